@@ -1,0 +1,153 @@
+#pragma once
+
+// The loop of the wide quoted-fields kernels (AVX2 and AVX-512), written once
+// over a `Block` type that loads, compares, substitutes and writes in its own
+// instruction set. The file that includes this defines KESTROVA_QUOTED_TARGET,
+// the target attribute of its instruction set, which the loop takes too; like
+// everything here the loop has internal linkage, so that no copy built for one
+// instruction set is ever run for another.
+//
+// Which bytes are inside quotes comes from a prefix XOR of the quote mask (bit
+// i is the parity of the quotes up to byte i). That holds while every quote
+// stands where the quoted fields of well-formed CSV put them: a quote that
+// opens must start a field or follow a closing quote (then the two are one
+// quote of data), and a closing quote must be followed by a comma, a line end
+// or a quote. A quote anywhere else, 0x1A, a CR in the last place (its LF may
+// be in the next block) and, under a code page with lead bytes below 0x80, such
+// a lead byte stop the block there: the scalar kernel takes over for a byte or
+// two, and the next block starts after them.
+
+#include <cstddef>
+
+#include "QuotedKernel.h"
+#include "WideKernelLoop.h"
+
+#ifndef KESTROVA_QUOTED_TARGET
+#error "define KESTROVA_QUOTED_TARGET before including QuotedBlockLoop.h"
+#endif
+
+namespace {
+
+template <class Block>
+KESTROVA_QUOTED_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
+                                                       QuotedState& state,
+                                                       const CodePage& codePage) {
+    using Mask = typename Block::Mask;
+    using Field = QuotedState::Field;
+    constexpr std::size_t kWidth = 8 * sizeof(Mask);
+    constexpr Mask kAll = static_cast<Mask>(~Mask{0});
+    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (kWidth - 1));
+    char* const start = out;
+    const bool doubleByte = codePage.IsDoubleByte();
+    const Block block(codePage);
+    std::size_t i = 0;
+    auto stepOne = [&] {
+        out += ConvertQuotedScalar(in + i, 1, out, state, codePage);
+        ++i;
+    };
+    while (i < size && !state.ended && state.pendingCr) stepOne();
+
+    while (!state.ended && i + kWidth <= size) {
+        const typename Block::Vector v = Block::Load(in + i);
+        const Mask lfs = Block::Equal(v, '\n');
+        const Mask rawCrs = Block::Equal(v, '\r');
+        const Mask endOfText = Block::Equal(v, '\x1A');
+        Mask quotes = Block::Equal(v, '"');
+        Mask commas = Block::Equal(v, ',');
+        Mask crs = rawCrs;
+        Mask backslashes = Block::Equal(v, '\\');
+        Mask tabs = Block::Equal(v, '\t');
+        // A CR just before 0x1A ends the last line: the scalar kernel knows.
+        Mask stops = endOfText | (rawCrs & (kLastBit | static_cast<Mask>(endOfText >> 1)));
+        Mask secondHalves = 0;
+        bool carry = false;
+        if (doubleByte) {
+            const Mask leadValued = block.LeadBytes(v);
+            stops |= leadValued & static_cast<Mask>(~Block::High(v));
+            const Characters<Mask> characters = SplitCharacters(leadValued, state.secondHalf);
+            // A line end never belongs to a character, CR LF included.
+            secondHalves = characters.secondHalves &
+                           static_cast<Mask>(~(lfs | (rawCrs & static_cast<Mask>(lfs >> 1))));
+            carry = characters.carry;
+            const auto notSecond = static_cast<Mask>(~secondHalves);
+            quotes &= notSecond;
+            commas &= notSecond;
+            crs &= notSecond;
+            backslashes &= notSecond;
+            tabs &= notSecond;
+        }
+
+        const Mask inside = Block::PrefixXor(quotes) ^ (state.field == Field::Quoted ? kAll : 0);
+        const Mask opening = quotes & inside;
+        const auto closing = static_cast<Mask>(quotes & ~inside);
+        const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
+        const auto fieldStarts =
+            static_cast<Mask>(((commas | lfs) << 1) | (state.field == Field::Start ? 1u : 0u));
+        const auto afterClose =
+            static_cast<Mask>((closing << 1) | (state.field == Field::QuoteSeen ? 1u : 0u));
+        const Mask mayFollowClose = commas | lfs | crLf | quotes;
+        stops |= opening & static_cast<Mask>(~(fieldStarts | afterClose));
+        stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
+        if (state.field == Field::QuoteSeen) stops |= ~mayFollowClose & 1u;
+
+        const std::size_t taken = stops == 0 ? kWidth : Block::CountTrailingZeros(stops);
+        const Mask within = taken == kWidth ? kAll : static_cast<Mask>((Mask{1} << taken) - 1);
+        const Mask quotedLfs = lfs & inside;
+        const auto loneCrs = static_cast<Mask>(crs & ~crLf);
+        const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
+        // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
+        const auto keep =
+            static_cast<Mask>(within & ~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
+        // TAB, LF and CR that go out escaped become the letter after the backslash.
+        const Mask letters = tabs | quotedLfs | loneCrs;
+        const typename Block::Vector converted =
+            Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
+        // Bytes that become two: the escaped ones, and line ends that need their CR.
+        Mask pairs = within & (backslashes | letters | bareLfs);
+        Mask rest = keep;
+        while (pairs != 0) {
+            const std::size_t at = Block::CountTrailingZeros(pairs);
+            const auto before = static_cast<Mask>((Mask{1} << at) - 1);
+            out = Block::Write(converted, rest & before, out);
+            rest &= static_cast<Mask>(~before);
+            *out++ = ((bareLfs >> at) & 1u) != 0 ? '\r' : '\\';
+            pairs &= static_cast<Mask>(pairs - 1);
+        }
+        out = Block::Write(converted, rest, out);
+
+        const std::uint64_t lineFeedsBefore = state.lineFeeds;
+        state.lineFeeds += Block::CountOnes(lfs & within);
+        if (taken != 0) {
+            const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
+            if ((inside & last) != 0) {
+                state.field = Field::Quoted;
+            } else if ((closing & last) != 0) {
+                state.field = Field::QuoteSeen;
+            } else if (((commas | lfs) & last) != 0) {
+                state.field = Field::Start;
+            } else {
+                state.field = Field::Unquoted;
+            }
+            state.inRecord = (lfs & ~inside & last) == 0;
+            const Mask opened = opening & fieldStarts & within;
+            if (opened != 0 && (state.field == Field::Quoted || state.field == Field::QuoteSeen)) {
+                const std::size_t at = kWidth - 1 - Block::CountLeadingZeros(opened);
+                const auto before = static_cast<Mask>((Mask{1} << at) - 1);
+                state.quoteLine = lineFeedsBefore + Block::CountOnes(lfs & before) + 1;
+            }
+        }
+        i += taken;
+        if (taken == kWidth) {
+            state.secondHalf = carry;
+            continue;
+        }
+        state.secondHalf = ((secondHalves >> taken) & 1u) != 0;
+        // The byte that stopped the block, and a CR after it that may start a CR LF.
+        do stepOne();
+        while (i < size && !state.ended && state.pendingCr);
+    }
+    if (!state.ended) out += ConvertQuotedScalar(in + i, size - i, out, state, codePage);
+    return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace
