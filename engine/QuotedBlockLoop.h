@@ -48,100 +48,119 @@ KESTROVA_QUOTED_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     while (i < size && !state.ended && state.pendingCr) stepOne();
 
     while (!state.ended && i + kWidth <= size) {
-        const typename Block::Vector v = Block::Load(in + i);
-        const Mask lfs = Block::Equal(v, '\n');
-        const Mask rawCrs = Block::Equal(v, '\r');
-        const Mask endOfText = Block::Equal(v, '\x1A');
-        Mask quotes = Block::Equal(v, '"');
-        Mask commas = Block::Equal(v, ',');
-        Mask crs = rawCrs;
-        Mask backslashes = Block::Equal(v, '\\');
-        Mask tabs = Block::Equal(v, '\t');
-        // A CR just before 0x1A ends the last line: the scalar kernel knows.
-        Mask stops = endOfText | (rawCrs & (kLastBit | static_cast<Mask>(endOfText >> 1)));
-        Mask secondHalves = 0;
-        bool carry = false;
-        if (doubleByte) {
-            const Mask leadValued = block.LeadBytes(v);
-            stops |= leadValued & static_cast<Mask>(~Block::High(v));
-            const Characters<Mask> characters = SplitCharacters(leadValued, state.secondHalf);
-            // A line end never belongs to a character, CR LF included.
-            secondHalves = characters.secondHalves &
-                           static_cast<Mask>(~(lfs | (rawCrs & static_cast<Mask>(lfs >> 1))));
-            carry = characters.carry;
-            const auto notSecond = static_cast<Mask>(~secondHalves);
-            quotes &= notSecond;
-            commas &= notSecond;
-            crs &= notSecond;
-            backslashes &= notSecond;
-            tabs &= notSecond;
-        }
-
-        const Mask inside = Block::PrefixXor(quotes) ^ (state.field == Field::Quoted ? kAll : 0);
-        const Mask opening = quotes & inside;
-        const auto closing = static_cast<Mask>(quotes & ~inside);
-        const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
-        const auto fieldStarts =
-            static_cast<Mask>(((commas | lfs) << 1) | (state.field == Field::Start ? 1u : 0u));
-        const auto afterClose =
-            static_cast<Mask>((closing << 1) | (state.field == Field::QuoteSeen ? 1u : 0u));
-        const Mask mayFollowClose = commas | lfs | crLf | quotes;
-        stops |= opening & static_cast<Mask>(~(fieldStarts | afterClose));
-        stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
-        if (state.field == Field::QuoteSeen) stops |= ~mayFollowClose & 1u;
-
-        const std::size_t taken = stops == 0 ? kWidth : Block::CountTrailingZeros(stops);
-        const Mask within = taken == kWidth ? kAll : static_cast<Mask>((Mask{1} << taken) - 1);
-        const Mask quotedLfs = lfs & inside;
-        const auto loneCrs = static_cast<Mask>(crs & ~crLf);
-        const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
-        // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
-        const auto keep =
-            static_cast<Mask>(within & ~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
-        // TAB, LF and CR that go out escaped become the letter after the backslash.
-        const Mask letters = tabs | quotedLfs | loneCrs;
-        const typename Block::Vector converted =
-            Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
-        // Bytes that become two: the escaped ones, and line ends that need their CR.
-        Mask pairs = within & (backslashes | letters | bareLfs);
-        Mask rest = keep;
-        while (pairs != 0) {
-            const std::size_t at = Block::CountTrailingZeros(pairs);
-            const auto before = static_cast<Mask>((Mask{1} << at) - 1);
-            out = Block::Write(converted, rest & before, out);
-            rest &= static_cast<Mask>(~before);
-            *out++ = ((bareLfs >> at) & 1u) != 0 ? '\r' : '\\';
-            pairs &= static_cast<Mask>(pairs - 1);
-        }
-        out = Block::Write(converted, rest, out);
-
-        const std::uint64_t lineFeedsBefore = state.lineFeeds;
-        state.lineFeeds += Block::CountOnes(lfs & within);
-        if (taken != 0) {
-            const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
-            if ((inside & last) != 0) {
-                state.field = Field::Quoted;
-            } else if ((closing & last) != 0) {
-                state.field = Field::QuoteSeen;
-            } else if (((commas | lfs) & last) != 0) {
-                state.field = Field::Start;
-            } else {
-                state.field = Field::Unquoted;
+        // The state between blocks, held as masks of the first byte's place so
+        // that a whole block takes no branch on what its bytes are.
+        Mask insideCarry = state.field == Field::Quoted ? kAll : 0;
+        Mask atStartCarry = state.field == Field::Start ? 1u : 0u;
+        Mask afterCloseCarry = state.field == Field::QuoteSeen ? 1u : 0u;
+        bool secondHalfCarry = state.secondHalf;
+        std::uint64_t lineFeeds = state.lineFeeds;
+        std::uint64_t quoteLine = state.quoteLine;
+        Mask recordOpen = state.inRecord ? 1u : 0u;
+        std::size_t taken = kWidth;
+        for (; i + kWidth <= size; i += kWidth) {
+            const typename Block::Vector v = Block::Load(in + i);
+            const Mask lfs = Block::Equal(v, '\n');
+            const Mask rawCrs = Block::Equal(v, '\r');
+            const Mask endOfText = Block::Equal(v, '\x1A');
+            Mask quotes = Block::Equal(v, '"');
+            Mask commas = Block::Equal(v, ',');
+            Mask crs = rawCrs;
+            Mask backslashes = Block::Equal(v, '\\');
+            Mask tabs = Block::Equal(v, '\t');
+            // A CR just before 0x1A ends the last line: the scalar kernel knows.
+            Mask stops = endOfText | (rawCrs & (kLastBit | static_cast<Mask>(endOfText >> 1)));
+            Mask secondHalves = 0;
+            bool carry = false;
+            if (doubleByte) {
+                const Mask leadValued = block.LeadBytes(v);
+                stops |= leadValued & static_cast<Mask>(~Block::High(v));
+                const Characters<Mask> characters = SplitCharacters(leadValued, secondHalfCarry);
+                // A line end never belongs to a character, CR LF included.
+                secondHalves = characters.secondHalves &
+                               static_cast<Mask>(~(lfs | (rawCrs & static_cast<Mask>(lfs >> 1))));
+                carry = characters.carry;
+                const auto notSecond = static_cast<Mask>(~secondHalves);
+                quotes &= notSecond;
+                commas &= notSecond;
+                crs &= notSecond;
+                backslashes &= notSecond;
+                tabs &= notSecond;
             }
-            state.inRecord = (lfs & ~inside & last) == 0;
-            const Mask opened = opening & fieldStarts & within;
-            if (opened != 0 && (state.field == Field::Quoted || state.field == Field::QuoteSeen)) {
-                const std::size_t at = kWidth - 1 - Block::CountLeadingZeros(opened);
+
+            const Mask inside = Block::PrefixXor(quotes) ^ insideCarry;
+            const Mask opening = quotes & inside;
+            const auto closing = static_cast<Mask>(quotes & ~inside);
+            const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
+            const auto separators = static_cast<Mask>((commas | lfs) & ~inside);
+            const auto fieldStarts = static_cast<Mask>((separators << 1) | atStartCarry);
+            const auto afterClose = static_cast<Mask>((closing << 1) | afterCloseCarry);
+            const Mask mayFollowClose = commas | lfs | crLf | quotes;
+            stops |= opening & static_cast<Mask>(~(fieldStarts | afterClose));
+            stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
+            stops |= afterCloseCarry & static_cast<Mask>(~mayFollowClose);
+
+            taken = stops == 0 ? kWidth : Block::CountTrailingZeros(stops);
+            const Mask within = taken == kWidth ? kAll : static_cast<Mask>((Mask{1} << taken) - 1);
+            const Mask quotedLfs = lfs & inside;
+            const auto loneCrs = static_cast<Mask>(crs & ~crLf);
+            const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
+            // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
+            const auto keep =
+                static_cast<Mask>(within & ~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
+            // TAB, LF and CR that go out escaped become the letter after the backslash.
+            const Mask letters = tabs | quotedLfs | loneCrs;
+            const typename Block::Vector converted =
+                Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
+            // Bytes that become two: the escaped ones, and line ends that need their CR.
+            Mask pairs = within & (backslashes | letters | bareLfs);
+            Mask rest = keep;
+            while (pairs != 0) {
+                const std::size_t at = Block::CountTrailingZeros(pairs);
                 const auto before = static_cast<Mask>((Mask{1} << at) - 1);
-                state.quoteLine = lineFeedsBefore + Block::CountOnes(lfs & before) + 1;
+                out = Block::Write(converted, rest & before, out);
+                rest &= static_cast<Mask>(~before);
+                *out++ = ((bareLfs >> at) & 1u) != 0 ? '\r' : '\\';
+                pairs &= static_cast<Mask>(pairs - 1);
             }
+            out = Block::Write(converted, rest, out);
+
+            // The line on which the latest quoted field opened, should it never close.
+            const Mask opened = opening & fieldStarts & within;
+            if (opened != 0) {
+                const std::size_t at = kWidth - 1 - Block::CountLeadingZeros(opened);
+                quoteLine = lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
+            }
+            lineFeeds += Block::CountOnes(lfs & within);
+            if (taken != kWidth) {
+                secondHalfCarry = ((secondHalves >> taken) & 1u) != 0;
+                if (taken != 0) {
+                    // Where the bytes taken leave off; the rest goes byte by byte.
+                    const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
+                    insideCarry = (inside & last) != 0 ? kAll : 0;
+                    atStartCarry = (separators & last) != 0 ? 1u : 0u;
+                    afterCloseCarry = (closing & last) != 0 ? 1u : 0u;
+                    recordOpen = (lfs & ~inside & last) == 0 ? 1u : 0u;
+                }
+                break;
+            }
+            constexpr std::size_t kLast = kWidth - 1;
+            insideCarry = static_cast<Mask>(Mask{0} - (inside >> kLast));
+            atStartCarry = separators >> kLast;
+            afterCloseCarry = closing >> kLast;
+            recordOpen = static_cast<Mask>(~(lfs & ~inside) >> kLast) & 1u;
+            secondHalfCarry = carry;
         }
+        state.field = insideCarry != 0       ? Field::Quoted
+                      : afterCloseCarry != 0 ? Field::QuoteSeen
+                      : atStartCarry != 0    ? Field::Start
+                                             : Field::Unquoted;
+        state.secondHalf = secondHalfCarry;
+        state.lineFeeds = lineFeeds;
+        state.quoteLine = quoteLine;
+        state.inRecord = recordOpen != 0;
+        if (taken == kWidth) break;
         i += taken;
-        if (taken == kWidth) {
-            state.secondHalf = carry;
-            continue;
-        }
-        state.secondHalf = ((secondHalves >> taken) & 1u) != 0;
         // The byte that stopped the block, and a CR after it that may start a CR LF.
         do stepOne();
         while (i < size && !state.ended && state.pendingCr);
