@@ -2,7 +2,7 @@
 
 // The loop of the wide quoted-fields kernels (AVX2 and AVX-512), written once
 // over a `Block` type that loads, compares, substitutes and writes in its own
-// instruction set. The file that includes this defines KESTROVA_QUOTED_TARGET,
+// instruction set. The file that includes this defines KESTROVA_KERNEL_TARGET,
 // the target attribute of its instruction set, which the loop takes too; like
 // everything here the loop has internal linkage, so that no copy built for one
 // instruction set is ever run for another.
@@ -22,14 +22,14 @@
 #include "QuotedKernel.h"
 #include "WideKernelLoop.h"
 
-#ifndef KESTROVA_QUOTED_TARGET
-#error "define KESTROVA_QUOTED_TARGET before including QuotedBlockLoop.h"
+#ifndef KESTROVA_KERNEL_TARGET
+#error "A wide kernel file defines KESTROVA_KERNEL_TARGET before it includes QuotedBlockLoop.h"
 #endif
 
 namespace {
 
 template <class Block>
-KESTROVA_QUOTED_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state,
                                                        const CodePage& codePage) {
     using Mask = typename Block::Mask;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#define KESTROVA_QUOTED_TARGET __attribute__((target("avx2,pclmul,popcnt")))
+#define KESTROVA_KERNEL_TARGET __attribute__((target("avx2,pclmul,popcnt")))
 #include "QuotedBlockLoop.h"
 
 namespace {
@@ -41,7 +41,7 @@ constexpr SqueezeTable MakeSqueezeTable() {
 constexpr SqueezeTable kSqueeze = MakeSqueezeTable();
 
 // Bit n of `bits` as a whole byte n (0xFF or 0).
-KESTROVA_QUOTED_TARGET __m256i BitsToBytes(std::uint32_t bits) {
+KESTROVA_KERNEL_TARGET __m256i BitsToBytes(std::uint32_t bits) {
     const __m256i spread = _mm256_shuffle_epi8(
         _mm256_set1_epi32(static_cast<int>(bits)),
         _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
@@ -51,7 +51,7 @@ KESTROVA_QUOTED_TARGET __m256i BitsToBytes(std::uint32_t bits) {
 
 // Writes the bytes of `lane` whose bits in `drop` (16 of them) are clear, in
 // order, as two runs of 8; returns the new end.
-KESTROVA_QUOTED_TARGET char* Squeeze(__m128i lane, unsigned drop, char* out) {
+KESTROVA_KERNEL_TARGET char* Squeeze(__m128i lane, unsigned drop, char* out) {
     const unsigned low = drop & 0xFFu;
     const unsigned high = (drop >> 8) & 0xFFu;
     const __m128i places = _mm_unpacklo_epi64(
@@ -69,7 +69,7 @@ struct Avx2Block {
     using Mask = std::uint32_t;
     using Vector = __m256i;
 
-    KESTROVA_QUOTED_TARGET explicit Avx2Block(const CodePage& codePage) {
+    KESTROVA_KERNEL_TARGET explicit Avx2Block(const CodePage& codePage) {
         unsigned char low[16] = {};
         unsigned char high[16] = {};
         LeadByteRows(codePage, low, high);
@@ -79,32 +79,32 @@ struct Avx2Block {
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high)));
     }
 
-    KESTROVA_QUOTED_TARGET static Vector Load(const char* at) {
+    KESTROVA_KERNEL_TARGET static Vector Load(const char* at) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     }
-    KESTROVA_QUOTED_TARGET static Mask Equal(Vector v, char value) {
+    KESTROVA_KERNEL_TARGET static Mask Equal(Vector v, char value) {
         return BitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(value)));
     }
-    KESTROVA_QUOTED_TARGET static Mask High(Vector v) { return BitsOf(v); }
-    KESTROVA_QUOTED_TARGET static std::size_t CountTrailingZeros(Mask bits) {
+    KESTROVA_KERNEL_TARGET static Mask High(Vector v) { return BitsOf(v); }
+    KESTROVA_KERNEL_TARGET static std::size_t CountTrailingZeros(Mask bits) {
         return static_cast<std::size_t>(__builtin_ctz(bits));
     }
-    KESTROVA_QUOTED_TARGET static std::size_t CountLeadingZeros(Mask bits) {
+    KESTROVA_KERNEL_TARGET static std::size_t CountLeadingZeros(Mask bits) {
         return static_cast<std::size_t>(__builtin_clz(bits));
     }
-    KESTROVA_QUOTED_TARGET static unsigned CountOnes(Mask bits) {
+    KESTROVA_KERNEL_TARGET static unsigned CountOnes(Mask bits) {
         return static_cast<unsigned>(__builtin_popcount(bits));
     }
 
     // Bit i: the parity of the bits 0 to i, by one carry-less multiplication with all ones.
-    KESTROVA_QUOTED_TARGET static Mask PrefixXor(Mask bits) {
+    KESTROVA_KERNEL_TARGET static Mask PrefixXor(Mask bits) {
         const __m128i product =
             _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(bits)), _mm_set1_epi8(-1), 0);
         return static_cast<Mask>(_mm_cvtsi128_si32(product));
     }
 
     // The lead-valued bytes: the high nibble picks a row, the low nibble a bit of it.
-    KESTROVA_QUOTED_TARGET Mask LeadBytes(Vector v) const {
+    KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
         const __m256i lowNibble = _mm256_and_si256(v, nibble);
@@ -118,7 +118,7 @@ struct Avx2Block {
 
     // TABs where `toTab` has bits; where `toLetter` has them, the TAB, LF or
     // CR there becomes the letter of its escape.
-    KESTROVA_QUOTED_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
         if (toTab != 0) v = _mm256_blendv_epi8(v, _mm256_set1_epi8('\t'), BitsToBytes(toTab));
         if (toLetter != 0) {
             const __m256i letterOf =
@@ -131,7 +131,7 @@ struct Avx2Block {
     }
 
     // Writes the bytes of `v` whose bits are in `keep`, in order.
-    KESTROVA_QUOTED_TARGET static char* Write(Vector v, Mask keep, char* out) {
+    KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
         if (keep == ~Mask{0}) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
             return out + 32;
@@ -143,7 +143,7 @@ struct Avx2Block {
     }
 
 private:
-    KESTROVA_QUOTED_TARGET static Mask BitsOf(__m256i bytes) {
+    KESTROVA_KERNEL_TARGET static Mask BitsOf(__m256i bytes) {
         return static_cast<Mask>(_mm256_movemask_epi8(bytes));
     }
 
@@ -153,7 +153,7 @@ private:
 
 }  // namespace
 
-KESTROVA_QUOTED_TARGET std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out,
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out,
                                                      QuotedState& state, const CodePage& codePage) {
     return ConvertQuotedBlocks<Avx2Block>(in, size, out, state, codePage);
 }

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#define KESTROVA_QUOTED_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt")))
+#define KESTROVA_KERNEL_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt")))
 #include "QuotedBlockLoop.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct Avx512Block {
     using Mask = std::uint64_t;
     using Vector = __m512i;
 
-    KESTROVA_QUOTED_TARGET explicit Avx512Block(const CodePage& codePage) {
+    KESTROVA_KERNEL_TARGET explicit Avx512Block(const CodePage& codePage) {
         unsigned char low[64] = {};
         unsigned char high[64] = {};
         LeadByteRows(codePage, low, high);
@@ -42,23 +42,23 @@ struct Avx512Block {
         m_highRows = _mm512_loadu_si512(high);
     }
 
-    KESTROVA_QUOTED_TARGET static Vector Load(const char* at) { return _mm512_loadu_si512(at); }
-    KESTROVA_QUOTED_TARGET static Mask Equal(Vector v, char value) {
+    KESTROVA_KERNEL_TARGET static Vector Load(const char* at) { return _mm512_loadu_si512(at); }
+    KESTROVA_KERNEL_TARGET static Mask Equal(Vector v, char value) {
         return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(value));
     }
-    KESTROVA_QUOTED_TARGET static Mask High(Vector v) { return _mm512_movepi8_mask(v); }
-    KESTROVA_QUOTED_TARGET static std::size_t CountTrailingZeros(Mask bits) {
+    KESTROVA_KERNEL_TARGET static Mask High(Vector v) { return _mm512_movepi8_mask(v); }
+    KESTROVA_KERNEL_TARGET static std::size_t CountTrailingZeros(Mask bits) {
         return static_cast<std::size_t>(__builtin_ctzll(bits));
     }
-    KESTROVA_QUOTED_TARGET static std::size_t CountLeadingZeros(Mask bits) {
+    KESTROVA_KERNEL_TARGET static std::size_t CountLeadingZeros(Mask bits) {
         return static_cast<std::size_t>(__builtin_clzll(bits));
     }
-    KESTROVA_QUOTED_TARGET static unsigned CountOnes(Mask bits) {
+    KESTROVA_KERNEL_TARGET static unsigned CountOnes(Mask bits) {
         return static_cast<unsigned>(__builtin_popcountll(bits));
     }
 
     // Bit i: the parity of the bits 0 to i, by one carry-less multiplication with all ones.
-    KESTROVA_QUOTED_TARGET static Mask PrefixXor(Mask bits) {
+    KESTROVA_KERNEL_TARGET static Mask PrefixXor(Mask bits) {
         const __m128i product = _mm_clmulepi64_si128(
             _mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
         Mask parity;
@@ -68,7 +68,7 @@ struct Avx512Block {
     }
 
     // The lead-valued bytes: the high nibble picks a row, the low nibble a bit of it.
-    KESTROVA_QUOTED_TARGET Mask LeadBytes(Vector v) const {
+    KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
         const __m512i nibble = _mm512_set1_epi8(0x0F);
         const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble);
         const __m512i lowNibble = _mm512_and_si512(v, nibble);
@@ -83,14 +83,14 @@ struct Avx512Block {
 
     // TABs where `toTab` has bits; where `toLetter` has them, the TAB, LF or
     // CR there becomes the letter of its escape.
-    KESTROVA_QUOTED_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
         const __m512i letterOf = _mm512_loadu_si512(kLetterOf);
         const __m512i letters = _mm512_mask_shuffle_epi8(v, toLetter, letterOf, v);
         return _mm512_mask_mov_epi8(letters, toTab, _mm512_set1_epi8('\t'));
     }
 
     // Writes the bytes of `v` whose bits are in `keep`, in order.
-    KESTROVA_QUOTED_TARGET static char* Write(Vector v, Mask keep, char* out) {
+    KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
         return out + __builtin_popcountll(keep);
     }
@@ -102,7 +102,7 @@ private:
 
 }  // namespace
 
-KESTROVA_QUOTED_TARGET std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out,
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out,
                                                        QuotedState& state,
                                                        const CodePage& codePage) {
     return ConvertQuotedBlocks<Avx512Block>(in, size, out, state, codePage);
