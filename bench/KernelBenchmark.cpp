@@ -9,7 +9,6 @@
 
 #include "ConvertKernel.h"
 #include "CsvGenerator.h"
-#include "QuotedKernel.h"
 
 namespace {
 
@@ -47,19 +46,6 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
-void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text) {
-    const QuotedKernel kernel = QuotedKernelNamed(name);
-    const auto size = static_cast<std::size_t>(state.range(0));
-    const std::string in = GenerateCsv(size, text);
-    const CodePage codePage = CodePage::FromNumber(codePageNumber);
-    std::vector<char> out(QuotedKernelRoom(size));
-    for (auto _ : state) {
-        QuotedState converter;
-        benchmark::DoNotOptimize(kernel(in.data(), size, out.data(), converter, codePage));
-        benchmark::ClobberMemory();
-    }
-    SetBytes(state, size);
-}
 constexpr int64_t kReadSize = 1 << 20;
 constexpr int64_t kLarge = 64 << 20;
 
@@ -80,9 +66,4 @@ BENCHMARK_CAPTURE(Kernel, avx512_932, "avx512", 932, CsvText::Japanese)
     ->Arg(kReadSize)
     ->Arg(kLarge);
 
-BENCHMARK_CAPTURE(Quoted, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Quoted, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Quoted, avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Quoted, avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Quoted, avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_MAIN();
