@@ -28,6 +28,25 @@
 
 namespace {
 
+// Writes the bytes of `converted` whose bits are in `keep`, with a backslash
+// (or, before a line end that lacks one, a CR) ahead of each byte in `pairs`.
+template <class Block>
+KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
+                                               typename Block::Mask keep,
+                                               typename Block::Mask pairs,
+                                               typename Block::Mask bareLfs, char* out) {
+    using Mask = typename Block::Mask;
+    while (pairs != 0) {
+        const std::size_t at = Block::CountTrailingZeros(pairs);
+        const auto before = static_cast<Mask>((Mask{1} << at) - 1);
+        out = Block::Write(converted, keep & before, out);
+        keep &= static_cast<Mask>(~before);
+        *out++ = ((bareLfs >> at) & 1u) != 0 ? '\r' : '\\';
+        pairs &= static_cast<Mask>(pairs - 1);
+    }
+    return Block::Write(converted, keep, out);
+}
+
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state,
@@ -35,17 +54,18 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
+    constexpr std::size_t kLast = kWidth - 1;
     constexpr Mask kAll = static_cast<Mask>(~Mask{0});
-    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (kWidth - 1));
+    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << kLast);
     char* const start = out;
     const bool doubleByte = codePage.IsDoubleByte();
     const Block block(codePage);
     std::size_t i = 0;
-    auto stepOne = [&] {
+    // A CR that the last call left pending goes byte by byte with what follows it.
+    while (i < size && !state.ended && state.pendingCr) {
         out += ConvertQuotedScalar(in + i, 1, out, state, codePage);
         ++i;
-    };
-    while (i < size && !state.ended && state.pendingCr) stepOne();
+    }
 
     while (!state.ended && i + kWidth <= size) {
         // The state between blocks, held as masks of the first byte's place so
@@ -56,7 +76,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
         bool secondHalfCarry = state.secondHalf;
         std::uint64_t lineFeeds = state.lineFeeds;
         std::uint64_t quoteLine = state.quoteLine;
-        Mask recordOpen = state.inRecord ? 1u : 0u;
+        bool recordOpen = state.inRecord;
         std::size_t taken = kWidth;
         for (; i + kWidth <= size; i += kWidth) {
             const typename Block::Vector v = Block::Load(in + i);
@@ -100,56 +120,54 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
             stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
             stops |= afterCloseCarry & static_cast<Mask>(~mayFollowClose);
 
-            taken = stops == 0 ? kWidth : Block::CountTrailingZeros(stops);
-            const Mask within = taken == kWidth ? kAll : static_cast<Mask>((Mask{1} << taken) - 1);
             const Mask quotedLfs = lfs & inside;
             const auto loneCrs = static_cast<Mask>(crs & ~crLf);
             const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
             // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
             const auto keep =
-                static_cast<Mask>(within & ~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
+                static_cast<Mask>(~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
             // TAB, LF and CR that go out escaped become the letter after the backslash.
             const Mask letters = tabs | quotedLfs | loneCrs;
             const typename Block::Vector converted =
                 Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
             // Bytes that become two: the escaped ones, and line ends that need their CR.
-            Mask pairs = within & (backslashes | letters | bareLfs);
-            Mask rest = keep;
-            while (pairs != 0) {
-                const std::size_t at = Block::CountTrailingZeros(pairs);
-                const auto before = static_cast<Mask>((Mask{1} << at) - 1);
-                out = Block::Write(converted, rest & before, out);
-                rest &= static_cast<Mask>(~before);
-                *out++ = ((bareLfs >> at) & 1u) != 0 ? '\r' : '\\';
-                pairs &= static_cast<Mask>(pairs - 1);
-            }
-            out = Block::Write(converted, rest, out);
+            const Mask pairs = backslashes | letters | bareLfs;
+            // The quoted fields that open here, for the line of one that never closes.
+            const Mask opened = opening & fieldStarts;
 
-            // The line on which the latest quoted field opened, should it never close.
-            const Mask opened = opening & fieldStarts & within;
-            if (opened != 0) {
-                const std::size_t at = kWidth - 1 - Block::CountLeadingZeros(opened);
+            if (stops == 0) [[likely]] {
+                out = WriteBlock<Block>(converted, keep, pairs, bareLfs, out);
+                if (opened != 0) {
+                    const std::size_t at = kLast - Block::CountLeadingZeros(opened);
+                    quoteLine = lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
+                }
+                lineFeeds += Block::CountOnes(lfs);
+                insideCarry = static_cast<Mask>(Mask{0} - (inside >> kLast));
+                atStartCarry = separators >> kLast;
+                afterCloseCarry = closing >> kLast;
+                recordOpen = ((lfs & ~inside) >> kLast) == 0;
+                secondHalfCarry = carry;
+                continue;
+            }
+
+            // Up to the byte that stops the block; that one goes byte by byte.
+            taken = Block::CountTrailingZeros(stops);
+            const auto within = static_cast<Mask>((Mask{1} << taken) - 1);
+            out = WriteBlock<Block>(converted, keep & within, pairs & within, bareLfs, out);
+            if ((opened & within) != 0) {
+                const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
                 quoteLine = lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
             }
             lineFeeds += Block::CountOnes(lfs & within);
-            if (taken != kWidth) {
-                secondHalfCarry = ((secondHalves >> taken) & 1u) != 0;
-                if (taken != 0) {
-                    // Where the bytes taken leave off; the rest goes byte by byte.
-                    const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
-                    insideCarry = (inside & last) != 0 ? kAll : 0;
-                    atStartCarry = (separators & last) != 0 ? 1u : 0u;
-                    afterCloseCarry = (closing & last) != 0 ? 1u : 0u;
-                    recordOpen = (lfs & ~inside & last) == 0 ? 1u : 0u;
-                }
-                break;
+            secondHalfCarry = ((secondHalves >> taken) & 1u) != 0;
+            if (taken != 0) {
+                const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
+                insideCarry = (inside & last) != 0 ? kAll : 0;
+                atStartCarry = (separators & last) != 0 ? 1u : 0u;
+                afterCloseCarry = (closing & last) != 0 ? 1u : 0u;
+                recordOpen = (lfs & ~inside & last) == 0;
             }
-            constexpr std::size_t kLast = kWidth - 1;
-            insideCarry = static_cast<Mask>(Mask{0} - (inside >> kLast));
-            atStartCarry = separators >> kLast;
-            afterCloseCarry = closing >> kLast;
-            recordOpen = static_cast<Mask>(~(lfs & ~inside) >> kLast) & 1u;
-            secondHalfCarry = carry;
+            break;
         }
         state.field = insideCarry != 0       ? Field::Quoted
                       : afterCloseCarry != 0 ? Field::QuoteSeen
@@ -158,12 +176,14 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
         state.secondHalf = secondHalfCarry;
         state.lineFeeds = lineFeeds;
         state.quoteLine = quoteLine;
-        state.inRecord = recordOpen != 0;
+        state.inRecord = recordOpen;
         if (taken == kWidth) break;
         i += taken;
         // The byte that stopped the block, and a CR after it that may start a CR LF.
-        do stepOne();
-        while (i < size && !state.ended && state.pendingCr);
+        do {
+            out += ConvertQuotedScalar(in + i, 1, out, state, codePage);
+            ++i;
+        } while (i < size && !state.ended && state.pendingCr);
     }
     if (!state.ended) out += ConvertQuotedScalar(in + i, size - i, out, state, codePage);
     return static_cast<std::size_t>(out - start);
