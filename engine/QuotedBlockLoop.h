@@ -47,6 +47,128 @@ KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
     return Block::Write(converted, keep, out);
 }
 
+// What one block hands the next, as masks of the first byte's place, so that
+// a whole block takes no branch on what its bytes are.
+template <class Mask>
+struct Carries {
+    Mask inside;      // all ones inside quotes
+    Mask atStart;     // 1 at the start of a field
+    Mask afterClose;  // 1 after a quote inside quotes
+    bool secondHalf;
+    bool recordOpen;
+    std::uint64_t lineFeeds;
+    std::uint64_t quoteLine;
+};
+
+// Converts the block `v` up to the first byte that it cannot decide, updates
+// `carries` and returns how many bytes it took (the block's width when all).
+// With `kPlainBytes` the block is known to hold no 0x1A, backslash or TAB and
+// the code page to have no lead bytes.
+template <class Block, bool kPlainBytes>
+KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, typename Block::Vector v,
+                                                       Carries<typename Block::Mask>& carries,
+                                                       char*& out) {
+    using Mask = typename Block::Mask;
+    constexpr std::size_t kWidth = 8 * sizeof(Mask);
+    constexpr std::size_t kLast = kWidth - 1;
+    constexpr Mask kAll = static_cast<Mask>(~Mask{0});
+    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << kLast);
+    const Mask lfs = Block::Equal(v, '\n');
+    const Mask rawCrs = Block::Equal(v, '\r');
+    Mask quotes = Block::Equal(v, '"');
+    Mask commas = Block::Equal(v, ',');
+    Mask crs = rawCrs;
+    Mask backslashes = 0;
+    Mask tabs = 0;
+    // A CR in the last place may start a CR LF that ends in the next block.
+    Mask stops = rawCrs & kLastBit;
+    Mask secondHalves = 0;
+    bool carry = false;
+    if constexpr (!kPlainBytes) {
+        backslashes = Block::Equal(v, '\\');
+        tabs = Block::Equal(v, '\t');
+        const Mask endOfText = Block::Equal(v, '\x1A');
+        // A CR just before 0x1A ends the last line: the scalar kernel knows.
+        stops |= endOfText | (rawCrs & static_cast<Mask>(endOfText >> 1));
+        if (block.DoubleByte()) {
+            const Mask leadValued = block.LeadBytes(v);
+            stops |= leadValued & static_cast<Mask>(~Block::High(v));
+            const Characters<Mask> characters = SplitCharacters(leadValued, carries.secondHalf);
+            // A line end never belongs to a character, CR LF included.
+            secondHalves = characters.secondHalves &
+                           static_cast<Mask>(~(lfs | (rawCrs & static_cast<Mask>(lfs >> 1))));
+            carry = characters.carry;
+            const auto notSecond = static_cast<Mask>(~secondHalves);
+            quotes &= notSecond;
+            commas &= notSecond;
+            crs &= notSecond;
+            backslashes &= notSecond;
+            tabs &= notSecond;
+        }
+    }
+
+    const Mask inside = Block::PrefixXor(quotes) ^ carries.inside;
+    const Mask opening = quotes & inside;
+    const auto closing = static_cast<Mask>(quotes & ~inside);
+    const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
+    const auto separators = static_cast<Mask>((commas | lfs) & ~inside);
+    const auto fieldStarts = static_cast<Mask>((separators << 1) | carries.atStart);
+    const auto afterClose = static_cast<Mask>((closing << 1) | carries.afterClose);
+    const Mask mayFollowClose = commas | lfs | crLf | quotes;
+    stops |= opening & static_cast<Mask>(~(fieldStarts | afterClose));
+    stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
+    stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
+
+    const Mask quotedLfs = lfs & inside;
+    const auto loneCrs = static_cast<Mask>(crs & ~crLf);
+    const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
+    // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
+    const auto keep = static_cast<Mask>(~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
+    // TAB, LF and CR that go out escaped become the letter after the backslash.
+    const Mask letters = tabs | quotedLfs | loneCrs;
+    const typename Block::Vector converted =
+        Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
+    // Bytes that become two: the escaped ones, and line ends that need their CR.
+    const Mask pairs = backslashes | letters | bareLfs;
+    // The quoted fields that open here, for the line of one that never closes.
+    const Mask opened = opening & fieldStarts;
+
+    if (stops == 0) [[likely]] {
+        out = WriteBlock<Block>(converted, keep, pairs, bareLfs, out);
+        if (opened != 0) {
+            const std::size_t at = kLast - Block::CountLeadingZeros(opened);
+            carries.quoteLine =
+                carries.lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
+        }
+        carries.lineFeeds += Block::CountOnes(lfs);
+        carries.inside = static_cast<Mask>(Mask{0} - (inside >> kLast));
+        carries.atStart = separators >> kLast;
+        carries.afterClose = closing >> kLast;
+        carries.recordOpen = ((lfs & ~inside) >> kLast) == 0;
+        carries.secondHalf = carry;
+        return kWidth;
+    }
+
+    // Up to the byte that stops the block; that one goes byte by byte.
+    const std::size_t taken = Block::CountTrailingZeros(stops);
+    const auto within = static_cast<Mask>((Mask{1} << taken) - 1);
+    out = WriteBlock<Block>(converted, keep & within, pairs & within, bareLfs, out);
+    if ((opened & within) != 0) {
+        const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
+        carries.quoteLine = carries.lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
+    }
+    carries.lineFeeds += Block::CountOnes(lfs & within);
+    carries.secondHalf = ((secondHalves >> taken) & 1u) != 0;
+    if (taken != 0) {
+        const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
+        carries.inside = (inside & last) != 0 ? kAll : 0;
+        carries.atStart = (separators & last) != 0 ? 1u : 0u;
+        carries.afterClose = (closing & last) != 0 ? 1u : 0u;
+        carries.recordOpen = (lfs & ~inside & last) == 0;
+    }
+    return taken;
+}
+
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state,
@@ -54,11 +176,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
-    constexpr std::size_t kLast = kWidth - 1;
-    constexpr Mask kAll = static_cast<Mask>(~Mask{0});
-    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << kLast);
     char* const start = out;
-    const bool doubleByte = codePage.IsDoubleByte();
     const Block block(codePage);
     std::size_t i = 0;
     // A CR that the last call left pending goes byte by byte with what follows it.
@@ -68,115 +186,34 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     }
 
     while (!state.ended && i + kWidth <= size) {
-        // The state between blocks, held as masks of the first byte's place so
-        // that a whole block takes no branch on what its bytes are.
-        Mask insideCarry = state.field == Field::Quoted ? kAll : 0;
-        Mask atStartCarry = state.field == Field::Start ? 1u : 0u;
-        Mask afterCloseCarry = state.field == Field::QuoteSeen ? 1u : 0u;
-        bool secondHalfCarry = state.secondHalf;
-        std::uint64_t lineFeeds = state.lineFeeds;
-        std::uint64_t quoteLine = state.quoteLine;
-        bool recordOpen = state.inRecord;
+        Carries<Mask> carries{
+            state.field == Field::Quoted ? static_cast<Mask>(~Mask{0}) : Mask{0},
+            state.field == Field::Start ? Mask{1} : Mask{0},
+            state.field == Field::QuoteSeen ? Mask{1} : Mask{0},
+            state.secondHalf,
+            state.inRecord,
+            state.lineFeeds,
+            state.quoteLine,
+        };
         std::size_t taken = kWidth;
         for (; i + kWidth <= size; i += kWidth) {
             const typename Block::Vector v = Block::Load(in + i);
-            const Mask lfs = Block::Equal(v, '\n');
-            const Mask rawCrs = Block::Equal(v, '\r');
-            const Mask endOfText = Block::Equal(v, '\x1A');
-            Mask quotes = Block::Equal(v, '"');
-            Mask commas = Block::Equal(v, ',');
-            Mask crs = rawCrs;
-            Mask backslashes = Block::Equal(v, '\\');
-            Mask tabs = Block::Equal(v, '\t');
-            // A CR just before 0x1A ends the last line: the scalar kernel knows.
-            Mask stops = endOfText | (rawCrs & (kLastBit | static_cast<Mask>(endOfText >> 1)));
-            Mask secondHalves = 0;
-            bool carry = false;
-            if (doubleByte) {
-                const Mask leadValued = block.LeadBytes(v);
-                stops |= leadValued & static_cast<Mask>(~Block::High(v));
-                const Characters<Mask> characters = SplitCharacters(leadValued, secondHalfCarry);
-                // A line end never belongs to a character, CR LF included.
-                secondHalves = characters.secondHalves &
-                               static_cast<Mask>(~(lfs | (rawCrs & static_cast<Mask>(lfs >> 1))));
-                carry = characters.carry;
-                const auto notSecond = static_cast<Mask>(~secondHalves);
-                quotes &= notSecond;
-                commas &= notSecond;
-                crs &= notSecond;
-                backslashes &= notSecond;
-                tabs &= notSecond;
-            }
-
-            const Mask inside = Block::PrefixXor(quotes) ^ insideCarry;
-            const Mask opening = quotes & inside;
-            const auto closing = static_cast<Mask>(quotes & ~inside);
-            const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
-            const auto separators = static_cast<Mask>((commas | lfs) & ~inside);
-            const auto fieldStarts = static_cast<Mask>((separators << 1) | atStartCarry);
-            const auto afterClose = static_cast<Mask>((closing << 1) | afterCloseCarry);
-            const Mask mayFollowClose = commas | lfs | crLf | quotes;
-            stops |= opening & static_cast<Mask>(~(fieldStarts | afterClose));
-            stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
-            stops |= afterCloseCarry & static_cast<Mask>(~mayFollowClose);
-
-            const Mask quotedLfs = lfs & inside;
-            const auto loneCrs = static_cast<Mask>(crs & ~crLf);
-            const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
-            // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
-            const auto keep =
-                static_cast<Mask>(~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
-            // TAB, LF and CR that go out escaped become the letter after the backslash.
-            const Mask letters = tabs | quotedLfs | loneCrs;
-            const typename Block::Vector converted =
-                Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
-            // Bytes that become two: the escaped ones, and line ends that need their CR.
-            const Mask pairs = backslashes | letters | bareLfs;
-            // The quoted fields that open here, for the line of one that never closes.
-            const Mask opened = opening & fieldStarts;
-
-            if (stops == 0) [[likely]] {
-                out = WriteBlock<Block>(converted, keep, pairs, bareLfs, out);
-                if (opened != 0) {
-                    const std::size_t at = kLast - Block::CountLeadingZeros(opened);
-                    quoteLine = lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
-                }
-                lineFeeds += Block::CountOnes(lfs);
-                insideCarry = static_cast<Mask>(Mask{0} - (inside >> kLast));
-                atStartCarry = separators >> kLast;
-                afterCloseCarry = closing >> kLast;
-                recordOpen = ((lfs & ~inside) >> kLast) == 0;
-                secondHalfCarry = carry;
-                continue;
-            }
-
-            // Up to the byte that stops the block; that one goes byte by byte.
-            taken = Block::CountTrailingZeros(stops);
-            const auto within = static_cast<Mask>((Mask{1} << taken) - 1);
-            out = WriteBlock<Block>(converted, keep & within, pairs & within, bareLfs, out);
-            if ((opened & within) != 0) {
-                const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
-                quoteLine = lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
-            }
-            lineFeeds += Block::CountOnes(lfs & within);
-            secondHalfCarry = ((secondHalves >> taken) & 1u) != 0;
-            if (taken != 0) {
-                const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
-                insideCarry = (inside & last) != 0 ? kAll : 0;
-                atStartCarry = (separators & last) != 0 ? 1u : 0u;
-                afterCloseCarry = (closing & last) != 0 ? 1u : 0u;
-                recordOpen = (lfs & ~inside & last) == 0;
-            }
-            break;
+            // Most blocks hold none of the bytes that only some need.
+            const Mask rare =
+                Block::Equal(v, '\x1A') | Block::Equal(v, '\\') | Block::Equal(v, '\t');
+            taken = rare == 0 && !block.DoubleByte()
+                        ? ConvertBlock<Block, true>(block, v, carries, out)
+                        : ConvertBlock<Block, false>(block, v, carries, out);
+            if (taken != kWidth) break;
         }
-        state.field = insideCarry != 0       ? Field::Quoted
-                      : afterCloseCarry != 0 ? Field::QuoteSeen
-                      : atStartCarry != 0    ? Field::Start
-                                             : Field::Unquoted;
-        state.secondHalf = secondHalfCarry;
-        state.lineFeeds = lineFeeds;
-        state.quoteLine = quoteLine;
-        state.inRecord = recordOpen;
+        state.field = carries.inside != 0       ? Field::Quoted
+                      : carries.afterClose != 0 ? Field::QuoteSeen
+                      : carries.atStart != 0    ? Field::Start
+                                                : Field::Unquoted;
+        state.secondHalf = carries.secondHalf;
+        state.inRecord = carries.recordOpen;
+        state.lineFeeds = carries.lineFeeds;
+        state.quoteLine = carries.quoteLine;
         if (taken == kWidth) break;
         i += taken;
         // The byte that stopped the block, and a CR after it that may start a CR LF.

@@ -9,7 +9,9 @@ bool ProcessorHas([[maybe_unused]] const char* name) {
 #ifdef KESTROVA_X86_QUOTED_KERNELS
     __builtin_cpu_init();
     // Processors with AVX2 have these too, but nothing promises it.
-    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("popcnt")) return false;
+    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("popcnt") ||
+        !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("bmi2"))
+        return false;
     if (std::strcmp(name, "avx512") == 0) {
         return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
     }

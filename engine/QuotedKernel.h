@@ -41,8 +41,8 @@ std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, Quo
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_QUOTED_KERNELS 1
-// 32 and 64 bytes at a time; only call them where the processor has AVX2 and
-// PCLMULQDQ, or AVX-512 BW and VBMI2 and PCLMULQDQ.
+// 32 and 64 bytes at a time; only call them where the processor has AVX2, or
+// AVX-512 BW and VBMI2, and with either PCLMULQDQ, POPCNT, BMI1 and BMI2.
 std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out, QuotedState& state,
                               const CodePage& codePage);
 std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out, QuotedState& state,

@@ -1,4 +1,4 @@
-// Runs only where the processor reports AVX2 and PCLMULQDQ.
+// Runs only where the processor reports AVX2, PCLMULQDQ, POPCNT, BMI1 and BMI2.
 //
 // 32 bytes at a time: which bytes are inside quotes comes from one carry-less
 // multiplication, commas outside quotes become TABs with one blend, and the
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#define KESTROVA_KERNEL_TARGET __attribute__((target("avx2,pclmul,popcnt")))
+#define KESTROVA_KERNEL_TARGET __attribute__((target("avx2,pclmul,popcnt,bmi,bmi2")))
 #include "QuotedBlockLoop.h"
 
 namespace {
@@ -73,6 +73,7 @@ struct Avx2Block {
         unsigned char low[16] = {};
         unsigned char high[16] = {};
         LeadByteRows(codePage, low, high);
+        m_doubleByte = codePage.IsDoubleByte();
         m_lowRows =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
         m_highRows =
@@ -142,6 +143,8 @@ struct Avx2Block {
         return Squeeze(_mm256_extracti128_si256(v, 1), drop >> 16, out);
     }
 
+    bool DoubleByte() const { return m_doubleByte; }
+
 private:
     KESTROVA_KERNEL_TARGET static Mask BitsOf(__m256i bytes) {
         return static_cast<Mask>(_mm256_movemask_epi8(bytes));
@@ -149,6 +152,7 @@ private:
 
     __m256i m_lowRows;
     __m256i m_highRows;
+    bool m_doubleByte;
 };
 
 }  // namespace

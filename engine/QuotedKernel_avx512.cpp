@@ -1,4 +1,5 @@
-// Runs only where the processor reports AVX-512 BW and VBMI2, PCLMULQDQ and POPCNT.
+// Runs only where the processor reports AVX-512 BW and VBMI2, PCLMULQDQ,
+// POPCNT, BMI1 and BMI2.
 //
 // The AVX2 kernel's way, 64 bytes at a time, with masks in place of vectors of
 // bytes: commas become TABs with one masked move, and the bytes kept go out
@@ -12,7 +13,8 @@
 
 #include <cstdint>
 
-#define KESTROVA_KERNEL_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt")))
+#define KESTROVA_KERNEL_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt,bmi,bmi2")))
 #include "QuotedBlockLoop.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct Avx512Block {
         unsigned char low[64] = {};
         unsigned char high[64] = {};
         LeadByteRows(codePage, low, high);
+        m_doubleByte = codePage.IsDoubleByte();
         m_lowRows = _mm512_loadu_si512(low);
         m_highRows = _mm512_loadu_si512(high);
     }
@@ -95,9 +98,12 @@ struct Avx512Block {
         return out + __builtin_popcountll(keep);
     }
 
+    bool DoubleByte() const { return m_doubleByte; }
+
 private:
     __m512i m_lowRows;
     __m512i m_highRows;
+    bool m_doubleByte;
 };
 
 }  // namespace
