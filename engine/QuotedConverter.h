@@ -19,9 +19,7 @@
 //   byte and the byte after it are one character of data.
 class QuotedConverter {
 public:
-    explicit QuotedConverter(const CodePage& codePage)
-        : QuotedConverter(codePage, ChosenQuotedKernel()) {}
-    // The same with a given kernel, so that each kernel can be checked.
+    // `kernel` is one of the quoted kernels: ChosenQuotedKernel's, or any to be checked.
     QuotedConverter(const CodePage& codePage, QuotedKernel kernel)
         : m_codePage(codePage), m_kernel(kernel) {}
 

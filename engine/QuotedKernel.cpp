@@ -20,9 +20,22 @@ bool ProcessorHas([[maybe_unused]] const char* name) {
     return false;
 }
 
-QuotedKernel Choose() {
+bool Known(const char* name) {
+    for (const char* known : {"scalar", "sse2", "avx2", "avx512"}) {
+        if (std::strcmp(name, known) == 0) return true;
+    }
+    return false;
+}
+
+QuotedKernelChoice Choose() {
     if (const char* forced = std::getenv("KESTROVA_KERNEL")) {
-        if (const QuotedKernel kernel = QuotedKernelNamed(forced)) return kernel;
+        if (const QuotedKernel kernel = QuotedKernelNamed(forced)) return {kernel, ""};
+        std::string refusal = "KESTROVA_KERNEL ";
+        refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
+        refusal += forced;
+        refusal += Known(forced) ? "\" conversion kernel, which this processor cannot run."
+                                 : "\" (known: scalar, sse2, avx2, avx512).";
+        return {nullptr, refusal};
     }
 #ifdef __x86_64__
     const char* const widestFirst[] = {"avx512", "avx2"};
@@ -32,9 +45,9 @@ QuotedKernel Choose() {
     const char* const widestFirst[] = {"avx2"};
 #endif
     for (const char* name : widestFirst) {
-        if (const QuotedKernel kernel = QuotedKernelNamed(name)) return kernel;
+        if (const QuotedKernel kernel = QuotedKernelNamed(name)) return {kernel, ""};
     }
-    return ConvertQuotedScalar;
+    return {ConvertQuotedScalar, ""};
 }
 
 }  // namespace
@@ -50,7 +63,7 @@ QuotedKernel QuotedKernelNamed(const char* name) {
     return nullptr;
 }
 
-QuotedKernel ChosenQuotedKernel() {
-    static const QuotedKernel chosen = Choose();
+const QuotedKernelChoice& ChosenQuotedKernel() {
+    static const QuotedKernelChoice chosen = Choose();
     return chosen;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "CodePage.h"
 
@@ -54,9 +55,14 @@ std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out, Quo
 std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage);
 
 // The kernel this process uses: the fastest one the processor runs, chosen at
-// first use. KESTROVA_KERNEL=scalar|avx2|avx512 forces one (sse2, which has no
-// quoted kernel of its own, means the scalar one); a kernel the processor
-// cannot run is never chosen.
-QuotedKernel ChosenQuotedKernel();
+// first use. KESTROVA_KERNEL=scalar|sse2|avx2|avx512 forces one, as for the
+// plain conversion (sse2, which has no quoted kernel of its own, means the
+// scalar one); a name the processor cannot run, or an unknown one, gives no
+// kernel and a refusal that says why, never another kernel in its place.
+struct QuotedKernelChoice {
+    QuotedKernel kernel = nullptr;
+    std::string refusal;
+};
+const QuotedKernelChoice& ChosenQuotedKernel();
 // The named kernel if the processor runs it, else null.
 QuotedKernel QuotedKernelNamed(const char* name);

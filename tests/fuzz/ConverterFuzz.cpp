@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (quotedFields) {
-        QuotedConverter converter(codePage);
+        QuotedConverter converter(codePage, ChosenQuotedKernel().kernel);
         const reference::QuotedOutput expected = reference::ConvertQuotedFile(text, codePage);
         const std::string actual = Convert(converter, text, cuts);
         if (actual != expected.text ||
