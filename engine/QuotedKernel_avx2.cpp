@@ -155,11 +155,73 @@ private:
     bool m_doubleByte;
 };
 
+#ifdef __x86_64__
+// Two AVX2 blocks taken as one of 64 bytes, so that the mask logic, which is
+// most of the work, is done once per 64 bytes in 64-bit registers.
+struct Avx2PairBlock {
+    using Mask = std::uint64_t;
+    struct Vector {
+        __m256i low;
+        __m256i high;
+    };
+
+    KESTROVA_KERNEL_TARGET explicit Avx2PairBlock(const CodePage& codePage) : m_half(codePage) {}
+
+    KESTROVA_KERNEL_TARGET static Vector Load(const char* at) {
+        return {Avx2Block::Load(at), Avx2Block::Load(at + 32)};
+    }
+    KESTROVA_KERNEL_TARGET static Mask Equal(Vector v, char value) {
+        return Join(Avx2Block::Equal(v.low, value), Avx2Block::Equal(v.high, value));
+    }
+    KESTROVA_KERNEL_TARGET static Mask High(Vector v) {
+        return Join(Avx2Block::High(v.low), Avx2Block::High(v.high));
+    }
+    KESTROVA_KERNEL_TARGET static std::size_t CountTrailingZeros(Mask bits) {
+        return static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    KESTROVA_KERNEL_TARGET static std::size_t CountLeadingZeros(Mask bits) {
+        return static_cast<std::size_t>(__builtin_clzll(bits));
+    }
+    KESTROVA_KERNEL_TARGET static unsigned CountOnes(Mask bits) {
+        return static_cast<unsigned>(__builtin_popcountll(bits));
+    }
+    KESTROVA_KERNEL_TARGET static Mask PrefixXor(Mask bits) {
+        const __m128i product = _mm_clmulepi64_si128(
+            _mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+        return static_cast<Mask>(_mm_cvtsi128_si64(product));
+    }
+    KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
+        return Join(m_half.LeadBytes(v.low), m_half.LeadBytes(v.high));
+    }
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
+        return {Avx2Block::Substitute(v.low, LowHalf(toTab), LowHalf(toLetter)),
+                Avx2Block::Substitute(v.high, HighHalf(toTab), HighHalf(toLetter))};
+    }
+    KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
+        return Avx2Block::Write(v.high, HighHalf(keep),
+                                Avx2Block::Write(v.low, LowHalf(keep), out));
+    }
+    bool DoubleByte() const { return m_half.DoubleByte(); }
+
+private:
+    static Mask Join(std::uint32_t low, std::uint32_t high) { return low | Mask{high} << 32; }
+    static std::uint32_t LowHalf(Mask bits) { return static_cast<std::uint32_t>(bits); }
+    static std::uint32_t HighHalf(Mask bits) { return static_cast<std::uint32_t>(bits >> 32); }
+
+    Avx2Block m_half;
+};
+#endif
+
 }  // namespace
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out,
                                                      QuotedState& state, const CodePage& codePage) {
+#ifdef __x86_64__
+    return ConvertQuotedBlocks<Avx2PairBlock>(in, size, out, state, codePage);
+#else
+    // With 32-bit registers, 64-bit masks would go in halves.
     return ConvertQuotedBlocks<Avx2Block>(in, size, out, state, codePage);
+#endif
 }
 
 #endif
