@@ -55,7 +55,6 @@ struct Carries {
     Mask atStart;     // 1 at the start of a field
     Mask afterClose;  // 1 after a quote inside quotes
     bool secondHalf;
-    bool recordOpen;
     std::uint64_t lineFeeds;
     std::uint64_t quoteLine;
 };
@@ -65,7 +64,8 @@ struct Carries {
 // With `kPlainBytes` the block is known to hold no 0x1A, backslash or TAB and
 // the code page to have no lead bytes.
 template <class Block, bool kPlainBytes>
-KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, typename Block::Vector v,
+KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool doubleByte,
+                                                       typename Block::Vector v,
                                                        Carries<typename Block::Mask>& carries,
                                                        char*& out) {
     using Mask = typename Block::Mask;
@@ -90,7 +90,7 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, typen
         const Mask endOfText = Block::Equal(v, '\x1A');
         // A CR just before 0x1A ends the last line: the scalar kernel knows.
         stops |= endOfText | (rawCrs & static_cast<Mask>(endOfText >> 1));
-        if (block.DoubleByte()) {
+        if (doubleByte) {
             const Mask leadValued = block.LeadBytes(v);
             stops |= leadValued & static_cast<Mask>(~Block::High(v));
             const Characters<Mask> characters = SplitCharacters(leadValued, carries.secondHalf);
@@ -144,7 +144,6 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, typen
         carries.inside = static_cast<Mask>(Mask{0} - (inside >> kLast));
         carries.atStart = separators >> kLast;
         carries.afterClose = closing >> kLast;
-        carries.recordOpen = ((lfs & ~inside) >> kLast) == 0;
         carries.secondHalf = carry;
         return kWidth;
     }
@@ -164,8 +163,36 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, typen
         carries.inside = (inside & last) != 0 ? kAll : 0;
         carries.atStart = (separators & last) != 0 ? 1u : 0u;
         carries.afterClose = (closing & last) != 0 ? 1u : 0u;
-        carries.recordOpen = (lfs & ~inside & last) == 0;
     }
+    return taken;
+}
+
+// Converts whole blocks from `at` on while each takes every byte; moves `at`
+// and `out` past what it converted and returns how many bytes of the block
+// that stopped it were taken, or the block's width when too few bytes are left
+// for one. A function of its own, so that nothing else competes for registers.
+template <class Block>
+KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
+    const Block& block, bool doubleByte, const char*& at, const char* end, char*& out,
+    Carries<typename Block::Mask>& carries) {
+    using Mask = typename Block::Mask;
+    constexpr std::size_t kWidth = 8 * sizeof(Mask);
+    Carries<Mask> local = carries;
+    const char* in = at;
+    char* written = out;
+    std::size_t taken = kWidth;
+    for (; static_cast<std::size_t>(end - in) >= kWidth; in += kWidth) {
+        const typename Block::Vector v = Block::Load(in);
+        // Most blocks hold none of the bytes that only some need.
+        const Mask rare = Block::Equal(v, '\x1A') | Block::Equal(v, '\\') | Block::Equal(v, '\t');
+        taken = rare == 0 && !doubleByte
+                    ? ConvertBlock<Block, true>(block, false, v, local, written)
+                    : ConvertBlock<Block, false>(block, doubleByte, v, local, written);
+        if (taken != kWidth) break;
+    }
+    at = in;
+    out = written;
+    carries = local;
     return taken;
 }
 
@@ -177,52 +204,48 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     char* const start = out;
+    const char* const end = in + size;
     const Block block(codePage);
-    std::size_t i = 0;
+    const bool doubleByte = codePage.IsDoubleByte();
+    const char* at = in;
     // A CR that the last call left pending goes byte by byte with what follows it.
-    while (i < size && !state.ended && state.pendingCr) {
-        out += ConvertQuotedScalar(in + i, 1, out, state, codePage);
-        ++i;
+    while (at != end && !state.ended && state.pendingCr) {
+        out += ConvertQuotedScalar(at, 1, out, state, codePage);
+        ++at;
     }
 
-    while (!state.ended && i + kWidth <= size) {
+    while (!state.ended && static_cast<std::size_t>(end - at) >= kWidth) {
         Carries<Mask> carries{
             state.field == Field::Quoted ? static_cast<Mask>(~Mask{0}) : Mask{0},
             state.field == Field::Start ? Mask{1} : Mask{0},
             state.field == Field::QuoteSeen ? Mask{1} : Mask{0},
             state.secondHalf,
-            state.inRecord,
             state.lineFeeds,
             state.quoteLine,
         };
-        std::size_t taken = kWidth;
-        for (; i + kWidth <= size; i += kWidth) {
-            const typename Block::Vector v = Block::Load(in + i);
-            // Most blocks hold none of the bytes that only some need.
-            const Mask rare =
-                Block::Equal(v, '\x1A') | Block::Equal(v, '\\') | Block::Equal(v, '\t');
-            taken = rare == 0 && !block.DoubleByte()
-                        ? ConvertBlock<Block, true>(block, v, carries, out)
-                        : ConvertBlock<Block, false>(block, v, carries, out);
-            if (taken != kWidth) break;
-        }
+        const char* const from = at;
+        const std::size_t taken = ConvertWholeBlocks(block, doubleByte, at, end, out, carries);
         state.field = carries.inside != 0       ? Field::Quoted
                       : carries.afterClose != 0 ? Field::QuoteSeen
                       : carries.atStart != 0    ? Field::Start
                                                 : Field::Unquoted;
         state.secondHalf = carries.secondHalf;
-        state.inRecord = carries.recordOpen;
         state.lineFeeds = carries.lineFeeds;
         state.quoteLine = carries.quoteLine;
+        if (taken != kWidth) at += taken;
+        // Only the last byte taken tells whether a record is open: all but an
+        // LF outside quotes leave one.
+        if (at != from) state.inRecord = at[-1] != '\n' || state.field == Field::Quoted;
         if (taken == kWidth) break;
-        i += taken;
         // The byte that stopped the block, and a CR after it that may start a CR LF.
         do {
-            out += ConvertQuotedScalar(in + i, 1, out, state, codePage);
-            ++i;
-        } while (i < size && !state.ended && state.pendingCr);
+            out += ConvertQuotedScalar(at, 1, out, state, codePage);
+            ++at;
+        } while (at != end && !state.ended && state.pendingCr);
     }
-    if (!state.ended) out += ConvertQuotedScalar(in + i, size - i, out, state, codePage);
+    if (!state.ended) {
+        out += ConvertQuotedScalar(at, static_cast<std::size_t>(end - at), out, state, codePage);
+    }
     return static_cast<std::size_t>(out - start);
 }
 

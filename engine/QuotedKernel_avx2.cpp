@@ -73,7 +73,6 @@ struct Avx2Block {
         unsigned char low[16] = {};
         unsigned char high[16] = {};
         LeadByteRows(codePage, low, high);
-        m_doubleByte = codePage.IsDoubleByte();
         m_lowRows =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
         m_highRows =
@@ -143,8 +142,6 @@ struct Avx2Block {
         return Squeeze(_mm256_extracti128_si256(v, 1), drop >> 16, out);
     }
 
-    bool DoubleByte() const { return m_doubleByte; }
-
 private:
     KESTROVA_KERNEL_TARGET static Mask BitsOf(__m256i bytes) {
         return static_cast<Mask>(_mm256_movemask_epi8(bytes));
@@ -152,7 +149,6 @@ private:
 
     __m256i m_lowRows;
     __m256i m_highRows;
-    bool m_doubleByte;
 };
 
 #ifdef __x86_64__
@@ -201,7 +197,6 @@ struct Avx2PairBlock {
         return Avx2Block::Write(v.high, HighHalf(keep),
                                 Avx2Block::Write(v.low, LowHalf(keep), out));
     }
-    bool DoubleByte() const { return m_half.DoubleByte(); }
 
 private:
     static Mask Join(std::uint32_t low, std::uint32_t high) { return low | Mask{high} << 32; }

@@ -40,7 +40,6 @@ struct Avx512Block {
         unsigned char low[64] = {};
         unsigned char high[64] = {};
         LeadByteRows(codePage, low, high);
-        m_doubleByte = codePage.IsDoubleByte();
         m_lowRows = _mm512_loadu_si512(low);
         m_highRows = _mm512_loadu_si512(high);
     }
@@ -98,12 +97,9 @@ struct Avx512Block {
         return out + __builtin_popcountll(keep);
     }
 
-    bool DoubleByte() const { return m_doubleByte; }
-
 private:
     __m512i m_lowRows;
     __m512i m_highRows;
-    bool m_doubleByte;
 };
 
 }  // namespace
