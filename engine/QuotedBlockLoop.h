@@ -111,11 +111,14 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool 
     const Mask opening = quotes & inside;
     const auto closing = static_cast<Mask>(quotes & ~inside);
     const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
-    const auto separators = static_cast<Mask>((commas | lfs) & ~inside);
-    const auto fieldStarts = static_cast<Mask>((separators << 1) | carries.atStart);
-    const auto afterClose = static_cast<Mask>((closing << 1) | carries.afterClose);
+    // A byte before an opening quote is outside quotes: a comma or LF there
+    // starts a field, and a quote there has just closed one, so that the two
+    // quotes are one quote of data.
+    const auto mayOpenAfter =
+        static_cast<Mask>(((commas | lfs | quotes) << 1) | carries.atStart | carries.afterClose);
+    const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
     const Mask mayFollowClose = commas | lfs | crLf | quotes;
-    stops |= opening & static_cast<Mask>(~(fieldStarts | afterClose));
+    stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
 
@@ -123,7 +126,7 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool 
     const auto loneCrs = static_cast<Mask>(crs & ~crLf);
     const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
     // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
-    const auto keep = static_cast<Mask>(~(quotes & ~(opening & afterClose)) & ~(crLf & inside));
+    const auto keep = static_cast<Mask>(~(quotes & ~doubled) & ~(crLf & inside));
     // TAB, LF and CR that go out escaped become the letter after the backslash.
     const Mask letters = tabs | quotedLfs | loneCrs;
     const typename Block::Vector converted =
@@ -131,7 +134,7 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool 
     // Bytes that become two: the escaped ones, and line ends that need their CR.
     const Mask pairs = backslashes | letters | bareLfs;
     // The quoted fields that open here, for the line of one that never closes.
-    const Mask opened = opening & fieldStarts;
+    const auto opened = static_cast<Mask>(opening & ~doubled);
 
     if (stops == 0) [[likely]] {
         out = WriteBlock<Block>(converted, keep, pairs, bareLfs, out);
@@ -142,7 +145,7 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool 
         }
         carries.lineFeeds += Block::CountOnes(lfs);
         carries.inside = static_cast<Mask>(Mask{0} - (inside >> kLast));
-        carries.atStart = separators >> kLast;
+        carries.atStart = ((commas | lfs) & ~inside) >> kLast;
         carries.afterClose = closing >> kLast;
         carries.secondHalf = carry;
         return kWidth;
@@ -161,7 +164,7 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool 
     if (taken != 0) {
         const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
         carries.inside = (inside & last) != 0 ? kAll : 0;
-        carries.atStart = (separators & last) != 0 ? 1u : 0u;
+        carries.atStart = ((commas | lfs) & ~inside & last) != 0 ? 1u : 0u;
         carries.afterClose = (closing & last) != 0 ? 1u : 0u;
     }
     return taken;
