@@ -64,10 +64,9 @@ struct Carries {
 // With `kPlainBytes` the block is known to hold no 0x1A, backslash or TAB and
 // the code page to have no lead bytes.
 template <class Block, bool kPlainBytes>
-KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool doubleByte,
-                                                       typename Block::Vector v,
-                                                       Carries<typename Block::Mask>& carries,
-                                                       char*& out) {
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t ConvertBlock(
+    const Block& block, bool doubleByte, typename Block::Vector v,
+    Carries<typename Block::Mask>& carries, char*& out) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     constexpr std::size_t kLast = kWidth - 1;
@@ -170,11 +169,17 @@ KESTROVA_KERNEL_TARGET inline std::size_t ConvertBlock(const Block& block, bool 
     return taken;
 }
 
+// What ConvertWholeBlocks returns for a block it leaves to the general path.
+constexpr std::size_t kNotPlain = ~std::size_t{0};
+
 // Converts whole blocks from `at` on while each takes every byte; moves `at`
 // and `out` past what it converted and returns how many bytes of the block
 // that stopped it were taken, or the block's width when too few bytes are left
-// for one. A function of its own, so that nothing else competes for registers.
-template <class Block>
+// for one. With `kPlainBytes` it stops, returning kNotPlain, before a block
+// that holds 0x1A, a backslash or a TAB: most blocks hold none, and the loop
+// that need not look for them keeps its values in registers. A function of
+// its own, so that nothing else competes for them.
+template <class Block, bool kPlainBytes>
 KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
     const Block& block, bool doubleByte, const char*& at, const char* end, char*& out,
     Carries<typename Block::Mask>& carries) {
@@ -186,11 +191,15 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
     std::size_t taken = kWidth;
     for (; static_cast<std::size_t>(end - in) >= kWidth; in += kWidth) {
         const typename Block::Vector v = Block::Load(in);
-        // Most blocks hold none of the bytes that only some need.
-        const Mask rare = Block::Equal(v, '\x1A') | Block::Equal(v, '\\') | Block::Equal(v, '\t');
-        taken = rare == 0 && !doubleByte
-                    ? ConvertBlock<Block, true>(block, false, v, local, written)
-                    : ConvertBlock<Block, false>(block, doubleByte, v, local, written);
+        if constexpr (kPlainBytes) {
+            const Mask rare =
+                Block::Equal(v, '\x1A') | Block::Equal(v, '\\') | Block::Equal(v, '\t');
+            if (rare != 0) {
+                taken = kNotPlain;
+                break;
+            }
+        }
+        taken = ConvertBlock<Block, kPlainBytes>(block, doubleByte, v, local, written);
         if (taken != kWidth) break;
     }
     at = in;
@@ -227,7 +236,19 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
             state.quoteLine,
         };
         const char* const from = at;
-        const std::size_t taken = ConvertWholeBlocks(block, doubleByte, at, end, out, carries);
+        std::size_t taken = kWidth;
+        while (taken == kWidth && static_cast<std::size_t>(end - at) >= kWidth) {
+            if (doubleByte) {
+                taken = ConvertWholeBlocks<Block, false>(block, true, at, end, out, carries);
+                continue;
+            }
+            taken = ConvertWholeBlocks<Block, true>(block, false, at, end, out, carries);
+            // One block with the rarer bytes, then the plain loop again.
+            if (taken == kNotPlain) {
+                taken =
+                    ConvertWholeBlocks<Block, false>(block, false, at, at + kWidth, out, carries);
+            }
+        }
         state.field = carries.inside != 0       ? Field::Quoted
                       : carries.afterClose != 0 ? Field::QuoteSeen
                       : carries.atStart != 0    ? Field::Start
