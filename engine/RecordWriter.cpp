@@ -1,9 +1,9 @@
 #include "RecordWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#include "ConversionOutcome.h"
+#include <utility>
 
 namespace {
 
@@ -27,110 +27,76 @@ std::size_t LastLineFeed(const char* data, std::size_t size) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(std::string& outputPath, FileSystem& files, const FileIdentity& input)
-    : m_outputPath(outputPath), m_files(files), m_input(input) {}
+RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
+                           std::size_t largestPiece)
+    : m_outputName(std::move(outputName)),
+      m_files(files),
+      m_input(input),
+      // What is held back is shorter than kWholeRecordSize or than one piece.
+      m_buffer(new char[std::max(kWholeRecordSize, largestPiece) + largestPiece]),
+      m_capacity(std::max(kWholeRecordSize, largestPiece) + largestPiece) {}
 
 RecordWriter::~RecordWriter() {
     std::string ignored;
     if (m_file) m_file->Close(ignored);
 }
 
-char* RecordWriter::Buffer::Hold(std::size_t size, std::size_t kept) {
-    if (capacity < size) {
-        std::unique_ptr<char[]> larger(new char[size]);
-        if (kept != 0) std::memcpy(larger.get(), bytes.get(), kept);
-        bytes = std::move(larger);
-        capacity = size;
-    }
-    return bytes.get();
-}
-
 char* RecordWriter::Reserve(std::size_t size) {
-    return m_buffers[m_current].Hold(m_used + size, m_used) + m_used;
+    if (m_capacity - m_held < size) {
+        // Only a piece larger than promised gets here.
+        std::unique_ptr<char[]> larger(new char[m_held + size]);
+        std::memcpy(larger.get(), m_buffer.get(), m_held);
+        m_buffer = std::move(larger);
+        m_capacity = m_held + size;
+    }
+    return m_buffer.get() + m_held;
 }
 
-void RecordWriter::Take(std::size_t size) {
-    const Buffer& buffer = m_buffers[m_current];
+bool RecordWriter::Commit(std::size_t size) {
+    char* const buffer = m_buffer.get();
     // What was held back holds no LF, so only the new bytes can end a record.
-    const std::size_t lastLf = LastLineFeed(buffer.data() + m_used, size);
-    m_used += size;
+    const std::size_t lastLf = LastLineFeed(buffer + m_held, size);
+    const std::size_t used = m_held + size;
     std::size_t whole = 0;
     if (lastLf != size) {
-        whole = m_used - size + lastLf + 1;
-    } else if (m_used >= kBufferSize) {
-        // A record longer than the buffer cannot go out whole: send what there is.
-        whole = m_used;
+        whole = m_held + lastLf + 1;
+    } else if (used >= kWholeRecordSize) {
+        // A record longer than that cannot go out whole: send what there is.
+        whole = used;
     }
-    if (whole == 0) return;
-    // The unfinished record after them moves to the front of the other buffer.
-    const std::size_t rest = m_used - whole;
-    char* const other = m_buffers[1 - m_current].Hold(rest, 0);
-    // A buffer never grown is null, which memcpy must not get even for 0 bytes.
-    if (rest > 0) std::memcpy(other, buffer.data() + whole, rest);
-    m_current = 1 - m_current;
-    m_used = rest;
-    m_taken = whole;
+    m_held = used;
+    if (whole == 0) return true;
+    if (!Write(buffer, whole)) return false;
+    m_held = used - whole;
+    std::memmove(buffer, buffer + whole, m_held);
+    return true;
 }
 
-bool RecordWriter::WriteTaken() {
-    const std::size_t taken = m_taken;
-    m_taken = 0;
-    return Write(m_buffers[1 - m_current].data(), taken);
-}
-
-bool RecordWriter::Finish() {
-    const std::size_t held = m_used;
-    m_used = 0;
-    return WriteTaken() && Write(m_buffers[m_current].data(), held) && Close();
-}
-
-bool RecordWriter::FinishWholeRecords() {
-    // What is held back is an unfinished record: it holds no LF.
-    m_used = 0;
-    return Finish();
+bool RecordWriter::Finish(bool keepUnfinished) {
+    const std::size_t held = keepUnfinished ? m_held : 0;
+    m_held = 0;
+    if (!Write(m_buffer.get(), held)) return false;
+    if (!m_file) return true;
+    const bool closed = m_file->Close(m_problem.reason);
+    m_file.reset();
+    return closed || Fail(WriteProblem::Kind::CannotWrite);
 }
 
 bool RecordWriter::Write(const char* data, std::size_t size) {
     if (size == 0) return true;
     if (!m_file) {
-        if (m_outputPath.empty()) m_outputPath = kDefaultOutputName;
-        m_file = m_files.OpenForAppending(m_outputPath, m_reason);
-        if (!m_file) {
-            m_problem = Problem::CannotOpen;
-            return false;
-        }
+        m_openedPath = m_outputName.empty() ? kDefaultOutputName : m_outputName;
+        m_file = m_files.OpenForAppending(m_openedPath, m_problem.reason);
+        if (!m_file) return Fail(WriteProblem::Kind::CannotOpen);
         if (m_file->Identity().SameFileAs(m_input)) {
             m_file.reset();
-            m_problem = Problem::SameFileAsInput;
-            return false;
+            return Fail(WriteProblem::Kind::SameFileAsInput);
         }
     }
-    if (!m_file->Append(data, size, m_reason)) {
-        m_problem = Problem::CannotWrite;
-        return false;
-    }
-    return true;
+    return m_file->Append(data, size, m_problem.reason) || Fail(WriteProblem::Kind::CannotWrite);
 }
 
-bool RecordWriter::Close() {
-    if (!m_file) return true;
-    const bool closed = m_file->Close(m_reason);
-    m_file.reset();
-    if (!closed) m_problem = Problem::CannotWrite;
-    return closed;
-}
-
-void AppendRecord(std::string& outputPath, std::string_view record, ConversionReporter& reporter,
-                  FileSystem& files) {
-    RecordWriter writer(outputPath, files, FileIdentity{});
-    char* out = writer.Reserve(2 * record.size());
-    char* const start = out;
-    for (char octet : record) {
-        if (octet == '\n') *out++ = '\r';
-        *out++ = octet;
-    }
-    if (!writer.Commit(static_cast<std::size_t>(out - start)) || !writer.Finish()) {
-        const ConversionOutcome failure = WriteFailure(writer, outputPath);
-        reporter.ShowMessage(failure.text, failure.caption);
-    }
+bool RecordWriter::Fail(WriteProblem::Kind kind) {
+    m_problem.kind = kind;
+    return false;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "AppendRecord.h"
 #include "FaultyFiles.h"
 #include "RecordWriter.h"
 #include "RecordingReporter.h"
@@ -11,6 +14,42 @@
 namespace {
 
 using namespace std::string_literals;
+
+// The system's files, with every Append's bytes kept.
+class RecordingFiles final : public FileSystem {
+public:
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                              std::string& reason) override {
+        return m_files.OpenForReading(path, reason);
+    }
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
+                                                 std::string& reason) override {
+        auto file = m_files.OpenForAppending(path, reason);
+        return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
+    }
+    int OutputOpens() const { return m_files.OutputOpens(); }
+
+    std::vector<std::string> appends;
+
+private:
+    class Output final : public OutputFile {
+    public:
+        Output(RecordingFiles& files, std::unique_ptr<OutputFile> file)
+            : m_files(files), m_file(std::move(file)) {}
+        bool Append(const char* data, std::size_t size, std::string& reason) override {
+            m_files.appends.emplace_back(data, size);
+            return m_file->Append(data, size, reason);
+        }
+        bool Close(std::string& reason) override { return m_file->Close(reason); }
+        FileIdentity Identity() const override { return m_file->Identity(); }
+
+    private:
+        RecordingFiles& m_files;
+        std::unique_ptr<OutputFile> m_file;
+    };
+
+    FaultyFiles m_files;
+};
 
 class AppendRecordTest : public testing::Test {
 protected:
@@ -62,46 +101,65 @@ TEST_F(AppendRecordTest, UnopenableFileShowsSaveToFile) {
     EXPECT_EQ(output, folder / "no-such-folder/out.tab");
 }
 
+// Each write holds whole records only: the unfinished one waits for the piece
+// that ends it, however the pieces cut the records; a record longer than
+// kWholeRecordSize goes out as it comes.
 TEST(RecordWriterTest, WritesWholeRecordsAndHoldsBackTheRest) {
-    TempFolder folder;
-    FaultyFiles files;
-    std::string path = folder / "out.tab";
-    RecordWriter writer(path, files, FileIdentity{});
-    const std::string pieces[] = {"one\r\ntw", "o\r\nthr"};
-    for (const std::string& piece : pieces) {
-        piece.copy(writer.Reserve(piece.size()), piece.size());
-        ASSERT_TRUE(writer.Commit(piece.size()));
+    const std::string longRecord(RecordWriter::kWholeRecordSize + 10, 'x');
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::vector<std::string> writes;  // what each Append got, in order
+        bool keepUnfinished;
+    };
+    const Case cases[] = {
+        {"records cut anywhere",
+         {"one\r\ntw", "o\r\nthree\r\nfo", "ur", "\r\n"},
+         {"one\r\n", "two\r\nthree\r\n", "four\r\n"},
+         true},
+        {"an unfinished last record is dropped after a failed read",
+         {"one\r\ntw", "o\r\nthr"},
+         {"one\r\n", "two\r\n"},
+         false},
+        {"an unfinished last record is written at the end",
+         {"one\r\nlast"},
+         {"one\r\n", "last"},
+         true},
+        {"a long record goes out in pieces",
+         {"a\r\n" + longRecord.substr(0, 1000), longRecord.substr(1000), "\r\nb\r\n"},
+         {"a\r\n", longRecord, "\r\nb\r\n"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingFiles files;
+        RecordWriter writer(folder / "out.tab", files, FileIdentity{},
+                            RecordWriter::kWholeRecordSize);
+        std::string all;
+        for (const std::string& piece : c.pieces) {
+            piece.copy(writer.Reserve(piece.size()), piece.size());
+            ASSERT_TRUE(writer.Commit(piece.size()));
+        }
+        ASSERT_TRUE(writer.Finish(c.keepUnfinished));
+        EXPECT_EQ(files.appends, c.writes);
+        std::string expected;
+        for (const std::string& write : c.writes) expected += write;
+        EXPECT_EQ(ReadBytes(folder / "out.tab"), expected);
+        EXPECT_EQ(files.OutputOpens(), 1);
     }
-    EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");
-    ASSERT_TRUE(writer.FinishWholeRecords());
-    EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");
-    EXPECT_EQ(files.OutputOpens(), 1);
 }
 
-// Records set aside by Take stay as they are while the next piece is put into
-// Reserve's room, and go out when WriteTaken says so; the unfinished record
-// after them goes on in the next piece.
-TEST(RecordWriterTest, TakenRecordsWaitForWriteTaken) {
+TEST(RecordWriterTest, NothingToWriteOpensNothing) {
     TempFolder folder;
-    FaultyFiles files;
-    std::string path = folder / "out.tab";
-    RecordWriter writer(path, files, FileIdentity{});
-    const std::string pieces[] = {"one\r\ntw", "o\r\nthree\r\nfo", "ur", "\r\n"};
-    const std::string writtenAfter[] = {"one\r\n", "one\r\ntwo\r\nthree\r\n",
-                                        "one\r\ntwo\r\nthree\r\n",
-                                        "one\r\ntwo\r\nthree\r\nfour\r\n"};
-    pieces[0].copy(writer.Reserve(pieces[0].size()), pieces[0].size());
-    writer.Take(pieces[0].size());
-    for (std::size_t i = 1; i < std::size(pieces); ++i) {
-        // The next piece goes in before the records set aside are written.
-        pieces[i].copy(writer.Reserve(pieces[i].size()), pieces[i].size());
-        ASSERT_TRUE(writer.WriteTaken());
-        EXPECT_EQ(ReadBytes(path), writtenAfter[i - 1]) << "piece " << i;
-        writer.Take(pieces[i].size());
-    }
-    ASSERT_TRUE(writer.Finish());
-    EXPECT_EQ(ReadBytes(path), writtenAfter[std::size(pieces) - 1]);
-    EXPECT_EQ(files.OutputOpens(), 1);
+    RecordingFiles files;
+    std::string name;
+    RecordWriter writer(name, files, FileIdentity{}, 16);
+    writer.Reserve(16);
+    ASSERT_TRUE(writer.Commit(0));
+    ASSERT_TRUE(writer.Finish(true));
+    EXPECT_EQ(files.OutputOpens(), 0);
+    EXPECT_EQ(writer.OpenedPath(), "");
 }
 
 }  // namespace
