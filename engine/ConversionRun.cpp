@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Buffer.h"
 #include "RecordWriter.h"
 #include "TextConverter.h"
 
@@ -15,13 +16,13 @@ constexpr std::size_t kPieceSize = 128 * 1024;
 // Reads, converts and writes one piece at a time, through buffers made once.
 ConversionOutcome Convert(const std::string& inputPath, InputFile& input, TextConverter& converter,
                           RecordWriter& writer, ConversionProgress* progress) {
-    const std::unique_ptr<char[]> piece(new char[kPieceSize]);
+    const Buffer piece(kPieceSize);
     std::uint64_t bytesRead = 0;
     std::string reason;
     // After 0x1A nothing counts, so nothing more is read.
     while (!converter.Ended()) {
         std::size_t got = 0;
-        if (!input.Read(piece.get(), kPieceSize, got, reason)) {
+        if (!input.Read(piece.data(), kPieceSize, got, reason)) {
             // The records read so far stay written; the one the failure cut is dropped.
             if (!writer.Finish(false)) return WriteFailure(writer.Problem(), writer.OpenedPath());
             return CannotReadInput(inputPath, reason);
@@ -30,7 +31,7 @@ ConversionOutcome Convert(const std::string& inputPath, InputFile& input, TextCo
         bytesRead += got;
         if (progress) progress->BytesRead(bytesRead);
         char* const out = writer.Reserve(TextConverter::MaxOutput(got));
-        if (!writer.Commit(converter.Convert(piece.get(), got, out))) {
+        if (!writer.Commit(converter.Convert(piece.data(), got, out))) {
             return WriteFailure(writer.Problem(), writer.OpenedPath());
         }
     }

@@ -33,8 +33,7 @@ RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const File
       m_files(files),
       m_input(input),
       // What is held back is shorter than kWholeRecordSize or than one piece.
-      m_buffer(new char[std::max(kWholeRecordSize, largestPiece) + largestPiece]),
-      m_capacity(std::max(kWholeRecordSize, largestPiece) + largestPiece) {}
+      m_buffer(std::make_unique<Buffer>(std::max(kWholeRecordSize, largestPiece) + largestPiece)) {}
 
 RecordWriter::~RecordWriter() {
     std::string ignored;
@@ -42,18 +41,17 @@ RecordWriter::~RecordWriter() {
 }
 
 char* RecordWriter::Reserve(std::size_t size) {
-    if (m_capacity - m_held < size) {
+    if (m_buffer->size() - m_held < size) {
         // Only a piece larger than promised gets here.
-        std::unique_ptr<char[]> larger(new char[m_held + size]);
-        std::memcpy(larger.get(), m_buffer.get(), m_held);
+        auto larger = std::make_unique<Buffer>(m_held + size);
+        std::memcpy(larger->data(), m_buffer->data(), m_held);
         m_buffer = std::move(larger);
-        m_capacity = m_held + size;
     }
-    return m_buffer.get() + m_held;
+    return m_buffer->data() + m_held;
 }
 
 bool RecordWriter::Commit(std::size_t size) {
-    char* const buffer = m_buffer.get();
+    char* const buffer = m_buffer->data();
     // What was held back holds no LF, so only the new bytes can end a record.
     const std::size_t lastLf = LastLineFeed(buffer + m_held, size);
     const std::size_t used = m_held + size;
@@ -75,7 +73,7 @@ bool RecordWriter::Commit(std::size_t size) {
 bool RecordWriter::Finish(bool keepUnfinished) {
     const std::size_t held = keepUnfinished ? m_held : 0;
     m_held = 0;
-    if (!Write(m_buffer.get(), held)) return false;
+    if (!Write(m_buffer->data(), held)) return false;
     if (!m_file) return true;
     const bool closed = m_file->Close(m_problem.reason);
     m_file.reset();

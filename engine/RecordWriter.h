@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Buffer.h"
 #include "FileSystem.h"
 #include "WriteProblem.h"
 
@@ -52,9 +53,7 @@ private:
     FileSystem& m_files;
     FileIdentity m_input;
     std::unique_ptr<OutputFile> m_file;
-    // Left as it comes, so that room never filled costs no memory.
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_capacity = 0;
+    std::unique_ptr<Buffer> m_buffer;
     std::size_t m_held = 0;  // bytes of an unfinished record at the buffer's start
     WriteProblem m_problem;
 };
