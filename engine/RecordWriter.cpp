@@ -7,6 +7,10 @@
 
 namespace {
 
+// How full a buffer gets before its records go to be written: large enough
+// that handing it over costs little beside writing it.
+constexpr std::size_t kHandOverSize = 1024 * 1024;
+
 // Where the last LF in `data` is, or `size` if there is none. Eight bytes at a
 // time: a record longer than a piece leaves the whole piece to search.
 std::size_t LastLineFeed(const char* data, std::size_t size) {
@@ -32,66 +36,71 @@ RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const File
     : m_outputName(std::move(outputName)),
       m_files(files),
       m_input(input),
-      // What is held back is shorter than kWholeRecordSize or than one piece.
-      m_buffer(std::make_unique<Buffer>(std::max(kWholeRecordSize, largestPiece) + largestPiece)) {}
+      m_largestPiece(largestPiece),
+      // What moves to the next buffer is shorter than kWholeRecordSize.
+      m_bufferSize(std::max(kHandOverSize, kWholeRecordSize + largestPiece)) {
+    for (std::unique_ptr<Buffer>& buffer : m_buffers)
+        buffer = std::make_unique<Buffer>(m_bufferSize);
+}
 
 RecordWriter::~RecordWriter() {
+    m_thread.reset();
     std::string ignored;
     if (m_file) m_file->Close(ignored);
 }
 
 char* RecordWriter::Reserve(std::size_t size) {
-    if (m_buffer->size() - m_held < size) {
-        // Only a piece larger than promised gets here.
-        auto larger = std::make_unique<Buffer>(m_held + size);
-        std::memcpy(larger->data(), m_buffer->data(), m_held);
-        m_buffer = std::move(larger);
-    }
-    return m_buffer->data() + m_held;
+    (void)size;  // at most m_largestPiece, for which Commit left room
+    return m_buffers[m_current]->data() + m_used;
 }
 
 bool RecordWriter::Commit(std::size_t size) {
-    char* const buffer = m_buffer->data();
-    // What was held back holds no LF, so only the new bytes can end a record.
-    const std::size_t lastLf = LastLineFeed(buffer + m_held, size);
-    const std::size_t used = m_held + size;
-    std::size_t whole = 0;
-    if (lastLf != size) {
-        whole = m_held + lastLf + 1;
-    } else if (used >= kWholeRecordSize) {
-        // A record longer than that cannot go out whole: send what there is.
-        whole = used;
-    }
-    m_held = used;
-    if (whole == 0) return true;
-    if (!Write(buffer, whole)) return false;
-    m_held = used - whole;
-    std::memmove(buffer, buffer + whole, m_held);
-    return true;
+    const char* const added = m_buffers[m_current]->data() + m_used;
+    const std::size_t lastLf = LastLineFeed(added, size);
+    if (lastLf != size) m_whole = m_used + lastLf + 1;
+    m_used += size;
+    if (m_used + m_largestPiece <= m_bufferSize) return true;
+    // Full: an unfinished record longer than kWholeRecordSize cannot stay whole.
+    return HandOver(m_used - m_whole > kWholeRecordSize ? m_used : m_whole);
 }
 
 bool RecordWriter::Finish(bool keepUnfinished) {
-    const std::size_t held = keepUnfinished ? m_held : 0;
-    m_held = 0;
-    if (!Write(m_buffer->data(), held)) return false;
-    if (!m_file) return true;
+    const std::size_t size = keepUnfinished ? m_used : m_whole;
+    if (size != 0 && !HandOver(size)) return false;
+    if (!m_thread) return true;
+    const bool written = m_thread->Wait(0, m_problem.reason);
+    m_thread.reset();
+    if (!written) return Fail(WriteProblem::Kind::CannotWrite);
     const bool closed = m_file->Close(m_problem.reason);
     m_file.reset();
     return closed || Fail(WriteProblem::Kind::CannotWrite);
 }
 
-bool RecordWriter::Write(const char* data, std::size_t size) {
-    if (size == 0) return true;
-    if (!m_file) {
-        m_openedPath = m_outputName.empty() ? kDefaultOutputName : m_outputName;
-        m_file = m_files.OpenForAppending(m_openedPath, m_problem.reason);
-        if (!m_file) return Fail(WriteProblem::Kind::CannotOpen);
-        if (m_file->Identity().SameFileAs(m_input)) {
-            m_file.reset();
-            return Fail(WriteProblem::Kind::SameFileAsInput);
-        }
+bool RecordWriter::Open() {
+    if (m_file) return true;
+    m_openedPath = m_outputName.empty() ? kDefaultOutputName : m_outputName;
+    m_file = m_files.OpenForAppending(m_openedPath, m_problem.reason);
+    if (!m_file) return Fail(WriteProblem::Kind::CannotOpen);
+    if (m_file->Identity().SameFileAs(m_input)) {
+        m_file.reset();
+        return Fail(WriteProblem::Kind::SameFileAsInput);
     }
-    return m_file->Append(data, size, m_problem.reason) || Fail(WriteProblem::Kind::CannotWrite);
+    m_thread = std::make_unique<AppendThread>(*m_file);
+    return true;
+}
+
+bool RecordWriter::HandOver(std::size_t size) {
+    if (!Open()) return false;
+    const char* const full = m_buffers[m_current]->data();
+    m_thread->Append(full, size);
+    // The next buffer went to be written kBuffers - 1 hand-overs ago.
+    m_current = (m_current + 1) % kBuffers;
+    if (!m_thread->Wait(kBuffers - 1, m_problem.reason))
+        return Fail(WriteProblem::Kind::CannotWrite);
+    m_used -= size;
+    std::memcpy(m_buffers[m_current]->data(), full + size, m_used);
+    m_whole = 0;
+    return true;
 }
 
 bool RecordWriter::Fail(WriteProblem::Kind kind) {

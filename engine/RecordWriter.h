@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "AppendThread.h"
 #include "Buffer.h"
 #include "FileSystem.h"
 #include "WriteProblem.h"
@@ -14,15 +15,16 @@ inline constexpr const char* kDefaultOutputName = "db.csv";
 // Appends converted records to the output file. The file is opened at the first
 // byte there is to write (so that an empty input creates no file), appended to
 // and never truncated, and closed at the end. Each write hands the system whole
-// records, as many as one piece gives, so that two converters appending to one
+// records, as many as a buffer holds, so that two converters appending to one
 // file at once interleave records, never halves of them; only a record longer
-// than kWholeRecordSize goes out in pieces.
+// than kWholeRecordSize goes out in pieces. The writes happen on a thread of
+// their own while the caller fills the next buffer.
 class RecordWriter {
 public:
     static constexpr std::size_t kWholeRecordSize = 256 * 1024;
 
     // `outputName` empty means "db.csv". `largestPiece` is the most any Reserve
-    // asks for: the buffer is made once, for the whole run.
+    // asks for: the buffers are made once, for the whole run.
     RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
                  std::size_t largestPiece);
     ~RecordWriter();
@@ -30,13 +32,14 @@ public:
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
-    // Room for `size` more bytes, after the unfinished record held back.
+    // Room for `size` (at most `largestPiece`) more bytes, after those held.
     char* Reserve(std::size_t size);
-    // Takes `size` bytes put at Reserve's room and writes the whole records
-    // among them; holds the unfinished one back for the next piece.
+    // Takes `size` bytes put at Reserve's room. A full buffer's whole records
+    // go to be written; the unfinished one after them moves to the next buffer.
     bool Commit(std::size_t size);
-    // Writes what is held back (`keepUnfinished`) or drops it (after a failed
-    // read, whose record is cut), and closes the file.
+    // Writes what is held, the unfinished last record too (`keepUnfinished`)
+    // or not (after a failed read, whose record is cut); waits until all is
+    // written and closes the file.
     bool Finish(bool keepUnfinished);
 
     // The file the writer opened or tried to: the name it was given, or "db.csv"
@@ -45,15 +48,27 @@ public:
     const WriteProblem& Problem() const { return m_problem; }
 
 private:
-    bool Write(const char* data, std::size_t size);
+    // Buffers in turn: one filled here while the others are written.
+    static constexpr std::size_t kBuffers = 3;
+    static_assert(kBuffers - 1 <= AppendThread::kMostPending);
+
+    bool Open();
+    // Sends the first `size` bytes of the current buffer to be written and
+    // moves the rest to the start of the next one.
+    bool HandOver(std::size_t size);
     bool Fail(WriteProblem::Kind kind);
 
     std::string m_outputName;
     std::string m_openedPath;
     FileSystem& m_files;
     FileIdentity m_input;
-    std::unique_ptr<OutputFile> m_file;
-    std::unique_ptr<Buffer> m_buffer;
-    std::size_t m_held = 0;  // bytes of an unfinished record at the buffer's start
+    std::size_t m_largestPiece;
+    std::size_t m_bufferSize;
+    std::unique_ptr<Buffer> m_buffers[kBuffers];
+    std::size_t m_current = 0;
+    std::size_t m_used = 0;   // bytes in the current buffer
+    std::size_t m_whole = 0;  // of them, those of whole records
     WriteProblem m_problem;
+    std::unique_ptr<OutputFile> m_file;
+    std::unique_ptr<AppendThread> m_thread;  // last: it writes from the buffers to the file
 };

@@ -110,7 +110,7 @@ TEST_F(ConversionRunTest, PiecesComeOutInOrder) {
         for (std::size_t readSize : {std::size_t{4093}, std::size_t{32771}, std::size_t{65536}}) {
             SCOPED_TRACE("code page " + std::to_string(number) + ", reads of " +
                          std::to_string(readSize));
-            files = FaultyFiles();
+            files.FailAt(FaultyFiles::Call::None, 0);
             files.CutReadsTo(readSize);
             WriteBytes(input, text);
             std::filesystem::remove(output);

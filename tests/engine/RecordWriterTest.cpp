@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,53 +103,80 @@ TEST_F(AppendRecordTest, UnopenableFileShowsSaveToFile) {
     EXPECT_EQ(output, folder / "no-such-folder/out.tab");
 }
 
-// Each write holds whole records only: the unfinished one waits for the piece
-// that ends it, however the pieces cut the records; a record longer than
-// kWholeRecordSize goes out as it comes.
-TEST(RecordWriterTest, WritesWholeRecordsAndHoldsBackTheRest) {
-    const std::string longRecord(RecordWriter::kWholeRecordSize + 10, 'x');
-    struct Case {
-        const char* name;
-        std::vector<std::string> pieces;
-        std::vector<std::string> writes;  // what each Append got, in order
-        bool keepUnfinished;
-    };
-    const Case cases[] = {
-        {"records cut anywhere",
-         {"one\r\ntw", "o\r\nthree\r\nfo", "ur", "\r\n"},
-         {"one\r\n", "two\r\nthree\r\n", "four\r\n"},
-         true},
-        {"an unfinished last record is dropped after a failed read",
-         {"one\r\ntw", "o\r\nthr"},
-         {"one\r\n", "two\r\n"},
-         false},
-        {"an unfinished last record is written at the end",
-         {"one\r\nlast"},
-         {"one\r\n", "last"},
-         true},
-        {"a long record goes out in pieces",
-         {"a\r\n" + longRecord.substr(0, 1000), longRecord.substr(1000), "\r\nb\r\n"},
-         {"a\r\n", longRecord, "\r\nb\r\n"},
-         true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Megabytes of records of every length, a few longer than kWholeRecordSize,
+// and an unfinished one at the end.
+std::string ManyRecords(std::mt19937& random) {
+    std::string text;
+    while (text.size() < (5u << 20)) {
+        const std::size_t length =
+            random() % 40 == 0 ? random() % (2 * RecordWriter::kWholeRecordSize) : random() % 300;
+        text += std::string(length, static_cast<char>('a' + random() % 26)) + "\r\n";
+    }
+    return text + "unfinished";
+}
+
+// Hands `text` to `writer` in pieces of random sizes; false once Commit is.
+bool CommitInPieces(RecordWriter& writer, const std::string& text, std::mt19937& random) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min(1 + random() % kPieceSize, text.size() - at);
+        text.copy(writer.Reserve(size), size, at);
+        if (!writer.Commit(size)) return false;
+        at += size;
+    }
+    return true;
+}
+
+// However the pieces cut the records, every write ends with a whole record,
+// unless it ends inside one longer than kWholeRecordSize, and the writes
+// together are the records in order; after a failed read the unfinished
+// last record is left out.
+TEST(RecordWriterTest, EveryWriteHoldsWholeRecordsInOrder) {
+    std::mt19937 random(2718);
+    const std::string text = ManyRecords(random);
+    for (bool keepUnfinished : {true, false}) {
+        SCOPED_TRACE(keepUnfinished ? "unfinished record kept" : "unfinished record dropped");
         TempFolder folder;
         RecordingFiles files;
-        RecordWriter writer(folder / "out.tab", files, FileIdentity{},
-                            RecordWriter::kWholeRecordSize);
-        std::string all;
-        for (const std::string& piece : c.pieces) {
-            piece.copy(writer.Reserve(piece.size()), piece.size());
-            ASSERT_TRUE(writer.Commit(piece.size()));
-        }
-        ASSERT_TRUE(writer.Finish(c.keepUnfinished));
-        EXPECT_EQ(files.appends, c.writes);
-        std::string expected;
-        for (const std::string& write : c.writes) expected += write;
+        RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
+        ASSERT_TRUE(CommitInPieces(writer, text, random));
+        ASSERT_TRUE(writer.Finish(keepUnfinished));
+
+        const std::string expected = keepUnfinished ? text : text.substr(0, text.rfind('\n') + 1);
         EXPECT_EQ(ReadBytes(folder / "out.tab"), expected);
+        EXPECT_GT(files.appends.size(), 2u);
         EXPECT_EQ(files.OutputOpens(), 1);
+        std::size_t end = 0;
+        for (const std::string& append : files.appends) {
+            end += append.size();
+            if (end == expected.size() || text[end - 1] == '\n') continue;
+            const std::size_t start = text.rfind('\n', end - 1) + 1;
+            const std::size_t length = text.find('\n', end) + 1 - start;
+            EXPECT_GT(length, RecordWriter::kWholeRecordSize) << "a write ends at " << end;
+        }
     }
+}
+
+// The writes go on while the next pieces come: a write that fails is reported
+// by a later Commit or by Finish, with the system's reason, and nothing after
+// it is written.
+TEST(RecordWriterTest, FailedWriteIsReportedAndEndsTheWriting) {
+    std::mt19937 random(31415);
+    const std::string text = ManyRecords(random);
+    TempFolder folder;
+    FaultyFiles files;
+    files.FailAt(FaultyFiles::Call::Append, 2, "No space left on device");
+    RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
+    const bool committed = CommitInPieces(writer, text, random);
+    EXPECT_FALSE(committed && writer.Finish(true));
+    EXPECT_EQ(writer.Problem().kind, WriteProblem::Kind::CannotWrite);
+    EXPECT_EQ(writer.Problem().reason, "No space left on device");
+    EXPECT_EQ(files.Failed(), FaultyFiles::Call::Append);
+    // The first write whole, then half of the second (as a full disk leaves it).
+    const std::string written = ReadBytes(folder / "out.tab");
+    EXPECT_LT(written.size(), text.size() / 2);
+    EXPECT_EQ(written, text.substr(0, written.size()));
 }
 
 TEST(RecordWriterTest, NothingToWriteOpensNothing) {
