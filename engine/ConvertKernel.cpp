@@ -24,8 +24,10 @@ bool Known(const char* name) {
     return false;
 }
 
-KernelChoice Choose() {
-    if (const char* forced = std::getenv("KESTROVA_KERNEL")) {
+}  // namespace
+
+KernelChoice ChooseConvertKernel(const char* forced) {
+    if (forced) {
         if (const ConvertKernel kernel = ConvertKernelNamed(forced)) return {kernel, ""};
         std::string refusal = "KESTROVA_KERNEL ";
         refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
@@ -47,8 +49,6 @@ KernelChoice Choose() {
     return {ConvertScalar, ""};
 }
 
-}  // namespace
-
 ConvertKernel ConvertKernelNamed(const char* name) {
     if (std::strcmp(name, "scalar") == 0) return ConvertScalar;
 #ifdef KESTROVA_X86_KERNELS
@@ -60,6 +60,6 @@ ConvertKernel ConvertKernelNamed(const char* name) {
 }
 
 const KernelChoice& ChosenConvertKernel() {
-    static const KernelChoice chosen = Choose();
+    static const KernelChoice chosen = ChooseConvertKernel(std::getenv("KESTROVA_KERNEL"));
     return chosen;
 }

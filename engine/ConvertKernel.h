@@ -47,5 +47,7 @@ struct KernelChoice {
     std::string refusal;
 };
 const KernelChoice& ChosenConvertKernel();
+// The choice for a KESTROVA_KERNEL of `forced` (null: not set).
+KernelChoice ChooseConvertKernel(const char* forced);
 // The named kernel if the processor runs it, else null.
 ConvertKernel ConvertKernelNamed(const char* name);
