@@ -5,6 +5,7 @@ namespace {
 const char kDone[] = "Done";
 const char kErrorReading[] = "Error Reading File";
 const char kErrorWriting[] = "Error Writing File";
+const char kErrorConverting[] = "Error Converting File";
 // The first line of every box about the output file.
 const char kSaveToFile[] = "Save to File";
 
@@ -33,18 +34,22 @@ ConversionOutcome CannotReadInput(const std::string& path, const std::string& re
                           ". The records before the failure were written.");
 }
 
-ConversionOutcome WriteFailure(const RecordWriter& writer, const std::string& path) {
-    switch (writer.GetProblem()) {
-        case RecordWriter::Problem::CannotOpen:
+ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
+    switch (problem.kind) {
+        case WriteProblem::Kind::CannotOpen:
             return WritingFailure("Cannot open " + Quoted(path) +
-                                  " for appending: " + writer.Reason() + ".");
-        case RecordWriter::Problem::SameFileAsInput:
+                                  " for appending: " + problem.reason + ".");
+        case WriteProblem::Kind::SameFileAsInput:
             return WritingFailure("The output file " + Quoted(path) +
                                   " is the input file itself. Nothing was written; choose "
                                   "another output file.");
-        case RecordWriter::Problem::CannotWrite:
-        case RecordWriter::Problem::None:
+        case WriteProblem::Kind::CannotWrite:
+        case WriteProblem::Kind::None:
             break;
     }
-    return WritingFailure("Cannot write to " + Quoted(path) + ": " + writer.Reason() + ".");
+    return WritingFailure("Cannot write to " + Quoted(path) + ": " + problem.reason + ".");
+}
+
+ConversionOutcome KernelRefused(const std::string& problem) {
+    return {false, kErrorConverting, problem, problem};
 }

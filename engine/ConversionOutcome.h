@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "RecordWriter.h"
+#include "WriteProblem.h"
 
 // How a conversion ended, worded for the person who started it.
 struct ConversionOutcome {
@@ -16,5 +16,7 @@ ConversionOutcome Completed();
 ConversionOutcome NoInputGiven();
 ConversionOutcome CannotOpenInput(const std::string& path, const std::string& reason);
 ConversionOutcome CannotReadInput(const std::string& path, const std::string& reason);
-// Why `writer` stopped, for the output file at `path`.
-ConversionOutcome WriteFailure(const RecordWriter& writer, const std::string& path);
+// What stopped the writing to the output file at `path`.
+ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
+// KESTROVA_KERNEL names a conversion kernel that this process will not use.
+ConversionOutcome KernelRefused(const std::string& problem);

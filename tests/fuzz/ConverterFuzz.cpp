@@ -43,7 +43,21 @@ std::string Convert(Converter& converter, const std::string& text,
     return result;
 }
 
+// A process that cannot run the kernel asked for (KESTROVA_KERNEL) stops here,
+// before any input, with its own exit status, so that no other kernel's run is
+// taken for that one's.
+constexpr int kKernelRefused = 3;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const KernelChoice& kernel = ChosenConvertKernel();
+    if (!kernel.kernel) {
+        std::fprintf(stderr, "converter_fuzz: %s\n", kernel.refusal.c_str());
+        std::exit(kKernelRefused);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
@@ -68,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    TextConverter converter(codePage);
+    TextConverter converter(codePage, ChosenConvertKernel().kernel);
     const std::string expected = reference::ConvertFile(text, codePage);
     const std::string actual = Convert(converter, text, cuts);
     if (actual != expected) {
