@@ -34,6 +34,11 @@ ConversionOutcome CannotReadInput(const std::string& path, const std::string& re
                           ". The records before the failure were written.");
 }
 
+ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line) {
+    return ReadingFailure(Quoted(path) + " ends inside the quoted field that begins on line " +
+                          std::to_string(line) + "; its record was written as read.");
+}
+
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
     switch (problem.kind) {
         case WriteProblem::Kind::CannotOpen:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "WriteProblem.h"
@@ -16,6 +17,8 @@ ConversionOutcome Completed();
 ConversionOutcome NoInputGiven();
 ConversionOutcome CannotOpenInput(const std::string& path, const std::string& reason);
 ConversionOutcome CannotReadInput(const std::string& path, const std::string& reason);
+// The input at `path` ended inside a quoted field that began on `line`.
+ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line);
 // What stopped the writing to the output file at `path`.
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.

@@ -18,7 +18,14 @@ ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
                                 ConversionReporter& reporter, FileSystem& files,
                                 const CodePage& codePage);
 
+// How the fields of the input are read and written.
+enum class FieldRules {
+    Plain,   // every comma a TAB, every quote deleted: the window's rules
+    Quoted,  // quoted fields kept whole, in the text format of database bulk loads
+};
+
 // The same conversion without a window: no box, no boxes to read or refresh.
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const CodePage& codePage,
-                              ConversionProgress* progress = nullptr);
+                              ConversionProgress* progress = nullptr,
+                              FieldRules rules = FieldRules::Plain);

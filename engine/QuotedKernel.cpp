@@ -27,8 +27,10 @@ bool Known(const char* name) {
     return false;
 }
 
-QuotedKernelChoice Choose() {
-    if (const char* forced = std::getenv("KESTROVA_KERNEL")) {
+}  // namespace
+
+QuotedKernelChoice ChooseQuotedKernel(const char* forced) {
+    if (forced) {
         if (const QuotedKernel kernel = QuotedKernelNamed(forced)) return {kernel, ""};
         std::string refusal = "KESTROVA_KERNEL ";
         refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
@@ -50,8 +52,6 @@ QuotedKernelChoice Choose() {
     return {ConvertQuotedScalar, ""};
 }
 
-}  // namespace
-
 QuotedKernel QuotedKernelNamed(const char* name) {
     if (std::strcmp(name, "scalar") == 0 || std::strcmp(name, "sse2") == 0) {
         return ConvertQuotedScalar;
@@ -64,6 +64,6 @@ QuotedKernel QuotedKernelNamed(const char* name) {
 }
 
 const QuotedKernelChoice& ChosenQuotedKernel() {
-    static const QuotedKernelChoice chosen = Choose();
+    static const QuotedKernelChoice chosen = ChooseQuotedKernel(std::getenv("KESTROVA_KERNEL"));
     return chosen;
 }

@@ -64,5 +64,7 @@ struct QuotedKernelChoice {
     std::string refusal;
 };
 const QuotedKernelChoice& ChosenQuotedKernel();
+// The choice for a KESTROVA_KERNEL of `forced` (null: not set).
+QuotedKernelChoice ChooseQuotedKernel(const char* forced);
 // The named kernel if the processor runs it, else null.
 QuotedKernel QuotedKernelNamed(const char* name);

@@ -40,31 +40,6 @@ constexpr SqueezeTable MakeSqueezeTable() {
 
 constexpr SqueezeTable kSqueeze = MakeSqueezeTable();
 
-// Bit n of `bits` as a whole byte n (0xFF or 0).
-KESTROVA_KERNEL_TARGET __m256i BitsToBytes(std::uint32_t bits) {
-    const __m256i spread = _mm256_shuffle_epi8(
-        _mm256_set1_epi32(static_cast<int>(bits)),
-        _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
-    const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, select), select);
-}
-
-// Writes the bytes of `lane` whose bits in `drop` (16 of them) are clear, in
-// order, as two runs of 8; returns the new end.
-KESTROVA_KERNEL_TARGET char* Squeeze(__m128i lane, unsigned drop, char* out) {
-    const unsigned low = drop & 0xFFu;
-    const unsigned high = (drop >> 8) & 0xFFu;
-    const __m128i places = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[low])),
-        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[high])),
-                     _mm_set1_epi8(8)));
-    const __m128i squeezed = _mm_shuffle_epi8(lane, places);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), squeezed);
-    out += kSqueeze.kept[low];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_srli_si128(squeezed, 8));
-    return out + kSqueeze.kept[high];
-}
-
 struct Avx2Block {
     using Mask = std::uint32_t;
     using Vector = __m256i;
@@ -143,6 +118,31 @@ struct Avx2Block {
     }
 
 private:
+    // Bit n of `bits` as a whole byte n (0xFF or 0).
+    static KESTROVA_KERNEL_TARGET __m256i BitsToBytes(std::uint32_t bits) {
+        const __m256i spread = _mm256_shuffle_epi8(
+            _mm256_set1_epi32(static_cast<int>(bits)),
+            _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
+        const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(spread, select), select);
+    }
+
+    // Writes the bytes of `lane` whose bits in `drop` (16 of them) are clear, in
+    // order, as two runs of 8; returns the new end.
+    static KESTROVA_KERNEL_TARGET char* Squeeze(__m128i lane, unsigned drop, char* out) {
+        const unsigned low = drop & 0xFFu;
+        const unsigned high = (drop >> 8) & 0xFFu;
+        const __m128i places = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[low])),
+            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[high])),
+                         _mm_set1_epi8(8)));
+        const __m128i squeezed = _mm_shuffle_epi8(lane, places);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), squeezed);
+        out += kSqueeze.kept[low];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_srli_si128(squeezed, 8));
+        return out + kSqueeze.kept[high];
+    }
+
     KESTROVA_KERNEL_TARGET static Mask BitsOf(__m256i bytes) {
         return static_cast<Mask>(_mm256_movemask_epi8(bytes));
     }
