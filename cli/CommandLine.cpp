@@ -3,7 +3,7 @@
 #include <charconv>
 
 const char kUsage[] =
-    "Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n"
+    "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
     "Convert the comma-separated file INPUT into tab-delimited text: every comma\n"
     "becomes a TAB, every double quote is deleted, and every line ends with CR LF.\n"
     "\n"
@@ -16,6 +16,11 @@ const char kUsage[] =
     "                    kept; 0 (the default) takes the system's code page\n"
     "  --quiet           show no progress line; without it, an INPUT of 64 MiB or\n"
     "                    more shows one on standard error when that is a terminal\n"
+    "  --quoted-fields   read fields as CSV does: a field in quotes keeps its\n"
+    "                    commas and line breaks, \"\" in it is one quote; write\n"
+    "                    what PostgreSQL's COPY and MySQL's LOAD DATA read: fields\n"
+    "                    joined by TAB, a backslash, TAB, LF or CR in a field as\n"
+    "                    \\\\, \\t, \\n or \\r\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -51,6 +56,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return commandLine;
         } else if (argument == "--quiet") {
             commandLine.quiet = true;
+        } else if (argument == "--quoted-fields") {
+            commandLine.quotedFields = true;
         } else if (argument == "--codepage" || argument.rfind("--codepage=", 0) == 0) {
             std::string value;
             if (argument == "--codepage") {

@@ -9,10 +9,11 @@ struct CommandLine {
     enum class Action { Convert, ShowHelp, ShowVersion };
 
     Action action = Action::Convert;
-    unsigned codePage = 0;     // 0: the system's
-    bool quiet = false;        // no progress line, even on a terminal
-    std::string input;         // "-": standard input
-    std::string output = "-";  // "-": standard output; "": db.csv
+    unsigned codePage = 0;      // 0: the system's
+    bool quiet = false;         // no progress line, even on a terminal
+    bool quotedFields = false;  // quoted fields kept whole, written for database loads
+    std::string input;          // "-": standard input
+    std::string output = "-";   // "-": standard output; "": db.csv
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong in `error`.

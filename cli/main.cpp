@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOutcome outcome =
-        ConvertFile(commandLine->input, output, files, codePage, progress.get());
+        ConvertFile(commandLine->input, output, files, codePage, progress.get(),
+                    commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain);
     if (progress) progress->Clear();
     if (!outcome.completed) {
         std::fprintf(stderr, "kestrova: %s\n", outcome.problem.c_str());

@@ -45,6 +45,33 @@ TEST_F(KestrovaTest, CodePageDecidesWhatALeadByteHides) {
 #endif
 }
 
+TEST_F(KestrovaTest, QuotedFieldsAreKeptWholeInEveryFormOfTheCommand) {
+    WriteBytes(input, "\"Smith, John\",42,\"say \"\"hi\"\"\"\r\n\"two\nlines\",C:\\temp,\n");
+    const std::string expected = "Smith, John\t42\tsay \"hi\"\r\ntwo\\nlines\tC:\\\\temp\t\r\n";
+    const ProgramRun toStdout = RunKestrova({"--quoted-fields", input});
+    EXPECT_EQ(toStdout.exitCode, 0);
+    EXPECT_EQ(toStdout.output, expected);
+    EXPECT_EQ(toStdout.errors, "");
+    EXPECT_EQ(RunKestrova({"-", "--quoted-fields"}, ReadBytes(input)).output, expected);
+    EXPECT_EQ(RunKestrova({"--quoted-fields", input, output}).exitCode, 0);
+    EXPECT_EQ(RunKestrova({"--quoted-fields", "-", output}, ReadBytes(input)).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), expected + expected);
+    // Without the option, the plain rules, to the byte.
+    EXPECT_EQ(RunKestrova({input}).output,
+              "Smith\t John\t42\tsay hi\r\ntwo\r\nlines\tC:\\temp\t\r\n");
+}
+
+TEST_F(KestrovaTest, InputEndingInsideQuotesIsWrittenThenNamedWithTheLine) {
+    WriteBytes(input, "x\n\"open,\nnever closed");
+    const ProgramRun run = RunKestrova({"--quoted-fields", input});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "x\r\nopen,\\nnever closed\r\n");
+    EXPECT_EQ(run.errors.rfind("kestrova: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(input), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+}
+
 TEST_F(KestrovaTest, FailuresExitWithOneLineNamingTheFile) {
     WriteBytes(input, "a,b\n");
     std::filesystem::create_directory(folder / "folder");
@@ -76,6 +103,7 @@ TEST_F(KestrovaTest, BadUsageExitsWithTwoAndTheUsage) {
         {input, output, "third"},
         {"--codepage", "x", input},
         {"--codepage"},
+        {"--quoted-fields"},
     };
     for (const auto& arguments : cases) {
         const ProgramRun run = RunKestrova(arguments);
@@ -95,9 +123,11 @@ std::string WithoutCr(std::string text) {
 TEST_F(KestrovaTest, HelpAndVersion) {
     const ProgramRun help = RunKestrova({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(WithoutCr(help.output)
-                  .rfind("Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n", 0),
-              0u);
+    EXPECT_EQ(
+        WithoutCr(help.output)
+            .rfind("Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n",
+                   0),
+        0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(WithoutCr(version.output), "kestrova " KESTROVA_VERSION "\n");
