@@ -53,7 +53,7 @@ ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputP
     }
     if (!readable) {
         if (!writer.FinishWholeRecords()) return WriteFailure(writer, outputPath);
-        return CannotReadInput(inputPath, reason);
+        return CannotReadInput(inputPath, reason, writer.WroteAny());
     }
     if (!writer.WriteTaken()) return WriteFailure(writer, outputPath);
     char* out = writer.Reserve(TextConverter::MaxOutput(0));

@@ -109,6 +109,7 @@ bool RecordWriter::Write(const char* data, std::size_t size) {
         m_problem = Problem::CannotWrite;
         return false;
     }
+    m_wroteAny = true;
     return true;
 }
 

@@ -47,6 +47,8 @@ public:
     bool FinishWholeRecords();
 
     Problem GetProblem() const { return m_problem; }
+    // Whether any bytes reached the output file.
+    bool WroteAny() const { return m_wroteAny; }
     const std::string& Reason() const { return m_reason; }
 
 private:
@@ -73,6 +75,7 @@ private:
     std::size_t m_taken = 0;  // bytes set aside at the start of the other buffer
     Problem m_problem = Problem::None;
     std::string m_reason;
+    bool m_wroteAny = false;
 };
 
 // Appends one record (bytes up to and including its LF) to the output file, with
