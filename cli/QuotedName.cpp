@@ -36,6 +36,17 @@ std::string Escaped(unsigned char octet) {
 }  // namespace
 
 std::string QuotedName(std::string_view name) {
+    bool control = false;
+    for (std::size_t at = 0; at < name.size() && !control; ++at)
+        control = ControlLength(name, at) != 0;
+    // A single quote among harmless characters reads best between double quotes.
+    if (!control && name.find('\'') != std::string_view::npos &&
+        name.find_first_of("$`\\!\"") == std::string_view::npos) {
+        std::string quoted(1, '"');
+        quoted.append(name);
+        quoted += '"';
+        return quoted;
+    }
     std::string quoted = "'";
     bool open = true;  // inside a '...' part
     for (std::size_t at = 0; at < name.size();) {
