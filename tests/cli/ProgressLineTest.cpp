@@ -34,6 +34,26 @@ TEST(ProgressTextTest, ShowsShareSpeedAndTimeLeft) {
     }
 }
 
+TEST(ProgressTextTest, DropsTheSpeedThenTheTimeLeftThenCutsToFit) {
+    const struct {
+        std::size_t width;
+        std::string expected;
+    } cases[] = {
+        {100, " 50%    50.0 MB/s   0:01 left"},
+        {28, " 50%    50.0 MB/s   0:01 left"},
+        {27, " 50%   0:01 left"},
+        {15, " 50%"},
+        {4, " 50%"},
+        {3, " 50"},
+        {0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgressText(50'000'000, 100'000'000, std::chrono::seconds(1), c.width),
+                  c.expected)
+            << c.width;
+    }
+}
+
 class ProgressLineTest : public testing::Test {
 protected:
     Clock::time_point now{};
