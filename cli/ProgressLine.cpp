@@ -48,7 +48,7 @@ std::string ProgressText(std::uint64_t done, std::uint64_t inputSize,
     char share[16], speed[48], left[48];
     std::snprintf(share, sizeof(share), "%3u%%", percent);
     if (elapsed < kShortestMeasure || done == 0) {
-        std::snprintf(speed, sizeof(speed), "  --.- MB/s");
+        std::snprintf(speed, sizeof(speed), "%7s MB/s", "--.-");
         std::snprintf(left, sizeof(left), "  -:-- left");
     } else {
         const double bytesPerSecond = static_cast<double>(done) / elapsed.count();

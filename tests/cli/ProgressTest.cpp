@@ -163,8 +163,8 @@ TEST_F(ProgressTest, NeverWiderThanTheTerminal) {
         std::string shows;  // part of what the line must still show
     } cases[] = {
         {80, " MB/s "},
-        {29, " MB/s "},  // the whole line and the free last column
-        {28, " left"},
+        {30, " MB/s "},  // the whole line and the free last column
+        {29, " left"},
         {20, " left"},
         {12, "%"},
         {5, "%"},
