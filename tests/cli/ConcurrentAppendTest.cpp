@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "CodePage.h"
+#include "ConversionRun.h"
 #include "KestrovaProgram.h"
+#include "SystemFiles.h"
 #include "TempFolder.h"
 
 namespace {
@@ -102,6 +105,68 @@ TEST(ConcurrentAppendTest, TwoRunsAppendingToOneFileKeepEveryRecordWholeAndInOrd
     for (const RunInput& input : inputs) {
         EXPECT_EQ(next[input.name], input.fillerSizes.size()) << input.name;
     }
+}
+
+// The system's files, keeping a copy of every append to an output file.
+class RecordedAppends final : public FileSystem {
+public:
+    std::vector<std::string> appends;
+
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                              std::string& reason) override {
+        return m_files.OpenForReading(path, reason);
+    }
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
+                                                 std::string& reason) override {
+        std::unique_ptr<OutputFile> file = m_files.OpenForAppending(path, reason);
+        if (!file) return nullptr;
+        return std::make_unique<Recorder>(std::move(file), appends);
+    }
+
+private:
+    class Recorder final : public OutputFile {
+    public:
+        Recorder(std::unique_ptr<OutputFile> file, std::vector<std::string>& appends)
+            : m_file(std::move(file)), m_appends(appends) {}
+        bool Append(const char* data, std::size_t size, std::string& reason) override {
+            m_appends.emplace_back(data, size);
+            return m_file->Append(data, size, reason);
+        }
+        bool Close(std::string& reason) override { return m_file->Close(reason); }
+        FileIdentity Identity() const override { return m_file->Identity(); }
+
+    private:
+        std::unique_ptr<OutputFile> m_file;
+        std::vector<std::string>& m_appends;
+    };
+
+    SystemFiles m_files;
+};
+
+// What keeps concurrent runs from splitting each other's records, checked on
+// every write rather than left to the timing of two processes: each append
+// ends with a record's end, except the pieces of a record too long to go out
+// whole, which hold no record's end at all.
+TEST(ConcurrentAppendTest, EveryWriteHandsTheSystemWholeRecords) {
+    TempFolder folder;
+    const std::string input = folder / "in.csv";
+    RunInput text = MakeRunInput("run", 7);
+    // Records that straddle reads, and one longer than any buffer or read.
+    text.fillerSizes[1000] = 3 << 20;
+    WriteBytes(input, text.Text());
+
+    RecordedAppends files;
+    std::string output = folder / "out.tab";
+    ASSERT_TRUE(ConvertFile(input, output, files, CodePage()).completed);
+
+    std::string joined;
+    for (const std::string& append : files.appends) {
+        joined += append;
+        if (!append.ends_with("\r\n")) {
+            EXPECT_EQ(append.find('\n'), std::string::npos) << "a write ends inside a record";
+        }
+    }
+    EXPECT_EQ(joined, ReadBytes(output));
 }
 
 }  // namespace
