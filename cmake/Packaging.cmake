@@ -1,5 +1,6 @@
-# The release packages, named after PROJECT_VERSION: from the windows preset a
-# zip to unpack and run, from a Linux build a Debian package with the manual page.
+# The release packages, named after PROJECT_VERSION: from a Windows build a zip
+# to unpack and run (win32 or win64 by the programs' kind), from a Linux build a
+# Debian package with the manual page.
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "The Kestrova developers")
 set(CPACK_PACKAGE_CONTACT "The Kestrova developers <kestrova@example.org>")
@@ -11,7 +12,11 @@ set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}/packages")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "kestrova-${PROJECT_VERSION}-win32")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME "kestrova-${PROJECT_VERSION}-win64")
+  else()
+    set(CPACK_PACKAGE_FILE_NAME "kestrova-${PROJECT_VERSION}-win32")
+  endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   install(TARGETS kestrova RUNTIME DESTINATION .)
   # The window program's folder may come later in the build; look once all are read.
@@ -21,7 +26,8 @@ if(WIN32)
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrova_install_window_program)
-  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+  # Texts for a Windows user, with CR LF line ends.
+  foreach(text docs/README-windows.txt:README.txt LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" text "${text}")
     list(GET text 0 source)
     list(GET text 1 destination)

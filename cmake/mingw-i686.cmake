@@ -1,18 +1,4 @@
-# 32-bit Windows through Debian's mingw-w64 cross compiler (posix threads, which GoogleTest needs).
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows through Debian's mingw-w64 cross compiler.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Self-contained executables: nothing to ship beside them but Windows' own DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# ctest runs the Windows programs under Wine, in the project's own prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+set(KESTROVA_MINGW i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
