@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "KestrovaProgram.h"
 #include "TempFolder.h"
 
@@ -197,10 +200,22 @@ TEST_F(KestrovaTest, StandardStreamsAreCalledByTheirNamesAndFailuresToUseThemRep
 #endif
 
 TEST_F(KestrovaTest, HelpAndVersion) {
-    const ProgramRun help = RunKestrova({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(WithoutCr(help.output)
-                  .rfind("Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n", 0),
+    std::vector<std::vector<std::string>> asksForHelp = {
+        {"--help"}, {"-h"}, {"--quiet", "--help", "in.csv"}};
+#ifdef _WIN32
+    // As Windows programs answer it.
+    asksForHelp.push_back({"/?"});
+#endif
+    for (const auto& arguments : asksForHelp) {
+        const ProgramRun help = RunKestrova(arguments);
+        EXPECT_EQ(help.exitCode, 0) << arguments[0];
+        EXPECT_EQ(WithoutCr(help.output), kUsage) << arguments[0];
+        EXPECT_EQ(help.errors, "");
+    }
+    EXPECT_EQ(std::string(kUsage).rfind(
+                  "Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n"
+                  "  or:  kestrova [--codepage N] [--quiet] -o OUTPUT INPUT...\n",
+                  0),
               0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);
