@@ -42,8 +42,8 @@ namespace {
 enum class Number { Valid, NotANumber, TooLarge };
 
 Number ParseNumber(const std::string& text, unsigned& number) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return Number::NotANumber;
     }
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -61,8 +61,8 @@ Option OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
         value = argument.substr(longName.size() + 1);
         return Option::Given;
     }
-    const bool isShort = shortName != '\0' && argument.size() >= 2 && argument[0] == '-' &&
-                         argument[1] == shortName;
+    const bool isShort =
+        shortName != '\0' && argument.size() >= 2 && argument[0] == '-' && argument[1] == shortName;
     if (isShort && argument.size() > 2) {
         value = argument.substr(2);
         return Option::Given;
@@ -144,8 +144,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return commandLine;
     }
     if (operands.size() > 2) {
-        error = "too many files given: " + QuotedName(operands[2]) +
-                " (-o OUTPUT takes many inputs)";
+        error =
+            "too many files given: " + QuotedName(operands[2]) + " (-o OUTPUT takes many inputs)";
         return std::nullopt;
     }
     commandLine.inputs = {operands[0]};

@@ -118,7 +118,8 @@ void WriteToStandardError(const char* text, std::size_t size) {
 }
 
 void WipeShownLine() {
-    static const char kBlanks[] = "                                                                ";
+    static const char kBlanks[] =
+        "                                                                ";
     WriteToStandardError("\r", 1);
     for (std::size_t left = g_shownWidth.exchange(0); left > 0;) {
         const std::size_t part = left < sizeof(kBlanks) - 1 ? left : sizeof(kBlanks) - 1;

@@ -18,13 +18,20 @@ std::size_t ControlLength(std::string_view name, std::size_t at) {
 
 std::string Escaped(unsigned char octet) {
     switch (octet) {
-        case '\a': return "\\a";
-        case '\b': return "\\b";
-        case '\t': return "\\t";
-        case '\n': return "\\n";
-        case '\v': return "\\v";
-        case '\f': return "\\f";
-        case '\r': return "\\r";
+        case '\a':
+            return "\\a";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\v':
+            return "\\v";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
         default: {
             char octal[8];
             std::snprintf(octal, sizeof(octal), "\\%03o", octet);

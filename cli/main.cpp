@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "ConversionRun.h"
 #include "FailureMessage.h"
+#include "JoinedConversion.h"
 #include "ProgressLine.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOutcome outcome =
-        ConvertFile(commandLine->inputs.front(), output, files, codePage, progress.get());
+        ConvertFiles(commandLine->inputs, output, files, codePage, progress.get());
     if (progress) progress->Clear();
     if (!outcome.completed) {
         Complain(FailureMessage(outcome));

@@ -32,8 +32,8 @@ ConversionOutcome ReadingFailure(const std::string& problem, ConversionProblem k
 
 ConversionOutcome WritingFailure(const std::string& problem, ConversionProblem kind,
                                  const std::string& path, const std::string& reason) {
-    return Failure(kErrorWriting, std::string(kSaveToFile) + "\n\n" + problem, problem, kind,
-                   path, reason);
+    return Failure(kErrorWriting, std::string(kSaveToFile) + "\n\n" + problem, problem, kind, path,
+                   reason);
 }
 
 }  // namespace
@@ -56,12 +56,25 @@ ConversionOutcome CannotOpenInput(const std::string& path, const std::string& re
 
 ConversionOutcome CannotReadInput(const std::string& path, const std::string& reason,
                                   bool recordsWritten) {
-    ConversionOutcome outcome = ReadingFailure(
-        "Cannot read " + Quoted(path) + ": " + reason +
-            ". The records before the failure were written.",
-        ConversionProblem::CannotReadInput, path, reason);
+    ConversionOutcome outcome = ReadingFailure("Cannot read " + Quoted(path) + ": " + reason +
+                                                   ". The records before the failure were written.",
+                                               ConversionProblem::CannotReadInput, path, reason);
     outcome.recordsWritten = recordsWritten;
     return outcome;
+}
+
+ConversionOutcome OutputIsInput(const std::string& path, const std::string& inputPath) {
+    ConversionOutcome outcome =
+        WritingFailure("The output file " + Quoted(path) + " is the input file " +
+                           Quoted(inputPath) + ". Nothing was written; choose another output file.",
+                       ConversionProblem::OutputIsInput, path, "");
+    outcome.input = inputPath;
+    return outcome;
+}
+
+ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& reason) {
+    return WritingFailure("Cannot write to " + Quoted(path) + ": " + reason + ".",
+                          ConversionProblem::CannotWriteOutput, path, reason);
 }
 
 ConversionOutcome WriteFailure(const RecordWriter& writer, const std::string& path) {

@@ -34,5 +34,8 @@ ConversionOutcome NoInputGiven();
 ConversionOutcome CannotOpenInput(const std::string& path, const std::string& reason);
 ConversionOutcome CannotReadInput(const std::string& path, const std::string& reason,
                                   bool recordsWritten);
+// The output file at `path` is the input at `inputPath`; nothing was written.
+ConversionOutcome OutputIsInput(const std::string& path, const std::string& inputPath);
+ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& reason);
 // Why `writer` stopped, for the output file at `path`.
 ConversionOutcome WriteFailure(const RecordWriter& writer, const std::string& path);

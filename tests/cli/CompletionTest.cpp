@@ -15,14 +15,14 @@ namespace {
 #ifndef _WIN32
 // What the bash completion offers for the last word of `words` (after "kestrova").
 std::set<std::string> Offered(const std::string& words, const std::string& directory = "") {
-    const ProgramRun run = RunProgram(
-        "/bin/bash",
-        {"-c",
-         ". \"$0\"; read -ra W <<<\"kestrova $1\"; [[ $1 == *' ' ]] && W+=(''); "
-         "COMP_WORDS=(\"${W[@]}\"); COMP_CWORD=$((${#W[@]} - 1)); _kestrova; "
-         "printf '%s\\n' \"${COMPREPLY[@]}\"",
-         KESTROVA_COMPLETION, words},
-        "", directory);
+    const ProgramRun run =
+        RunProgram("/bin/bash",
+                   {"-c",
+                    ". \"$0\"; read -ra W <<<\"kestrova $1\"; [[ $1 == *' ' ]] && W+=(''); "
+                    "COMP_WORDS=(\"${W[@]}\"); COMP_CWORD=$((${#W[@]} - 1)); _kestrova; "
+                    "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                    KESTROVA_COMPLETION, words},
+                   "", directory);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     std::set<std::string> offered;
     std::istringstream lines(run.output);

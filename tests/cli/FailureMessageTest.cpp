@@ -24,9 +24,11 @@ TEST(QuotedNameTest, QuotesAsAShellReadsItBack) {
         {"end\r", "'end'$'\\r'"},
         {"\x1B[31mred", "''$'\\033''[31mred'"},
         {"bell\a\x7F", "'bell'$'\\a'$'\\177'"},
-        {"\xC2\x9B" "2J", "''$'\\302\\233''2J'"},  // a C1 control written in UTF-8
-        {"caf\xC3\xA9.csv", "'caf\xC3\xA9.csv'"},      // other UTF-8 stays readable
-        {"\x83\x5C.csv", "'\x83\x5C.csv'"},            // and so do double-byte names
+        {"\xC2\x9B"
+         "2J",
+         "''$'\\302\\233''2J'"},                   // a C1 control written in UTF-8
+        {"caf\xC3\xA9.csv", "'caf\xC3\xA9.csv'"},  // other UTF-8 stays readable
+        {"\x83\x5C.csv", "'\x83\x5C.csv'"},        // and so do double-byte names
     };
     for (const auto& c : cases) EXPECT_EQ(QuotedName(c.name), c.quoted) << c.quoted;
 }

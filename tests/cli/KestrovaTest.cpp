@@ -121,8 +121,7 @@ TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
         EXPECT_EQ(run.exitCode, 0) << number << ": " << run.errors;
     }
     EXPECT_EQ(RunKestrova({"--codepage", "1252", "--codepage=932", input}).output, "\x81,x\r\n");
-    EXPECT_EQ(RunKestrova({"--codepage", "932", "--codepage=1252", input}).output,
-              "\x81\tx\r\n");
+    EXPECT_EQ(RunKestrova({"--codepage", "932", "--codepage=1252", input}).output, "\x81\tx\r\n");
 }
 
 TEST_F(KestrovaTest, NoInputAndAnEmptyInputNameSayTheSameThing) {
@@ -151,8 +150,9 @@ TEST_F(KestrovaTest, NamesAreQuotedSoThatNoByteReachesTheTerminalRaw) {
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova({c.name}, "", folder.Path().string());
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(WithoutCr(run.errors).rfind("kestrova: cannot open " + c.shown + " for reading: ", 0),
-                  0u)
+        EXPECT_EQ(
+            WithoutCr(run.errors).rfind("kestrova: cannot open " + c.shown + " for reading: ", 0),
+            0u)
             << run.errors;
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_EQ(run.errors.find('\x1B'), std::string::npos) << run.errors;
@@ -175,14 +175,22 @@ TEST_F(KestrovaTest, StandardStreamsAreCalledByTheirNamesAndFailuresToUseThemRep
         std::vector<std::string> arguments;
         std::string errors;
     } cases[] = {
-        {">/dev/full", {input}, "kestrova: cannot write to standard output: No space left on device\n"},
-        {">/dev/full", {input, "-"}, "kestrova: cannot write to standard output: No space left on device\n"},
+        {">/dev/full",
+         {input},
+         "kestrova: cannot write to standard output: No space left on device\n"},
+        {">/dev/full",
+         {input, "-"},
+         "kestrova: cannot write to standard output: No space left on device\n"},
         {">&-", {input}, "kestrova: standard output is not open\n"},
         {">&-", {"-", "-"}, "kestrova: standard output is not open\n"},
         // Nothing was read, so nothing is said about records written before.
         {"<&-", {"-", output}, "kestrova: cannot read standard input: Bad file descriptor\n"},
-        {">/dev/full", {"--help"}, "kestrova: cannot write to standard output: No space left on device\n"},
-        {">/dev/full", {"--version"}, "kestrova: cannot write to standard output: No space left on device\n"},
+        {">/dev/full",
+         {"--help"},
+         "kestrova: cannot write to standard output: No space left on device\n"},
+        {">/dev/full",
+         {"--version"},
+         "kestrova: cannot write to standard output: No space left on device\n"},
         {">&-", {"--help"}, "kestrova: cannot write to standard output: Bad file descriptor\n"},
     };
     for (const auto& c : cases) {
@@ -199,6 +207,60 @@ TEST_F(KestrovaTest, StandardStreamsAreCalledByTheirNamesAndFailuresToUseThemRep
 
 #endif
 
+TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
+    const std::string a = folder / "2024-01.csv", b = folder / "2024-02.csv";
+    const std::string missing = folder / "missing.csv";
+    WriteBytes(a, "a,1\na,2");  // its last line is completed before the next input
+    WriteBytes(b,
+               "b,\"2\"\x1A"
+               "junk\n");
+    const std::string converted = "a\t1\r\na\t2\r\nb\t2\r\n";
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string appended;  // to the output file
+        std::string printed;   // on standard output
+        std::string errors;    // the start of standard error
+    } cases[] = {
+        {{"-o", output, a, b}, 0, converted, "", ""},
+        {{"--output", output, a, b}, 0, converted, "", ""},
+        {{"--output=" + output, a, b}, 0, converted, "", ""},
+        {{"-o" + output, "--quiet", a, b}, 0, converted, "", ""},
+        {{"-o", output, a}, 0, "a\t1\r\na\t2\r\n", "", ""},
+        {{"-o", output, "-", a}, 0, "s\t0\r\na\t1\r\na\t2\r\n", "", ""},
+        {{"-o", output, "-o", "-", b, a}, 0, "", "b\t2\r\na\t1\r\na\t2\r\n", ""},  // the last -o
+        {{"-o", output, a, b, missing},
+         1,
+         "",
+         "",
+         "kestrova: cannot open '" + missing + "' for reading: "},
+        {{"-o", output, a, output},
+         1,
+         "",
+         "",
+         "kestrova: cannot append to '" + output +
+             "': it is the input file itself; nothing was written\n"},
+        {{"-o", output, a, ""},
+         1,
+         "",
+         "",
+         "kestrova: no input file was given (- reads standard input)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " ... " + c.arguments.back());
+        WriteBytes(output, "kept\r\n");
+        const ProgramRun run = RunKestrova(c.arguments, "s,0");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(ReadBytes(output), "kept\r\n" + c.appended);
+        EXPECT_EQ(run.output, c.printed);
+        EXPECT_EQ(WithoutCr(run.errors).rfind(c.errors, 0), 0u) << run.errors;
+        if (c.errors.empty()) {
+            EXPECT_EQ(run.errors, "");
+        }
+        EXPECT_LE(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
+}
+
 TEST_F(KestrovaTest, HelpAndVersion) {
     std::vector<std::vector<std::string>> asksForHelp = {
         {"--help"}, {"-h"}, {"--quiet", "--help", "in.csv"}};
@@ -212,11 +274,11 @@ TEST_F(KestrovaTest, HelpAndVersion) {
         EXPECT_EQ(WithoutCr(help.output), kUsage) << arguments[0];
         EXPECT_EQ(help.errors, "");
     }
-    EXPECT_EQ(std::string(kUsage).rfind(
-                  "Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n"
-                  "  or:  kestrova [--codepage N] [--quiet] -o OUTPUT INPUT...\n",
-                  0),
-              0u);
+    EXPECT_EQ(
+        std::string(kUsage).rfind("Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n"
+                                  "  or:  kestrova [--codepage N] [--quiet] -o OUTPUT INPUT...\n",
+                                  0),
+        0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(WithoutCr(version.output), "kestrova " KESTROVA_VERSION "\n");

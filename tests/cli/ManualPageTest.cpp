@@ -99,7 +99,8 @@ std::set<std::string> HelpExamples() {
     std::set<std::string> commands;
     std::istringstream usage(kUsage);
     for (std::string line; std::getline(usage, line);) {
-        if (line.rfind("  kestrova ", 0) == 0) commands.insert(line.substr(2, line.find("  ", 2) - 2));
+        if (line.rfind("  kestrova ", 0) == 0)
+            commands.insert(line.substr(2, line.find("  ", 2) - 2));
     }
     return commands;
 }
@@ -108,8 +109,10 @@ TEST(ManualPageTest, ShowsEveryExampleOfTheHelp) {
     std::set<std::string> pageExamples;
     bool inExample = false;
     for (const std::string& line : ManualPageLines()) {
-        if (line == ".EX" || line == ".EE") inExample = line == ".EX";
-        else if (inExample) pageExamples.insert(line);
+        if (line == ".EX" || line == ".EE")
+            inExample = line == ".EX";
+        else if (inExample)
+            pageExamples.insert(line);
     }
     const std::set<std::string> helpExamples = HelpExamples();
     EXPECT_TRUE(helpExamples.contains("kestrova -o all.tab 2024-*.csv"));
@@ -121,8 +124,8 @@ TEST(ManualPageTest, ShowsEveryExampleOfTheHelp) {
 TEST(ManualPageTest, IsATemplateWhoseVersionTheBuildFillsIn) {
     const std::vector<std::string> page = ManualPageLines();
     ASSERT_FALSE(page.empty());
-    const auto title = std::find_if(page.begin(), page.end(),
-                                    [](const std::string& line) { return line.starts_with(".TH "); });
+    const auto title = std::find_if(
+        page.begin(), page.end(), [](const std::string& line) { return line.starts_with(".TH "); });
     ASSERT_NE(title, page.end());
     EXPECT_NE(title->find("@PROJECT_VERSION@"), std::string::npos) << *title;
     EXPECT_TRUE(std::string(KESTROVA_MANUAL_PAGE).ends_with(".1.in"));

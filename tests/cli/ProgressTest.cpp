@@ -99,7 +99,8 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
     // Once the child has ended, no one holds the terminal and reading it ends.
     close(terminal);
     if (signal != 0) {
-        ReadTerminal(master, run.written, [&] { return run.written.find('%') != std::string::npos; });
+        ReadTerminal(master, run.written,
+                     [&] { return run.written.find('%') != std::string::npos; });
         kill(child, signal);
     }
     ReadTerminal(master, run.written, [] { return false; });
@@ -125,21 +126,24 @@ std::size_t WidestDraw(const std::string& written) {
 }
 
 TEST_F(ProgressTest, OnATerminalShownForLargeFilesOnlyAndClearedAtTheEnd) {
+    const std::uint64_t half = kProgressMinimumSize / 2;
     const struct {
         std::uint64_t size;
-        std::vector<std::string> options;
+        std::vector<std::string> arguments;
         bool shown;
     } cases[] = {
-        {kProgressMinimumSize, {}, true},
-        {kProgressMinimumSize - 1, {}, false},
-        {kProgressMinimumSize, {"--quiet"}, false},
+        {kProgressMinimumSize, {input, output}, true},
+        {kProgressMinimumSize - 1, {input, output}, false},
+        {kProgressMinimumSize, {"--quiet", input, output}, false},
+        // Several inputs count together.
+        {half, {"-o", output, input, input}, true},
+        {half, {"-o", output, input}, false},
+        {half, {"-o", output, input, "-"}, false},  // standard input has no size to show
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.size) + (c.options.empty() ? "" : " " + c.options[0]));
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.arguments[0] + " " + c.arguments.back());
         MakeInput(c.size);
-        std::vector<std::string> arguments = c.options;
-        arguments.insert(arguments.end(), {input, output});
-        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments);
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), c.arguments);
         EXPECT_EQ(run.exitCode, 0);
         if (!c.shown) {
             EXPECT_EQ(run.written, "");
@@ -162,12 +166,8 @@ TEST_F(ProgressTest, NeverWiderThanTheTerminal) {
         unsigned short columns;
         std::string shows;  // part of what the line must still show
     } cases[] = {
-        {80, " MB/s "},
-        {30, " MB/s "},  // the whole line and the free last column
-        {29, " left"},
-        {20, " left"},
-        {12, "%"},
-        {5, "%"},
+        {80, " MB/s "}, {30, " MB/s "},  // the whole line and the free last column
+        {29, " left"},  {20, " left"},  {12, "%"}, {5, "%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " columns");
