@@ -129,7 +129,8 @@ TEST_F(KestrovaTest, NoInputAndAnEmptyInputNameSayTheSameThing) {
     const ProgramRun empty = RunKestrova({""});
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(empty.exitCode, 1);
-    const std::string firstLine = WithoutCr(none.errors).substr(0, none.errors.find('\n') + 1);
+    const std::string noneErrors = WithoutCr(none.errors);
+    const std::string firstLine = noneErrors.substr(0, noneErrors.find('\n') + 1);
     EXPECT_EQ(WithoutCr(empty.errors), firstLine);
     EXPECT_NE(firstLine.find("- reads standard input"), std::string::npos) << firstLine;
 }
