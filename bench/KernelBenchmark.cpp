@@ -46,7 +46,7 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
-constexpr int64_t kReadSize = 1 << 20;
+constexpr int64_t kReadSize = 128 << 10;
 constexpr int64_t kLarge = 64 << 20;
 
 }  // namespace

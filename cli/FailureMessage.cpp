@@ -32,6 +32,8 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
                    "; nothing was written";
         case ConversionProblem::CannotWriteOutput:
             return "cannot write to " + OutputName(outcome.file) + ": " + outcome.reason;
+        case ConversionProblem::KernelRefused:
+            return outcome.problem;
     }
     return "the conversion stopped";
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "CommandLine.h"
-#include "ConversionRun.h"
+#include "ConversionProgress.h"
 
 // One line on the terminal that tells how far a long conversion has got: the
 // share of the input read, the speed and the time left. It is redrawn in place

@@ -7,6 +7,7 @@ namespace {
 const char kDone[] = "Done";
 const char kErrorReading[] = "Error Reading File";
 const char kErrorWriting[] = "Error Writing File";
+const char kErrorConverting[] = "Error Converting File";
 // The first line of every box about the output file.
 const char kSaveToFile[] = "Save to File";
 
@@ -77,21 +78,24 @@ ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& 
                           ConversionProblem::CannotWriteOutput, path, reason);
 }
 
-ConversionOutcome WriteFailure(const RecordWriter& writer, const std::string& path) {
-    switch (writer.GetProblem()) {
-        case RecordWriter::Problem::CannotOpen:
+ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
+    switch (problem.kind) {
+        case WriteProblem::Kind::CannotOpen:
             return WritingFailure(
-                "Cannot open " + Quoted(path) + " for appending: " + writer.Reason() + ".",
-                ConversionProblem::CannotOpenOutput, path, writer.Reason());
-        case RecordWriter::Problem::SameFileAsInput:
+                "Cannot open " + Quoted(path) + " for appending: " + problem.reason + ".",
+                ConversionProblem::CannotOpenOutput, path, problem.reason);
+        case WriteProblem::Kind::SameFileAsInput:
             return WritingFailure("The output file " + Quoted(path) +
                                       " is the input file itself. Nothing was written; choose "
                                       "another output file.",
                                   ConversionProblem::OutputIsInput, path, "");
-        case RecordWriter::Problem::CannotWrite:
-        case RecordWriter::Problem::None:
+        case WriteProblem::Kind::CannotWrite:
+        case WriteProblem::Kind::None:
             break;
     }
-    return WritingFailure("Cannot write to " + Quoted(path) + ": " + writer.Reason() + ".",
-                          ConversionProblem::CannotWriteOutput, path, writer.Reason());
+    return CannotWriteOutput(path, problem.reason);
+}
+
+ConversionOutcome KernelRefused(const std::string& problem) {
+    return Failure(kErrorConverting, problem, problem, ConversionProblem::KernelRefused, "", "");
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "RecordWriter.h"
+#include "WriteProblem.h"
 
 // What stopped a conversion, for a host that words its messages itself.
 enum class ConversionProblem {
@@ -13,6 +13,7 @@ enum class ConversionProblem {
     CannotOpenOutput,
     OutputIsInput,
     CannotWriteOutput,
+    KernelRefused,
 };
 
 // How a conversion ended, worded for the person who started it.
@@ -37,5 +38,7 @@ ConversionOutcome CannotReadInput(const std::string& path, const std::string& re
 // The output file at `path` is the input at `inputPath`; nothing was written.
 ConversionOutcome OutputIsInput(const std::string& path, const std::string& inputPath);
 ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& reason);
-// Why `writer` stopped, for the output file at `path`.
-ConversionOutcome WriteFailure(const RecordWriter& writer, const std::string& path);
+// What stopped the writing to the output file at `path`.
+ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
+// KESTROVA_KERNEL names a conversion kernel that this process will not use.
+ConversionOutcome KernelRefused(const std::string& problem);

@@ -1,66 +1,66 @@
 #include "ConversionRun.h"
 
+#include <cstdint>
 #include <memory>
 
-#include "ConverterThread.h"
+#include "Buffer.h"
 #include "RecordWriter.h"
 #include "TextConverter.h"
 
 namespace {
 
-// Large enough that handing a piece to the converter's thread costs little
-// beside converting it (1 MiB measured faster than 128 to 512 KiB).
-constexpr std::size_t kReadSize = 1024 * 1024;
+// Small enough that a piece and its output stay in the processor's cache
+// between the read, the conversion and the write.
+constexpr std::size_t kPieceSize = 128 * 1024;
+
+// Reads, converts and writes one piece at a time, through buffers made once.
+ConversionOutcome Convert(const std::string& inputPath, InputFile& input, TextConverter& converter,
+                          RecordWriter& writer, ConversionProgress* progress) {
+    const Buffer piece(kPieceSize);
+    std::uint64_t bytesRead = 0;
+    std::string reason;
+    // After 0x1A nothing counts, so nothing more is read.
+    while (!converter.Ended()) {
+        std::size_t got = 0;
+        if (!input.Read(piece.data(), kPieceSize, got, reason)) {
+            // The records read so far stay written; the one the failure cut is dropped.
+            if (!writer.Finish(false)) return WriteFailure(writer.Problem(), writer.OpenedPath());
+            // The writer opens the output only for bytes it has to write.
+            return CannotReadInput(inputPath, reason, !writer.OpenedPath().empty());
+        }
+        if (got == 0) break;
+        bytesRead += got;
+        if (progress) progress->BytesRead(bytesRead);
+        char* const out = writer.Reserve(TextConverter::MaxOutput(got));
+        if (!writer.Commit(converter.Convert(piece.data(), got, out))) {
+            return WriteFailure(writer.Problem(), writer.OpenedPath());
+        }
+    }
+    char* const out = writer.Reserve(TextConverter::MaxOutput(0));
+    if (!writer.Commit(converter.Finish(out)) || !writer.Finish(true)) {
+        return WriteFailure(writer.Problem(), writer.OpenedPath());
+    }
+    return Completed();
+}
 
 }  // namespace
 
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const CodePage& codePage,
                               ConversionProgress* progress) {
+    const KernelChoice& kernel = ChosenConvertKernel();
+    if (!kernel.kernel) return KernelRefused(kernel.refusal);
     if (inputPath.empty()) return NoInputGiven();
     std::string reason;
     const std::unique_ptr<InputFile> input = files.OpenForReading(inputPath, reason);
     if (!input) return CannotOpenInput(inputPath, reason);
 
-    TextConverter converter(codePage);
-    RecordWriter writer(outputPath, files, input->Identity());
-    // Left as they come, so that a small file costs no more memory than it needs.
-    const std::unique_ptr<char[]> pieces[2] = {std::unique_ptr<char[]>(new char[kReadSize]),
-                                               std::unique_ptr<char[]>(new char[kReadSize])};
-    ConverterThread background(converter);
-    // While one piece is converted on the other thread, this one writes the
-    // records of the piece before it and reads the piece after it.
-    int current = 0;
-    std::size_t got = 0;
-    bool readable = input->Read(pieces[current].get(), kReadSize, got, reason);
-    std::uint64_t bytesRead = 0;
-    while (readable && got != 0) {
-        bytesRead += got;
-        if (progress) progress->BytesRead(bytesRead);
-        background.Start(pieces[current].get(), got, writer.Reserve(TextConverter::MaxOutput(got)));
-        const bool written = writer.WriteTaken();
-        std::size_t next = 0;
-        if (written) readable = input->Read(pieces[1 - current].get(), kReadSize, next, reason);
-        writer.Take(background.Wait());
-        if (!written) return WriteFailure(writer, outputPath);
-        // After 0x1A nothing counts: neither what was read meanwhile nor a failure to read it.
-        if (converter.Ended()) {
-            readable = true;
-            next = 0;
-        }
-        current = 1 - current;
-        got = next;
-    }
-    if (!readable) {
-        if (!writer.FinishWholeRecords()) return WriteFailure(writer, outputPath);
-        return CannotReadInput(inputPath, reason, writer.WroteAny());
-    }
-    if (!writer.WriteTaken()) return WriteFailure(writer, outputPath);
-    char* out = writer.Reserve(TextConverter::MaxOutput(0));
-    if (!writer.Commit(converter.Finish(out)) || !writer.Finish()) {
-        return WriteFailure(writer, outputPath);
-    }
-    return Completed();
+    TextConverter converter(codePage, kernel.kernel);
+    RecordWriter writer(outputPath, files, input->Identity(), TextConverter::MaxOutput(kPieceSize));
+    const ConversionOutcome outcome = Convert(inputPath, *input, converter, writer, progress);
+    // The host learns the name used for an empty one ("db.csv") once it was needed.
+    if (!writer.OpenedPath().empty()) outputPath = writer.OpenedPath();
+    return outcome;
 }
 
 ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,

@@ -17,9 +17,24 @@ bool ProcessorHas([[maybe_unused]] const char* name) {
     return false;
 }
 
-ConvertKernel Choose() {
-    if (const char* forced = std::getenv("KESTROVA_KERNEL")) {
-        if (const ConvertKernel kernel = ConvertKernelNamed(forced)) return kernel;
+bool Known(const char* name) {
+    for (const char* known : {"scalar", "sse2", "avx2", "avx512"}) {
+        if (std::strcmp(name, known) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+KernelChoice ChooseConvertKernel(const char* forced) {
+    if (forced) {
+        if (const ConvertKernel kernel = ConvertKernelNamed(forced)) return {kernel, ""};
+        std::string refusal = "KESTROVA_KERNEL ";
+        refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
+        refusal += forced;
+        refusal += Known(forced) ? "\" conversion kernel, which this processor cannot run."
+                                 : "\" (known: scalar, sse2, avx2, avx512).";
+        return {nullptr, refusal};
     }
 #ifdef __x86_64__
     const char* const widestFirst[] = {"avx512", "avx2", "sse2"};
@@ -29,12 +44,10 @@ ConvertKernel Choose() {
     const char* const widestFirst[] = {"avx2", "sse2"};
 #endif
     for (const char* name : widestFirst) {
-        if (const ConvertKernel kernel = ConvertKernelNamed(name)) return kernel;
+        if (const ConvertKernel kernel = ConvertKernelNamed(name)) return {kernel, ""};
     }
-    return ConvertScalar;
+    return {ConvertScalar, ""};
 }
-
-}  // namespace
 
 ConvertKernel ConvertKernelNamed(const char* name) {
     if (std::strcmp(name, "scalar") == 0) return ConvertScalar;
@@ -46,7 +59,7 @@ ConvertKernel ConvertKernelNamed(const char* name) {
     return nullptr;
 }
 
-ConvertKernel ChosenConvertKernel() {
-    static const ConvertKernel chosen = Choose();
+const KernelChoice& ChosenConvertKernel() {
+    static const KernelChoice chosen = ChooseConvertKernel(std::getenv("KESTROVA_KERNEL"));
     return chosen;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "CodePage.h"
 #include "RecordTransform.h"
@@ -39,7 +40,14 @@ std::size_t ConvertAvx512(const char* in, std::size_t size, char* out, Converter
 
 // The kernel this process uses: the fastest one the processor runs, chosen at
 // first use. KESTROVA_KERNEL=scalar|sse2|avx2|avx512 forces one (for tests and
-// measurements); a kernel the processor cannot run is never chosen.
-ConvertKernel ChosenConvertKernel();
+// measurements); a name the processor cannot run, or an unknown one, gives no
+// kernel and a refusal that says why, never another kernel in its place.
+struct KernelChoice {
+    ConvertKernel kernel = nullptr;
+    std::string refusal;
+};
+const KernelChoice& ChosenConvertKernel();
+// The choice for a KESTROVA_KERNEL of `forced` (null: not set).
+KernelChoice ChooseConvertKernel(const char* forced);
 // The named kernel if the processor runs it, else null.
 ConvertKernel ConvertKernelNamed(const char* name);

@@ -1,4 +1,5 @@
-// Built with -mavx2; runs only where the processor reports AVX2.
+// Runs only where the processor reports AVX2: the functions that use it say so
+// themselves, the rest of the file keeps the program's baseline.
 //
 // 32 bytes at a time, without a branch per special byte: commas become TABs
 // in place, quotes are squeezed out with byte shuffles, and CR LF needs no
@@ -14,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 
+#define KESTROVA_KERNEL_TARGET __attribute__((target("avx2")))
 #include "WideKernelLoop.h"
 
 namespace {
@@ -41,36 +43,11 @@ constexpr SqueezeTable MakeSqueezeTable() {
 
 constexpr SqueezeTable kSqueeze = MakeSqueezeTable();
 
-// Bit n of `bits` as a whole byte n (0xFF or 0).
-__m256i BitsToBytes(std::uint32_t bits) {
-    const __m256i spread = _mm256_shuffle_epi8(
-        _mm256_set1_epi32(static_cast<int>(bits)),
-        _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
-    const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, select), select);
-}
-
-// Writes the bytes of `lane` whose bits in `drop` (16 of them) are clear, in
-// order, as two runs of 8; returns the new end.
-char* Squeeze(__m128i lane, unsigned drop, char* out) {
-    const unsigned low = drop & 0xFFu;
-    const unsigned high = (drop >> 8) & 0xFFu;
-    const __m128i places = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[low])),
-        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[high])),
-                     _mm_set1_epi8(8)));
-    const __m128i squeezed = _mm_shuffle_epi8(lane, places);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), squeezed);
-    out += kSqueeze.kept[low];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_srli_si128(squeezed, 8));
-    return out + kSqueeze.kept[high];
-}
-
 struct Avx2Block {
     using Mask = std::uint32_t;
     using Vector = __m256i;
 
-    explicit Avx2Block(const CodePage& codePage) {
+    explicit KESTROVA_KERNEL_TARGET Avx2Block(const CodePage& codePage) {
         unsigned char low[16] = {};
         unsigned char high[16] = {};
         LeadByteRows(codePage, low, high);
@@ -80,19 +57,19 @@ struct Avx2Block {
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high)));
     }
 
-    static Vector Load(const char* at) {
+    static KESTROVA_KERNEL_TARGET Vector Load(const char* at) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     }
-    static Mask Equal(Vector v, char value) {
+    static KESTROVA_KERNEL_TARGET Mask Equal(Vector v, char value) {
         return BitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(value)));
     }
-    static Mask High(Vector v) { return BitsOf(v); }
+    static KESTROVA_KERNEL_TARGET Mask High(Vector v) { return BitsOf(v); }
     static std::size_t CountTrailingZeros(Mask bits) {
         return static_cast<std::size_t>(std::countr_zero(bits));
     }
 
     // The lead-valued bytes: the high nibble picks a row, the low nibble a bit of it.
-    Mask LeadBytes(Vector v) const {
+    KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
         const __m256i lowNibble = _mm256_and_si256(v, nibble);
@@ -106,7 +83,7 @@ struct Avx2Block {
 
     // Writes the bytes of `v` whose bits are in `keep`, commas as TABs except
     // where they are second halves.
-    static char* Write(Vector v, Mask secondHalves, Mask keep, char* out) {
+    static KESTROVA_KERNEL_TARGET char* Write(Vector v, Mask secondHalves, Mask keep, char* out) {
         __m256i commas = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(','));
         if (secondHalves != 0) commas = _mm256_andnot_si256(BitsToBytes(secondHalves), commas);
         const __m256i block =
@@ -121,7 +98,34 @@ struct Avx2Block {
     }
 
 private:
-    static Mask BitsOf(__m256i bytes) { return static_cast<Mask>(_mm256_movemask_epi8(bytes)); }
+    // Bit n of `bits` as a whole byte n (0xFF or 0).
+    static KESTROVA_KERNEL_TARGET __m256i BitsToBytes(std::uint32_t bits) {
+        const __m256i spread = _mm256_shuffle_epi8(
+            _mm256_set1_epi32(static_cast<int>(bits)),
+            _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
+        const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(spread, select), select);
+    }
+
+    // Writes the bytes of `lane` whose bits in `drop` (16 of them) are clear, in
+    // order, as two runs of 8; returns the new end.
+    static KESTROVA_KERNEL_TARGET char* Squeeze(__m128i lane, unsigned drop, char* out) {
+        const unsigned low = drop & 0xFFu;
+        const unsigned high = (drop >> 8) & 0xFFu;
+        const __m128i places = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[low])),
+            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSqueeze.places[high])),
+                         _mm_set1_epi8(8)));
+        const __m128i squeezed = _mm_shuffle_epi8(lane, places);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), squeezed);
+        out += kSqueeze.kept[low];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_srli_si128(squeezed, 8));
+        return out + kSqueeze.kept[high];
+    }
+
+    static KESTROVA_KERNEL_TARGET Mask BitsOf(__m256i bytes) {
+        return static_cast<Mask>(_mm256_movemask_epi8(bytes));
+    }
 
     __m256i m_lowRows;
     __m256i m_highRows;
@@ -129,8 +133,8 @@ private:
 
 }  // namespace
 
-std::size_t ConvertAvx2(const char* in, std::size_t size, char* out, ConverterState& state,
-                        const CodePage& codePage) {
+KESTROVA_KERNEL_TARGET std::size_t ConvertAvx2(const char* in, std::size_t size, char* out,
+                                               ConverterState& state, const CodePage& codePage) {
     return ConvertBlocks<Avx2Block>(in, size, out, state, codePage);
 }
 

@@ -1,5 +1,5 @@
-// Built with -mavx512bw -mavx512vbmi2 -mpopcnt -mbmi; runs only where the
-// processor reports AVX-512 BW and VBMI2.
+// Runs only where the processor reports AVX-512 BW and VBMI2: the functions
+// that use them say so themselves, the rest of the file keeps the baseline.
 //
 // The AVX2 kernel's way, 64 bytes at a time, with masks in place of vectors
 // of bytes: commas become TABs with one masked move and quotes go out with one
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#define KESTROVA_KERNEL_TARGET __attribute__((target("avx512bw,avx512vbmi2,popcnt,bmi")))
 #include "WideKernelLoop.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Avx512Block {
     using Mask = std::uint64_t;
     using Vector = __m512i;
 
-    explicit Avx512Block(const CodePage& codePage) {
+    explicit KESTROVA_KERNEL_TARGET Avx512Block(const CodePage& codePage) {
         unsigned char low[64] = {};
         unsigned char high[64] = {};
         LeadByteRows(codePage, low, high);
@@ -28,19 +29,17 @@ struct Avx512Block {
         m_highRows = _mm512_loadu_si512(high);
     }
 
-    static Vector Load(const char* at) { return _mm512_loadu_si512(at); }
-    static Mask Equal(Vector v, char value) {
+    static KESTROVA_KERNEL_TARGET Vector Load(const char* at) { return _mm512_loadu_si512(at); }
+    static KESTROVA_KERNEL_TARGET Mask Equal(Vector v, char value) {
         return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(value));
     }
-    static Mask High(Vector v) { return _mm512_movepi8_mask(v); }
-    // The builtin, not std::countr_zero: no template instance built for this
-    // instruction set may be shared with the rest of the program.
-    static std::size_t CountTrailingZeros(Mask bits) {
+    static KESTROVA_KERNEL_TARGET Mask High(Vector v) { return _mm512_movepi8_mask(v); }
+    static KESTROVA_KERNEL_TARGET std::size_t CountTrailingZeros(Mask bits) {
         return static_cast<std::size_t>(__builtin_ctzll(bits));
     }
 
     // The lead-valued bytes: the high nibble picks a row, the low nibble a bit of it.
-    Mask LeadBytes(Vector v) const {
+    KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
         const __m512i nibble = _mm512_set1_epi8(0x0F);
         const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble);
         const __m512i lowNibble = _mm512_and_si512(v, nibble);
@@ -55,7 +54,7 @@ struct Avx512Block {
 
     // Writes the bytes of `v` whose bits are in `keep`, commas as TABs except
     // where they are second halves.
-    static char* Write(Vector v, Mask secondHalves, Mask keep, char* out) {
+    static KESTROVA_KERNEL_TARGET char* Write(Vector v, Mask secondHalves, Mask keep, char* out) {
         const Mask commas = Equal(v, ',') & ~secondHalves;
         const __m512i block = _mm512_mask_mov_epi8(v, commas, _mm512_set1_epi8('\t'));
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, block));
@@ -69,8 +68,8 @@ private:
 
 }  // namespace
 
-std::size_t ConvertAvx512(const char* in, std::size_t size, char* out, ConverterState& state,
-                          const CodePage& codePage) {
+KESTROVA_KERNEL_TARGET std::size_t ConvertAvx512(const char* in, std::size_t size, char* out,
+                                                 ConverterState& state, const CodePage& codePage) {
     return ConvertBlocks<Avx512Block>(in, size, out, state, codePage);
 }
 

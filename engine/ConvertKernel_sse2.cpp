@@ -1,4 +1,5 @@
-// Built with -msse2 (the 32-bit build does not assume it).
+// Runs only where the processor reports SSE2, which the 32-bit build does not
+// assume: the functions that use it say so themselves.
 //
 // 16 bytes at a time: each block goes out with its commas turned into TABs,
 // and the loop stops at the first quote, CR, LF or 0x1A in it (or, under a
@@ -13,21 +14,27 @@
 #include <bit>
 #include <cstdint>
 
+#define KESTROVA_KERNEL_TARGET __attribute__((target("sse2")))
+
 namespace {
 
 constexpr std::size_t kWidth = 16;
 using Vector = __m128i;
 
-Vector Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-void Store(char* at, Vector v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
-Vector Bytes(char value) { return _mm_set1_epi8(value); }
+KESTROVA_KERNEL_TARGET Vector Load(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+KESTROVA_KERNEL_TARGET void Store(char* at, Vector v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
+KESTROVA_KERNEL_TARGET Vector Bytes(char value) { return _mm_set1_epi8(value); }
 
-Vector CommasToTabs(Vector v) {
+KESTROVA_KERNEL_TARGET Vector CommasToTabs(Vector v) {
     const Vector commas = _mm_cmpeq_epi8(v, Bytes(','));
     return _mm_xor_si128(v, _mm_and_si128(commas, Bytes(',' ^ '\t')));
 }
 // One bit per quote, CR, LF or 0x1A, and per byte from 0x80 up if `highToo`.
-std::uint32_t Specials(Vector v, bool highToo) {
+KESTROVA_KERNEL_TARGET std::uint32_t Specials(Vector v, bool highToo) {
     const Vector found = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(v, Bytes('"')), _mm_cmpeq_epi8(v, Bytes('\r'))),
         _mm_or_si128(_mm_cmpeq_epi8(v, Bytes('\n')), _mm_cmpeq_epi8(v, Bytes('\x1A'))));
@@ -38,8 +45,8 @@ std::uint32_t Specials(Vector v, bool highToo) {
 
 }  // namespace
 
-std::size_t ConvertSse2(const char* in, std::size_t size, char* out, ConverterState& state,
-                        const CodePage& codePage) {
+KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size, char* out,
+                                               ConverterState& state, const CodePage& codePage) {
     char* const start = out;
     const bool doubleByte = codePage.IsDoubleByte();
     std::size_t i = 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "ConversionRun.h"
+
 namespace {
 
 struct CheckedInput {

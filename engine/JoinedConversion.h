@@ -5,7 +5,7 @@
 
 #include "CodePage.h"
 #include "ConversionOutcome.h"
-#include "ConversionRun.h"
+#include "ConversionProgress.h"
 #include "FileSystem.h"
 
 // Converts each of `inputPaths` in turn, each as a conversion of its own (its

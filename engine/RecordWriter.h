@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "ConversionReporter.h"
+#include "AppendThread.h"
+#include "Buffer.h"
 #include "FileSystem.h"
+#include "WriteProblem.h"
 
 // Where records go when no output file is named.
 inline constexpr const char* kDefaultOutputName = "db.csv";
@@ -14,71 +15,60 @@ inline constexpr const char* kDefaultOutputName = "db.csv";
 // Appends converted records to the output file. The file is opened at the first
 // byte there is to write (so that an empty input creates no file), appended to
 // and never truncated, and closed at the end. Each write hands the system whole
-// records, as many as the buffer holds, so that two converters appending to one
+// records, as many as a buffer holds, so that two converters appending to one
 // file at once interleave records, never halves of them; only a record longer
-// than the buffer goes out in pieces.
+// than kWholeRecordSize goes out in pieces. The writes happen on a thread of
+// their own while the caller fills the next buffer.
 class RecordWriter {
 public:
-    enum class Problem { None, CannotOpen, SameFileAsInput, CannotWrite };
+    static constexpr std::size_t kWholeRecordSize = 256 * 1024;
 
-    // An empty `outputPath` becomes "db.csv" when the file is opened, and stays so.
-    RecordWriter(std::string& outputPath, FileSystem& files, const FileIdentity& input);
+    // `outputName` empty means "db.csv". `largestPiece` is the most any Reserve
+    // asks for: the buffers are made once, for the whole run.
+    RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
+                 std::size_t largestPiece);
     ~RecordWriter();
 
-    static constexpr std::size_t kBufferSize = 256 * 1024;
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
 
-    // Room for `size` more bytes; valid until the next Commit or Take.
+    // Room for `size` (at most `largestPiece`) more bytes, after those held.
     char* Reserve(std::size_t size);
-    // Takes `size` bytes put at Reserve's pointer and writes the whole records among them.
-    bool Commit(std::size_t size) {
-        Take(size);
-        return WriteTaken();
-    }
-    // Takes `size` bytes put at Reserve's pointer and sets the whole records
-    // among them aside for WriteTaken. They stay in a buffer of their own, so
-    // that the next Reserve's room can be filled while WriteTaken writes them.
-    // Call WriteTaken before the next Take.
-    void Take(std::size_t size);
-    // Writes the records that Take set aside.
-    bool WriteTaken();
-    // Writes what is left and closes the file.
-    bool Finish();
-    // Writes the whole records, drops an unfinished one and closes: after a failed read.
-    bool FinishWholeRecords();
+    // Takes `size` bytes put at Reserve's room. A full buffer's whole records
+    // go to be written; the unfinished one after them moves to the next buffer.
+    bool Commit(std::size_t size);
+    // Writes what is held, the unfinished last record too (`keepUnfinished`)
+    // or not (after a failed read, whose record is cut); waits until all is
+    // written and closes the file.
+    bool Finish(bool keepUnfinished);
 
-    Problem GetProblem() const { return m_problem; }
-    // Whether any bytes reached the output file.
-    bool WroteAny() const { return m_wroteAny; }
-    const std::string& Reason() const { return m_reason; }
+    // The file the writer opened or tried to: the name it was given, or "db.csv"
+    // for an empty one; empty while it had nothing to write.
+    const std::string& OpenedPath() const { return m_openedPath; }
+    const WriteProblem& Problem() const { return m_problem; }
 
 private:
-    bool Write(const char* data, std::size_t size);
-    bool Close();
+    // Buffers in turn: one filled here while the others are written.
+    static constexpr std::size_t kBuffers = 3;
+    static_assert(kBuffers - 1 <= AppendThread::kMostPending);
 
-    std::string& m_outputPath;
+    bool Open();
+    // Sends the first `size` bytes of the current buffer to be written and
+    // moves the rest to the start of the next one.
+    bool HandOver(std::size_t size);
+    bool Fail(WriteProblem::Kind kind);
+
+    std::string m_outputName;
+    std::string m_openedPath;
     FileSystem& m_files;
     FileIdentity m_input;
+    std::size_t m_largestPiece;
+    std::size_t m_bufferSize;
+    std::unique_ptr<Buffer> m_buffers[kBuffers];
+    std::size_t m_current = 0;
+    std::size_t m_used = 0;   // bytes in the current buffer
+    std::size_t m_whole = 0;  // of them, those of whole records
+    WriteProblem m_problem;
     std::unique_ptr<OutputFile> m_file;
-    // Bytes left as they come, so that room reserved but never filled costs no memory.
-    struct Buffer {
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
-        // Room for `size` bytes, keeping the first `kept`.
-        char* Hold(std::size_t size, std::size_t kept);
-        char* data() const { return bytes.get(); }
-    };
-    // Two buffers in turn: Reserve fills the current one while the records set
-    // aside wait in the other.
-    Buffer m_buffers[2];
-    int m_current = 0;
-    std::size_t m_used = 0;   // bytes held back at the start of the current buffer
-    std::size_t m_taken = 0;  // bytes set aside at the start of the other buffer
-    Problem m_problem = Problem::None;
-    std::string m_reason;
-    bool m_wroteAny = false;
+    std::unique_ptr<AppendThread> m_thread;  // last: it writes from the buffers to the file
 };
-
-// Appends one record (bytes up to and including its LF) to the output file, with
-// the LF written as CR LF, and shows "Save to File" if the file cannot be written.
-void AppendRecord(std::string& outputPath, std::string_view record, ConversionReporter& reporter,
-                  FileSystem& files);

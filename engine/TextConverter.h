@@ -13,9 +13,7 @@
 // - the last line ends with CR LF even when the file does not end it.
 class TextConverter {
 public:
-    explicit TextConverter(const CodePage& codePage)
-        : TextConverter(codePage, ChosenConvertKernel()) {}
-    // The same with a given kernel, so that each kernel can be checked.
+    // `kernel` is usually ChosenConvertKernel()'s; tests check each one.
     TextConverter(const CodePage& codePage, ConvertKernel kernel)
         : m_codePage(codePage), m_kernel(kernel) {}
 

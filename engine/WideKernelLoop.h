@@ -5,13 +5,21 @@
 // in its own instruction set. A block goes to the scalar kernel only from the
 // first byte that needs more than the block can tell: an LF without its CR,
 // 0x1A, a CR in the last place (its LF is in the next block or the next call),
-// and a lead byte below 0x80 under a code page that has one. Everything here
-// has internal linkage: each kernel's file compiles its own copy under its own
-// instruction set, so that no copy built for one is ever run for another.
+// and a lead byte below 0x80 under a code page that has one.
+//
+// Everything here has internal linkage, and only the functions that handle
+// vectors carry the kernel's instruction set, as KESTROVA_KERNEL_TARGET (a
+// target attribute the including file defines): the rest, and everything the
+// files include, stays at the program's baseline, so that no inline function
+// shared with the rest of the program is ever built for a wider set.
 
 #include <cstddef>
 
 #include "ConvertKernel.h"
+
+#ifndef KESTROVA_KERNEL_TARGET
+#error "A wide kernel file defines KESTROVA_KERNEL_TARGET before it includes WideKernelLoop.h"
+#endif
 
 namespace {
 
@@ -52,8 +60,8 @@ Characters<Mask> SplitCharacters(Mask leadValued, bool carry) {
 }
 
 template <class Block>
-std::size_t ConvertBlocks(const char* in, std::size_t size, char* out, ConverterState& state,
-                          const CodePage& codePage) {
+KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t size, char* out,
+                                                 ConverterState& state, const CodePage& codePage) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     constexpr Mask kLastBit = Mask{1} << (kWidth - 1);

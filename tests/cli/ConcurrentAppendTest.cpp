@@ -144,10 +144,11 @@ private:
 };
 
 // What keeps concurrent runs from splitting each other's records, checked on
-// every write rather than left to the timing of two processes: each append
-// ends with a record's end, except the pieces of a record too long to go out
-// whole, which hold no record's end at all.
+// every write rather than left to the timing of two processes: a write may end
+// inside a record only when that record is longer than the converter promises
+// to keep whole.
 TEST(ConcurrentAppendTest, EveryWriteHandsTheSystemWholeRecords) {
+    constexpr std::size_t kWholeRecordSize = 256 * 1024;
     TempFolder folder;
     const std::string input = folder / "in.csv";
     RunInput text = MakeRunInput("run", 7);
@@ -159,14 +160,19 @@ TEST(ConcurrentAppendTest, EveryWriteHandsTheSystemWholeRecords) {
     std::string output = folder / "out.tab";
     ASSERT_TRUE(ConvertFile(input, output, files, CodePage()).completed);
 
+    const std::string written = ReadBytes(output);
     std::string joined;
     for (const std::string& append : files.appends) {
         joined += append;
-        if (!append.ends_with("\r\n")) {
-            EXPECT_EQ(append.find('\n'), std::string::npos) << "a write ends inside a record";
-        }
+        if (joined.ends_with('\n') || joined.size() >= written.size()) continue;
+        // The record the write ended in, from its start to its LF.
+        const std::size_t lf = joined.rfind('\n');
+        const std::size_t start = lf == std::string::npos ? 0 : lf + 1;
+        const std::size_t end = written.find('\n', joined.size());
+        EXPECT_GT(end + 1 - start, kWholeRecordSize)
+            << "a write ends inside a record at " << joined.size();
     }
-    EXPECT_EQ(joined, ReadBytes(output));
+    EXPECT_EQ(joined, written);
 }
 
 }  // namespace

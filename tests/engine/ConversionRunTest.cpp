@@ -92,11 +92,10 @@ testing::AssertionResult SameBytes(const std::string& actual, const std::string&
            << " expected; they differ from offset " << parted.first - actual.begin();
 }
 
-// Several pieces, converted on a second thread while this one reads and
-// writes: they come out whole and in order, in every code page, whatever the
-// read sizes; after 0x1A neither the bytes read meanwhile nor a failure to read
-// them count; a failing write stops the run with the records before it kept.
-TEST_F(ConversionRunTest, PiecesConvertedAsideComeOutInOrder) {
+// Many pieces come out whole and in order, in every code page, whatever the
+// read sizes; nothing is read after 0x1A, so a failure to read there cannot
+// count; a failing write stops the run with the records before it kept.
+TEST_F(ConversionRunTest, PiecesComeOutInOrder) {
     std::string text;
     for (int row = 0; text.size() < (3u << 20); ++row) {
         text += std::to_string(row) + ",\"Name, \xE9\x81\x81\",\"say \"\"hi\"\"\",," +
@@ -107,11 +106,11 @@ TEST_F(ConversionRunTest, PiecesConvertedAsideComeOutInOrder) {
     ended[endOfText] = '\x1A';
     for (unsigned number : {1252u, 932u}) {
         codePage = CodePage::FromNumber(number);
-        for (std::size_t readSize :
-             {std::size_t{65536}, std::size_t{100003}, std::size_t{262144}}) {
+        // Reads no larger than the run asks for, so that the count of reads is known.
+        for (std::size_t readSize : {std::size_t{4093}, std::size_t{32771}, std::size_t{65536}}) {
             SCOPED_TRACE("code page " + std::to_string(number) + ", reads of " +
                          std::to_string(readSize));
-            files = FaultyFiles();
+            files.FailAt(FaultyFiles::Call::None, 0);
             files.CutReadsTo(readSize);
             WriteBytes(input, text);
             std::filesystem::remove(output);
@@ -123,7 +122,7 @@ TEST_F(ConversionRunTest, PiecesConvertedAsideComeOutInOrder) {
             std::filesystem::remove(output);
             EXPECT_TRUE(Run().completed);
             EXPECT_TRUE(SameBytes(ReadBytes(output), reference::ConvertFile(ended, codePage)));
-            EXPECT_EQ(files.Failed(), FaultyFiles::Call::Read);  // the read ahead was made
+            EXPECT_EQ(files.Failed(), FaultyFiles::Call::None);
 
             reporter = RecordingReporter();
             files.FailAt(FaultyFiles::Call::Append, 2, "No space left on device");

@@ -132,4 +132,33 @@ TEST(ConvertKernelTest, KernelsAreFoundByName) {
 #endif
 }
 
+// A kernel named in KESTROVA_KERNEL runs, or the run is refused with a message
+// that names it: never another kernel under its name.
+TEST(ConvertKernelTest, ForcedKernelRunsOrIsRefused) {
+    for (const char* name : {"scalar", "sse2", "avx2", "avx512"}) {
+        const KernelChoice choice = ChooseConvertKernel(name);
+        EXPECT_EQ(choice.kernel, ConvertKernelNamed(name)) << name;
+        if (choice.kernel) {
+            EXPECT_EQ(choice.refusal, "") << name;
+        } else {
+            EXPECT_NE(choice.refusal.find(std::string("\"") + name + "\""), std::string::npos);
+            EXPECT_NE(choice.refusal.find("cannot run"), std::string::npos) << choice.refusal;
+        }
+    }
+    const KernelChoice unknown = ChooseConvertKernel("mmx");
+    EXPECT_EQ(unknown.kernel, nullptr);
+    EXPECT_NE(unknown.refusal.find("\"mmx\""), std::string::npos) << unknown.refusal;
+    // Unforced, the widest kernel the processor runs.
+    const KernelChoice widest = ChooseConvertKernel(nullptr);
+    ASSERT_NE(widest.kernel, nullptr);
+#ifdef __x86_64__
+    for (const char* name : {"avx512", "avx2", "sse2"}) {
+        if (const ConvertKernel kernel = ConvertKernelNamed(name)) {
+            EXPECT_EQ(widest.kernel, kernel) << name;
+            break;
+        }
+    }
+#endif
+}
+
 }  // namespace

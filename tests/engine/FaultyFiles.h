@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "FileSystem.h"
@@ -15,8 +16,10 @@ public:
 
     // Fails the `count`-th call (counting from 1) of kind `call`; Call::Any counts
     // calls of every kind. A failing Append first writes half of its bytes, as a
-    // disk that fills up in the middle of a write does.
+    // disk that fills up in the middle of a write does. Call::None fails nothing.
+    // The kind of an earlier failure is forgotten.
     void FailAt(Call call, int count, std::string reason = "Input/output error") {
+        m_failed = Call::None;
         m_call = call;
         m_count = count;
         m_reason = std::move(reason);
@@ -47,7 +50,9 @@ public:
     Call Failed() const { return m_failed; }
 
 private:
+    // Reads and writes may come from two threads at once.
     bool Fails(Call call, std::string& reason) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         ++m_calls;
         if ((m_call != Call::Any && call != m_call) || --m_count != 0) return false;
         m_failed = call;
@@ -93,6 +98,7 @@ private:
     };
 
     SystemFiles m_system;
+    std::mutex m_mutex;
     Call m_call = Call::None;
     int m_count = 0;
     std::string m_reason;

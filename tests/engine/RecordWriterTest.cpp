@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "AppendRecord.h"
 #include "FaultyFiles.h"
 #include "RecordWriter.h"
 #include "RecordingReporter.h"
@@ -11,6 +16,42 @@
 namespace {
 
 using namespace std::string_literals;
+
+// The system's files, with every Append's bytes kept.
+class RecordingFiles final : public FileSystem {
+public:
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                              std::string& reason) override {
+        return m_files.OpenForReading(path, reason);
+    }
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
+                                                 std::string& reason) override {
+        auto file = m_files.OpenForAppending(path, reason);
+        return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
+    }
+    int OutputOpens() const { return m_files.OutputOpens(); }
+
+    std::vector<std::string> appends;
+
+private:
+    class Output final : public OutputFile {
+    public:
+        Output(RecordingFiles& files, std::unique_ptr<OutputFile> file)
+            : m_files(files), m_file(std::move(file)) {}
+        bool Append(const char* data, std::size_t size, std::string& reason) override {
+            m_files.appends.emplace_back(data, size);
+            return m_file->Append(data, size, reason);
+        }
+        bool Close(std::string& reason) override { return m_file->Close(reason); }
+        FileIdentity Identity() const override { return m_file->Identity(); }
+
+    private:
+        RecordingFiles& m_files;
+        std::unique_ptr<OutputFile> m_file;
+    };
+
+    FaultyFiles m_files;
+};
 
 class AppendRecordTest : public testing::Test {
 protected:
@@ -62,46 +103,92 @@ TEST_F(AppendRecordTest, UnopenableFileShowsSaveToFile) {
     EXPECT_EQ(output, folder / "no-such-folder/out.tab");
 }
 
-TEST(RecordWriterTest, WritesWholeRecordsAndHoldsBackTheRest) {
-    TempFolder folder;
-    FaultyFiles files;
-    std::string path = folder / "out.tab";
-    RecordWriter writer(path, files, FileIdentity{});
-    const std::string pieces[] = {"one\r\ntw", "o\r\nthr"};
-    for (const std::string& piece : pieces) {
-        piece.copy(writer.Reserve(piece.size()), piece.size());
-        ASSERT_TRUE(writer.Commit(piece.size()));
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Megabytes of records of every length, a few longer than kWholeRecordSize,
+// and an unfinished one at the end.
+std::string ManyRecords(std::mt19937& random) {
+    std::string text;
+    while (text.size() < (5u << 20)) {
+        const std::size_t length =
+            random() % 40 == 0 ? random() % (2 * RecordWriter::kWholeRecordSize) : random() % 300;
+        text += std::string(length, static_cast<char>('a' + random() % 26)) + "\r\n";
     }
-    EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");
-    ASSERT_TRUE(writer.FinishWholeRecords());
-    EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");
-    EXPECT_EQ(files.OutputOpens(), 1);
+    return text + "unfinished";
 }
 
-// Records set aside by Take stay as they are while the next piece is put into
-// Reserve's room, and go out when WriteTaken says so; the unfinished record
-// after them goes on in the next piece.
-TEST(RecordWriterTest, TakenRecordsWaitForWriteTaken) {
+// Hands `text` to `writer` in pieces of random sizes; false once Commit is.
+bool CommitInPieces(RecordWriter& writer, const std::string& text, std::mt19937& random) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min(1 + random() % kPieceSize, text.size() - at);
+        text.copy(writer.Reserve(size), size, at);
+        if (!writer.Commit(size)) return false;
+        at += size;
+    }
+    return true;
+}
+
+// However the pieces cut the records, every write ends with a whole record,
+// unless it ends inside one longer than kWholeRecordSize, and the writes
+// together are the records in order; after a failed read the unfinished
+// last record is left out.
+TEST(RecordWriterTest, EveryWriteHoldsWholeRecordsInOrder) {
+    std::mt19937 random(2718);
+    const std::string text = ManyRecords(random);
+    for (bool keepUnfinished : {true, false}) {
+        SCOPED_TRACE(keepUnfinished ? "unfinished record kept" : "unfinished record dropped");
+        TempFolder folder;
+        RecordingFiles files;
+        RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
+        ASSERT_TRUE(CommitInPieces(writer, text, random));
+        ASSERT_TRUE(writer.Finish(keepUnfinished));
+
+        const std::string expected = keepUnfinished ? text : text.substr(0, text.rfind('\n') + 1);
+        EXPECT_EQ(ReadBytes(folder / "out.tab"), expected);
+        EXPECT_GT(files.appends.size(), 2u);
+        EXPECT_EQ(files.OutputOpens(), 1);
+        std::size_t end = 0;
+        for (const std::string& append : files.appends) {
+            end += append.size();
+            if (end == expected.size() || text[end - 1] == '\n') continue;
+            const std::size_t start = text.rfind('\n', end - 1) + 1;
+            const std::size_t length = text.find('\n', end) + 1 - start;
+            EXPECT_GT(length, RecordWriter::kWholeRecordSize) << "a write ends at " << end;
+        }
+    }
+}
+
+// The writes go on while the next pieces come: a write that fails is reported
+// by a later Commit or by Finish, with the system's reason, and nothing after
+// it is written.
+TEST(RecordWriterTest, FailedWriteIsReportedAndEndsTheWriting) {
+    std::mt19937 random(31415);
+    const std::string text = ManyRecords(random);
     TempFolder folder;
     FaultyFiles files;
-    std::string path = folder / "out.tab";
-    RecordWriter writer(path, files, FileIdentity{});
-    const std::string pieces[] = {"one\r\ntw", "o\r\nthree\r\nfo", "ur", "\r\n"};
-    const std::string writtenAfter[] = {"one\r\n", "one\r\ntwo\r\nthree\r\n",
-                                        "one\r\ntwo\r\nthree\r\n",
-                                        "one\r\ntwo\r\nthree\r\nfour\r\n"};
-    pieces[0].copy(writer.Reserve(pieces[0].size()), pieces[0].size());
-    writer.Take(pieces[0].size());
-    for (std::size_t i = 1; i < std::size(pieces); ++i) {
-        // The next piece goes in before the records set aside are written.
-        pieces[i].copy(writer.Reserve(pieces[i].size()), pieces[i].size());
-        ASSERT_TRUE(writer.WriteTaken());
-        EXPECT_EQ(ReadBytes(path), writtenAfter[i - 1]) << "piece " << i;
-        writer.Take(pieces[i].size());
-    }
-    ASSERT_TRUE(writer.Finish());
-    EXPECT_EQ(ReadBytes(path), writtenAfter[std::size(pieces) - 1]);
-    EXPECT_EQ(files.OutputOpens(), 1);
+    files.FailAt(FaultyFiles::Call::Append, 2, "No space left on device");
+    RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
+    const bool committed = CommitInPieces(writer, text, random);
+    EXPECT_FALSE(committed && writer.Finish(true));
+    EXPECT_EQ(writer.Problem().kind, WriteProblem::Kind::CannotWrite);
+    EXPECT_EQ(writer.Problem().reason, "No space left on device");
+    EXPECT_EQ(files.Failed(), FaultyFiles::Call::Append);
+    // The first write whole, then half of the second (as a full disk leaves it).
+    const std::string written = ReadBytes(folder / "out.tab");
+    EXPECT_LT(written.size(), text.size() / 2);
+    EXPECT_EQ(written, text.substr(0, written.size()));
+}
+
+TEST(RecordWriterTest, NothingToWriteOpensNothing) {
+    TempFolder folder;
+    RecordingFiles files;
+    std::string name;
+    RecordWriter writer(name, files, FileIdentity{}, 16);
+    writer.Reserve(16);
+    ASSERT_TRUE(writer.Commit(0));
+    ASSERT_TRUE(writer.Finish(true));
+    EXPECT_EQ(files.OutputOpens(), 0);
+    EXPECT_EQ(writer.OpenedPath(), "");
 }
 
 }  // namespace

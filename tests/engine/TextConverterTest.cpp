@@ -14,7 +14,12 @@ using namespace std::string_literals;
 // Converts `input` handed over in pieces that end at the given offsets.
 std::string Convert(const std::string& input, const CodePage& codePage,
                     const std::vector<std::size_t>& cuts = {}) {
-    TextConverter converter(codePage);
+    const KernelChoice& kernel = ChosenConvertKernel();
+    if (!kernel.kernel) {
+        ADD_FAILURE() << kernel.refusal;
+        return {};
+    }
+    TextConverter converter(codePage, kernel.kernel);
     std::string output;
     std::size_t start = 0;
     std::vector<std::size_t> ends = cuts;

@@ -22,7 +22,7 @@ constexpr unsigned kCodePages[] = {932, 936, 949, 950, 1252, 65001};
 
 std::string Convert(const std::string& text, const std::vector<std::size_t>& cuts,
                     const CodePage& codePage) {
-    TextConverter converter(codePage);
+    TextConverter converter(codePage, ChosenConvertKernel().kernel);
     std::string result;
     std::size_t position = 0;
     for (std::size_t piece = 0; position < text.size() && !converter.Ended(); ++piece) {
@@ -40,7 +40,21 @@ std::string Convert(const std::string& text, const std::vector<std::size_t>& cut
     return result;
 }
 
+// A process that cannot run the kernel asked for (KESTROVA_KERNEL) stops here,
+// before any input, with its own exit status, so that no other kernel's run is
+// taken for that one's.
+constexpr int kKernelRefused = 3;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const KernelChoice& kernel = ChosenConvertKernel();
+    if (!kernel.kernel) {
+        std::fprintf(stderr, "converter_fuzz: %s\n", kernel.refusal.c_str());
+        std::exit(kKernelRefused);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
