@@ -43,9 +43,10 @@ TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
     }
 }
 
-// The engine's conversion of a whole file, with the kernel it chooses.
+// The engine's conversion of a whole file, with the kernel this process uses
+// (the kernel tests compare every other one with the reference).
 std::string Converted(const std::string& input, const CodePage& codePage) {
-    TextConverter converter(codePage);
+    TextConverter converter(codePage, ChosenConvertKernel().kernel);
     std::string output(TextConverter::MaxOutput(input.size()) + TextConverter::MaxOutput(0), '\0');
     std::size_t size = converter.Convert(input.data(), input.size(), output.data());
     size += converter.Finish(output.data() + size);
