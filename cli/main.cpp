@@ -13,6 +13,14 @@
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
 
+#ifdef _WIN32
+// The Command Prompt hands wildcards over as they were typed: the run-time
+// library expands them, as a Unix shell would (kestrova -o all.tab 2024-*.csv).
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
+
 namespace {
 
 void Complain(const std::string& line) { std::fprintf(stderr, "kestrova: %s\n", line.c_str()); }

@@ -262,6 +262,18 @@ TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
     }
 }
 
+#ifdef _WIN32
+TEST_F(KestrovaTest, WildcardsAreExpandedAsAUnixShellWould) {
+    // The Command Prompt leaves that to the program.
+    WriteBytes(folder / "2024-01.csv", "a,1\n");
+    WriteBytes(folder / "2024-02.csv", "b,2\n");
+    WriteBytes(folder / "2025-01.csv", "c,3\n");
+    const ProgramRun run = RunKestrova({"-o", "all.tab", "2024-*.csv"}, "", folder.Path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadBytes(folder / "all.tab"), "a\t1\r\nb\t2\r\n");
+}
+#endif
+
 TEST_F(KestrovaTest, HelpAndVersion) {
     std::vector<std::vector<std::string>> asksForHelp = {
         {"--help"}, {"-h"}, {"--quiet", "--help", "in.csv"}};
