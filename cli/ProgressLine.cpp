@@ -1,14 +1,18 @@
 #include "ProgressLine.h"
 
+#include <atomic>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -34,36 +38,52 @@ std::string Duration(std::uint64_t seconds) {
 }  // namespace
 
 std::string ProgressText(std::uint64_t done, std::uint64_t inputSize,
-                         std::chrono::duration<double> elapsed) {
+                         std::chrono::duration<double> elapsed, std::size_t width) {
     // A file that grew while it was read still shows no more than 100%.
     if (done > inputSize) done = inputSize;
     const unsigned percent = inputSize == 0
                                  ? 100u
                                  : static_cast<unsigned>(static_cast<double>(done) * 100.0 /
                                                          static_cast<double>(inputSize));
-    char text[96];
+    char share[16], speed[48], left[48];
+    std::snprintf(share, sizeof(share), "%3u%%", percent);
     if (elapsed < kShortestMeasure || done == 0) {
-        std::snprintf(text, sizeof(text), "%3u%%   --.- MB/s   -:-- left", percent);
-        return text;
+        std::snprintf(speed, sizeof(speed), "%7s MB/s", "--.-");
+        std::snprintf(left, sizeof(left), "  -:-- left");
+    } else {
+        const double bytesPerSecond = static_cast<double>(done) / elapsed.count();
+        const auto secondsLeft = static_cast<std::uint64_t>(
+            static_cast<double>(inputSize - done) / bytesPerSecond + 0.5);
+        std::snprintf(speed, sizeof(speed), "%7.1f MB/s", bytesPerSecond / 1e6);
+        std::snprintf(left, sizeof(left), "%6s left", Duration(secondsLeft).c_str());
     }
-    const double bytesPerSecond = static_cast<double>(done) / elapsed.count();
-    const auto secondsLeft =
-        static_cast<std::uint64_t>(static_cast<double>(inputSize - done) / bytesPerSecond + 0.5);
-    std::snprintf(text, sizeof(text), "%3u%% %7.1f MB/s %6s left", percent, bytesPerSecond / 1e6,
-                  Duration(secondsLeft).c_str());
-    return text;
+    for (const std::string& text : {std::string(share) + " " + speed + " " + left,
+                                    std::string(share) + " " + left, std::string(share)}) {
+        if (text.size() <= width) return text;
+    }
+    return std::string(share).substr(0, width);
 }
 
 ProgressLine::ProgressLine(std::uint64_t inputSize, std::function<void(std::string_view)> write,
-                           std::function<Clock::time_point()> now)
-    : m_inputSize(inputSize), m_write(std::move(write)), m_now(std::move(now)), m_start(m_now()) {}
+                           std::function<Clock::time_point()> now,
+                           std::function<std::size_t()> columns)
+    : m_inputSize(inputSize),
+      m_write(std::move(write)),
+      m_now(std::move(now)),
+      m_columns(std::move(columns)),
+      m_start(m_now()) {}
 
 void ProgressLine::BytesRead(std::uint64_t total) {
     const Clock::time_point now = m_now();
     if (m_width != 0 && now - m_lastDraw < kRedrawInterval) return;
     m_lastDraw = now;
+    // The last column is left free: a character there wraps on some terminals.
+    const std::size_t columns = m_columns ? m_columns() : 0;
+    const std::size_t width = columns == 0 ? static_cast<std::size_t>(-1) : columns - 1;
+    // A terminal that became narrower would wrap the padding of the last line too.
+    if (m_width > width) m_width = width;
     std::string line(1, '\r');
-    line += ProgressText(total, m_inputSize, now - m_start);
+    line += ProgressText(total, m_inputSize, now - m_start, width);
     // A shorter line than the last one must still cover it.
     if (line.size() - 1 < m_width) line.append(m_width - (line.size() - 1), ' ');
     m_width = line.size() - 1;
@@ -78,17 +98,107 @@ void ProgressLine::Clear() {
     m_width = 0;
 }
 
+namespace {
+
+// Columns of the line on screen, for a signal handler that must wipe it
+// without touching anything that is not safe in one.
+std::atomic<std::size_t> g_shownWidth{0};
+
+void WriteToStandardError(const char* text, std::size_t size) {
+#ifdef _WIN32
+    _write(2, text, static_cast<unsigned>(size));
+#else
+    while (size > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, size);
+        if (written <= 0) return;
+        text += written;
+        size -= static_cast<std::size_t>(written);
+    }
+#endif
+}
+
+void WipeShownLine() {
+    static const char kBlanks[] =
+        "                                                                ";
+    WriteToStandardError("\r", 1);
+    for (std::size_t left = g_shownWidth.exchange(0); left > 0;) {
+        const std::size_t part = left < sizeof(kBlanks) - 1 ? left : sizeof(kBlanks) - 1;
+        WriteToStandardError(kBlanks, part);
+        left -= part;
+    }
+    WriteToStandardError("\r", 1);
+}
+
+#ifdef _WIN32
+// Runs on a thread of its own; FALSE lets Windows end the program as it would have.
+BOOL WINAPI WipeOnInterrupt(DWORD) {
+    WipeShownLine();
+    return FALSE;
+}
+#else
+void WipeAndEnd(int signal) {
+    WipeShownLine();
+    // Ended by the signal itself, as the shell expects (status 130 for SIGINT).
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
+
+void WipeOnInterruption() {
+#ifdef _WIN32
+    SetConsoleCtrlHandler(WipeOnInterrupt, TRUE);
+#else
+    for (const int signal : {SIGINT, SIGTERM}) {
+        // A signal the caller chose to ignore stays ignored.
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        action = {};
+        action.sa_handler = WipeAndEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
+std::size_t TerminalColumns() {
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &screen)) return 0;
+    return static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1);
+#else
+    struct winsize size {};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<ProgressLine> ProgressLineFor(const CommandLine& commandLine) {
-    if (commandLine.quiet || commandLine.input == "-" || !isatty(fileno(stderr))) return nullptr;
+    if (commandLine.quiet || !isatty(fileno(stderr))) return nullptr;
     // Converted text on the same terminal would be broken up by the line.
     if (commandLine.output == "-" && isatty(fileno(stdout))) return nullptr;
-    std::error_code error;
-    const std::filesystem::path input(commandLine.input);
-    if (!std::filesystem::is_regular_file(input, error)) return nullptr;
-    const std::uintmax_t size = std::filesystem::file_size(input, error);
-    if (error || size < kProgressMinimumSize) return nullptr;
-    return std::make_unique<ProgressLine>(size, [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-    });
+    std::uintmax_t total = 0;
+    for (const std::string& path : commandLine.inputs) {
+        if (path == "-") return nullptr;
+        std::error_code error;
+        const std::filesystem::path input(path);
+        if (!std::filesystem::is_regular_file(input, error)) return nullptr;
+        total += std::filesystem::file_size(input, error);
+        if (error) return nullptr;
+    }
+    if (total < kProgressMinimumSize) return nullptr;
+    WipeOnInterruption();
+    return std::make_unique<ProgressLine>(
+        total,
+        [](std::string_view text) {
+            // What follows the last CR is what stands on the line once written;
+            // while it is written, the wider of old and new.
+            const std::size_t width = text.size() - 1 - text.rfind('\r');
+            if (width > g_shownWidth) g_shownWidth = width;
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+            g_shownWidth = width;
+        },
+        ProgressLine::Clock::now, TerminalColumns);
 }

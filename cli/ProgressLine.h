@@ -18,8 +18,11 @@ class ProgressLine final : public ConversionProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // `columns` tells the terminal's width now (0: unknown); the line stays
+    // narrower, so that it never wraps into a second line.
     ProgressLine(std::uint64_t inputSize, std::function<void(std::string_view)> write,
-                 std::function<Clock::time_point()> now = Clock::now);
+                 std::function<Clock::time_point()> now = Clock::now,
+                 std::function<std::size_t()> columns = {});
 
     void BytesRead(std::uint64_t total) override;
     // Wipes the line and leaves the cursor where it stood before the first draw.
@@ -29,19 +32,23 @@ private:
     std::uint64_t m_inputSize;
     std::function<void(std::string_view)> m_write;
     std::function<Clock::time_point()> m_now;
+    std::function<std::size_t()> m_columns;
     Clock::time_point m_start;
     Clock::time_point m_lastDraw;
     std::size_t m_width = 0;  // of the line on screen; 0 while nothing is drawn
 };
 
-// The text of the line, for example " 42%   310.4 MB/s   0:03 left".
+// The text of the line, for example " 42%   310.4 MB/s   0:03 left"; within
+// `width` characters it drops the speed, then the time left, then cuts.
 std::string ProgressText(std::uint64_t done, std::uint64_t inputSize,
-                         std::chrono::duration<double> elapsed);
+                         std::chrono::duration<double> elapsed,
+                         std::size_t width = static_cast<std::size_t>(-1));
 
 // The inputs below this size finish too soon for a progress line to help.
 inline constexpr std::uint64_t kProgressMinimumSize = std::uint64_t{64} << 20;
 
 // A progress line on standard error for this command, or none: only when
-// standard error is a terminal, the input a regular file of at least
-// kProgressMinimumSize, the converted text not on that terminal, and no --quiet.
+// standard error is a terminal, the inputs regular files of at least
+// kProgressMinimumSize together, the converted text not on that terminal, and
+// no --quiet. The line is wiped also when SIGINT or SIGTERM ends the program.
 std::unique_ptr<ProgressLine> ProgressLineFor(const CommandLine& commandLine);

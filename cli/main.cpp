@@ -1,33 +1,64 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 #include "ConversionRun.h"
+#include "FailureMessage.h"
+#include "JoinedConversion.h"
 #include "ProgressLine.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
+
+#ifdef _WIN32
+// The Command Prompt hands wildcards over as they were typed: the run-time
+// library expands them, as a Unix shell would (kestrova -o all.tab 2024-*.csv).
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
+
+namespace {
+
+void Complain(const std::string& line) { std::fprintf(stderr, "kestrova: %s\n", line.c_str()); }
+
+// Prints `text` on standard output; a write that failed (a full disk, a closed
+// pipe or stream) is reported, since the text never arrived.
+int Show(const char* text) {
+    errno = 0;
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    Complain("cannot write to standard output: " +
+             std::string(errno != 0 ? std::strerror(errno) : "write failed"));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
     const auto commandLine =
         ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!commandLine) {
-        std::fprintf(stderr, "kestrova: %s\n%s", error.c_str(), kUsage);
+        Complain(error);
+        std::fputs("Try 'kestrova --help' for more information.\n", stderr);
         return 2;
     }
     switch (commandLine->action) {
         case CommandLine::Action::ShowHelp:
-            std::fputs(kUsage, stdout);
-            return 0;
+            return Show(kUsage);
         case CommandLine::Action::ShowVersion:
-            std::puts("kestrova " KESTROVA_VERSION);
-            return 0;
+            return Show("kestrova " KESTROVA_VERSION "\n");
         case CommandLine::Action::Convert:
             break;
     }
 
+    if (commandLine->output == "-" && !StandardOutputIsOpen()) {
+        Complain("standard output is not open");
+        return 1;
+    }
     const CodePage codePage =
         commandLine->codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine->codePage);
     SystemFiles systemFiles;
@@ -35,11 +66,11 @@ int main(int argc, char** argv) {
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOutcome outcome =
-        ConvertFile(commandLine->input, output, files, codePage, progress.get(),
-                    commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain);
+        ConvertFiles(commandLine->inputs, output, files, codePage, progress.get(),
+                     commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain);
     if (progress) progress->Clear();
     if (!outcome.completed) {
-        std::fprintf(stderr, "kestrova: %s\n", outcome.problem.c_str());
+        Complain(FailureMessage(outcome));
         return 1;
     }
     return 0;

@@ -52,7 +52,8 @@ Double-byte text in code pages 932, 936, 949 and 950 is kept intact.")
   install(TARGETS kestrova RUNTIME DESTINATION bin)
 
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  configure_file(man/kestrova.1 ${CMAKE_BINARY_DIR}/man/kestrova.1 @ONLY)
+  # The page's source is a template: its version is filled in here.
+  configure_file(man/kestrova.1.in ${CMAKE_BINARY_DIR}/man/kestrova.1 @ONLY)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/man/kestrova.1.gz
     COMMAND ${GZIP_PROGRAM} -9 -n -f -k ${CMAKE_BINARY_DIR}/man/kestrova.1
@@ -60,6 +61,8 @@ Double-byte text in code pages 932, 936, 949 and 950 is kept intact.")
     COMMENT "Compressing the manual page")
   add_custom_target(kestrova_manual_page ALL DEPENDS ${CMAKE_BINARY_DIR}/man/kestrova.1.gz)
   install(FILES ${CMAKE_BINARY_DIR}/man/kestrova.1.gz DESTINATION share/man/man1)
+  install(FILES cli/kestrova.bash-completion DESTINATION share/bash-completion/completions
+          RENAME kestrova)
   install(FILES LICENSE DESTINATION share/doc/kestrova RENAME copyright)
 endif()
 

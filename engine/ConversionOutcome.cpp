@@ -1,5 +1,7 @@
 #include "ConversionOutcome.h"
 
+#include <utility>
+
 namespace {
 
 const char kDone[] = "Done";
@@ -11,50 +13,99 @@ const char kSaveToFile[] = "Save to File";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-ConversionOutcome ReadingFailure(std::string problem) {
-    return {false, kErrorReading, problem, problem};
+ConversionOutcome Failure(const char* caption, std::string text, std::string problem,
+                          ConversionProblem kind, const std::string& path,
+                          const std::string& reason) {
+    ConversionOutcome outcome;
+    outcome.caption = caption;
+    outcome.text = std::move(text);
+    outcome.problem = std::move(problem);
+    outcome.kind = kind;
+    outcome.file = path;
+    outcome.reason = reason;
+    return outcome;
 }
 
-ConversionOutcome WritingFailure(std::string problem) {
-    return {false, kErrorWriting, std::string(kSaveToFile) + "\n\n" + problem, problem};
+ConversionOutcome ReadingFailure(const std::string& problem, ConversionProblem kind,
+                                 const std::string& path, const std::string& reason) {
+    return Failure(kErrorReading, problem, problem, kind, path, reason);
+}
+
+ConversionOutcome WritingFailure(const std::string& problem, ConversionProblem kind,
+                                 const std::string& path, const std::string& reason) {
+    return Failure(kErrorWriting, std::string(kSaveToFile) + "\n\n" + problem, problem, kind, path,
+                   reason);
 }
 
 }  // namespace
 
-ConversionOutcome Completed() { return {true, kDone, kDone, ""}; }
-
-ConversionOutcome NoInputGiven() { return ReadingFailure("No input file was given."); }
-
-ConversionOutcome CannotOpenInput(const std::string& path, const std::string& reason) {
-    return ReadingFailure("Cannot open " + Quoted(path) + " for reading: " + reason + ".");
+ConversionOutcome Completed() {
+    ConversionOutcome outcome;
+    outcome.completed = true;
+    outcome.caption = outcome.text = kDone;
+    return outcome;
 }
 
-ConversionOutcome CannotReadInput(const std::string& path, const std::string& reason) {
-    return ReadingFailure("Cannot read " + Quoted(path) + ": " + reason +
-                          ". The records before the failure were written.");
+ConversionOutcome NoInputGiven() {
+    return ReadingFailure("No input file was given.", ConversionProblem::NoInput, "", "");
+}
+
+ConversionOutcome CannotOpenInput(const std::string& path, const std::string& reason) {
+    return ReadingFailure("Cannot open " + Quoted(path) + " for reading: " + reason + ".",
+                          ConversionProblem::CannotOpenInput, path, reason);
+}
+
+ConversionOutcome CannotReadInput(const std::string& path, const std::string& reason,
+                                  bool recordsWritten) {
+    ConversionOutcome outcome = ReadingFailure("Cannot read " + Quoted(path) + ": " + reason +
+                                                   ". The records before the failure were written.",
+                                               ConversionProblem::CannotReadInput, path, reason);
+    outcome.recordsWritten = recordsWritten;
+    return outcome;
+}
+
+ConversionOutcome OutputIsInput(const std::string& path, const std::string& inputPath) {
+    ConversionOutcome outcome =
+        WritingFailure("The output file " + Quoted(path) + " is the input file " +
+                           Quoted(inputPath) + ". Nothing was written; choose another output file.",
+                       ConversionProblem::OutputIsInput, path, "");
+    outcome.input = inputPath;
+    return outcome;
+}
+
+ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& reason) {
+    return WritingFailure("Cannot write to " + Quoted(path) + ": " + reason + ".",
+                          ConversionProblem::CannotWriteOutput, path, reason);
 }
 
 ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line) {
-    return ReadingFailure(Quoted(path) + " ends inside the quoted field that begins on line " +
-                          std::to_string(line) + "; its record was written as read.");
+    ConversionOutcome outcome =
+        ReadingFailure(Quoted(path) + " ends inside the quoted field that begins on line " +
+                           std::to_string(line) + ". Its record was written as read.",
+                       ConversionProblem::UnclosedQuote, path, "");
+    outcome.line = line;
+    outcome.recordsWritten = true;
+    return outcome;
 }
 
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
     switch (problem.kind) {
         case WriteProblem::Kind::CannotOpen:
-            return WritingFailure("Cannot open " + Quoted(path) +
-                                  " for appending: " + problem.reason + ".");
+            return WritingFailure(
+                "Cannot open " + Quoted(path) + " for appending: " + problem.reason + ".",
+                ConversionProblem::CannotOpenOutput, path, problem.reason);
         case WriteProblem::Kind::SameFileAsInput:
             return WritingFailure("The output file " + Quoted(path) +
-                                  " is the input file itself. Nothing was written; choose "
-                                  "another output file.");
+                                      " is the input file itself. Nothing was written; choose "
+                                      "another output file.",
+                                  ConversionProblem::OutputIsInput, path, "");
         case WriteProblem::Kind::CannotWrite:
         case WriteProblem::Kind::None:
             break;
     }
-    return WritingFailure("Cannot write to " + Quoted(path) + ": " + problem.reason + ".");
+    return CannotWriteOutput(path, problem.reason);
 }
 
 ConversionOutcome KernelRefused(const std::string& problem) {
-    return {false, kErrorConverting, problem, problem};
+    return Failure(kErrorConverting, problem, problem, ConversionProblem::KernelRefused, "", "");
 }

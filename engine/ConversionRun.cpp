@@ -28,7 +28,8 @@ ConversionOutcome Convert(const std::string& inputPath, InputFile& input, Conver
         if (!input.Read(piece.data(), kPieceSize, got, reason)) {
             // The records read so far stay written; the one the failure cut is dropped.
             if (!writer.Finish(false)) return WriteFailure(writer.Problem(), writer.OpenedPath());
-            return CannotReadInput(inputPath, reason);
+            // The writer opens the output only for bytes it has to write.
+            return CannotReadInput(inputPath, reason, !writer.OpenedPath().empty());
         }
         if (got == 0) break;
         bytesRead += got;

@@ -6,6 +6,7 @@
 #include "ConversionOutcome.h"
 #include "ConversionProgress.h"
 #include "ConversionReporter.h"
+#include "FieldRules.h"
 #include "FileSystem.h"
 
 // The Convert command: takes the paths from the boxes, converts the input file
@@ -17,12 +18,6 @@
 ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
                                 ConversionReporter& reporter, FileSystem& files,
                                 const CodePage& codePage);
-
-// How the fields of the input are read and written.
-enum class FieldRules {
-    Plain,   // every comma a TAB, every quote deleted: the window's rules
-    Quoted,  // quoted fields kept whole, in the text format of database bulk loads
-};
 
 // The same conversion without a window: no box, no boxes to read or refresh.
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,

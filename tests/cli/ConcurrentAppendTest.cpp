@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "CodePage.h"
+#include "ConversionRun.h"
 #include "KestrovaProgram.h"
+#include "SystemFiles.h"
 #include "TempFolder.h"
 
 namespace {
@@ -102,6 +105,74 @@ TEST(ConcurrentAppendTest, TwoRunsAppendingToOneFileKeepEveryRecordWholeAndInOrd
     for (const RunInput& input : inputs) {
         EXPECT_EQ(next[input.name], input.fillerSizes.size()) << input.name;
     }
+}
+
+// The system's files, keeping a copy of every append to an output file.
+class RecordedAppends final : public FileSystem {
+public:
+    std::vector<std::string> appends;
+
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                              std::string& reason) override {
+        return m_files.OpenForReading(path, reason);
+    }
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
+                                                 std::string& reason) override {
+        std::unique_ptr<OutputFile> file = m_files.OpenForAppending(path, reason);
+        if (!file) return nullptr;
+        return std::make_unique<Recorder>(std::move(file), appends);
+    }
+
+private:
+    class Recorder final : public OutputFile {
+    public:
+        Recorder(std::unique_ptr<OutputFile> file, std::vector<std::string>& appends)
+            : m_file(std::move(file)), m_appends(appends) {}
+        bool Append(const char* data, std::size_t size, std::string& reason) override {
+            m_appends.emplace_back(data, size);
+            return m_file->Append(data, size, reason);
+        }
+        bool Close(std::string& reason) override { return m_file->Close(reason); }
+        FileIdentity Identity() const override { return m_file->Identity(); }
+
+    private:
+        std::unique_ptr<OutputFile> m_file;
+        std::vector<std::string>& m_appends;
+    };
+
+    SystemFiles m_files;
+};
+
+// What keeps concurrent runs from splitting each other's records, checked on
+// every write rather than left to the timing of two processes: a write may end
+// inside a record only when that record is longer than the converter promises
+// to keep whole.
+TEST(ConcurrentAppendTest, EveryWriteHandsTheSystemWholeRecords) {
+    constexpr std::size_t kWholeRecordSize = 256 * 1024;
+    TempFolder folder;
+    const std::string input = folder / "in.csv";
+    RunInput text = MakeRunInput("run", 7);
+    // Records that straddle reads, and one longer than any buffer or read.
+    text.fillerSizes[1000] = 3 << 20;
+    WriteBytes(input, text.Text());
+
+    RecordedAppends files;
+    std::string output = folder / "out.tab";
+    ASSERT_TRUE(ConvertFile(input, output, files, CodePage()).completed);
+
+    const std::string written = ReadBytes(output);
+    std::string joined;
+    for (const std::string& append : files.appends) {
+        joined += append;
+        if (joined.ends_with('\n') || joined.size() >= written.size()) continue;
+        // The record the write ended in, from its start to its LF.
+        const std::size_t lf = joined.rfind('\n');
+        const std::size_t start = lf == std::string::npos ? 0 : lf + 1;
+        const std::size_t end = written.find('\n', joined.size());
+        EXPECT_GT(end + 1 - start, kWholeRecordSize)
+            << "a write ends inside a record at " << joined.size();
+    }
+    EXPECT_EQ(joined, written);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "KestrovaProgram.h"
 #include "TempFolder.h"
 
@@ -55,7 +58,9 @@ TEST_F(KestrovaTest, QuotedFieldsAreKeptWholeInEveryFormOfTheCommand) {
     EXPECT_EQ(RunKestrova({"-", "--quoted-fields"}, ReadBytes(input)).output, expected);
     EXPECT_EQ(RunKestrova({"--quoted-fields", input, output}).exitCode, 0);
     EXPECT_EQ(RunKestrova({"--quoted-fields", "-", output}, ReadBytes(input)).exitCode, 0);
-    EXPECT_EQ(ReadBytes(output), expected + expected);
+    EXPECT_EQ(RunKestrova({"-o", output, "--quoted-fields", input, "-"}, ReadBytes(input)).exitCode,
+              0);
+    EXPECT_EQ(ReadBytes(output), expected + expected + expected + expected);
     // Without the option, the plain rules, to the byte.
     EXPECT_EQ(RunKestrova({input}).output,
               "Smith\t John\t42\tsay hi\r\ntwo\r\nlines\tC:\\temp\t\r\n");
@@ -70,6 +75,14 @@ TEST_F(KestrovaTest, InputEndingInsideQuotesIsWrittenThenNamedWithTheLine) {
     EXPECT_NE(run.errors.find(input), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+
+    // With several inputs, the run stops there, as after a failed read.
+    const std::string second = folder / "second.csv";
+    WriteBytes(second, "y,z\n");
+    const ProgramRun several = RunKestrova({"--quoted-fields", "-o", output, input, second});
+    EXPECT_EQ(several.exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "x\r\nopen,\\nnever closed\r\n");
+    EXPECT_NE(several.errors.find(input), std::string::npos) << several.errors;
 }
 
 TEST_F(KestrovaTest, FailuresExitWithOneLineNamingTheFile) {
@@ -95,39 +108,228 @@ TEST_F(KestrovaTest, FailuresExitWithOneLineNamingTheFile) {
     EXPECT_EQ(ReadBytes(input), "a,b\n");
 }
 
-TEST_F(KestrovaTest, BadUsageExitsWithTwoAndTheUsage) {
-    WriteBytes(input, "a\n");
-    const std::vector<std::string> cases[] = {
-        {},
-        {"--frobnicate", input},
-        {input, output, "third"},
-        {"--codepage", "x", input},
-        {"--codepage"},
-        {"--quoted-fields"},
-    };
-    for (const auto& arguments : cases) {
-        const ProgramRun run = RunKestrova(arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.errors.find("Usage: kestrova"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.output, "");
-    }
-    EXPECT_FALSE(std::filesystem::exists(output));
-}
-
 // Text for people: Windows ends its lines with CR LF, which these checks set aside.
 std::string WithoutCr(std::string text) {
     std::erase(text, '\r');
     return text;
 }
 
+TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
+    WriteBytes(input, "a\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{}, "no input file was given (- reads standard input)"},
+        {{"--quiet"}, "no input file was given (- reads standard input)"},
+        {{"--quoted-fields"}, "no input file was given (- reads standard input)"},
+        {{"--frobnicate", input}, "unknown option '--frobnicate'"},
+        {{input, output, "third"}, "too many files given: 'third' (-o OUTPUT takes many inputs)"},
+        {{"--codepage", "x", input}, "--codepage needs a number, not 'x'"},
+        {{"--codepage=-1", input}, "--codepage needs a number, not '-1'"},
+        {{"--codepage"}, "--codepage needs a number"},
+        {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
+        {{"--codepage", "1", input}, "'1' is not a Windows code page"},
+        {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
+        {{"--codepage", "1251", "--codepage", "1259", input}, "'1259' is not a Windows code page"},
+        // Too large for any number type is still a number, just not a code page.
+        {{"--codepage", "4294967296", input}, "'4294967296' is not a Windows code page"},
+        {{"--codepage", "99999999999999999999999", input},
+         "'99999999999999999999999' is not a Windows code page"},
+        {{"-o"}, "--output needs a file name"},
+        {{input, "--output"}, "--output needs a file name"},
+        {{"-o", output, "-", "-"}, "standard input (-) can be read only once"},
+        {{"-o", output}, "no input file was given (- reads standard input)"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunKestrova(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(WithoutCr(run.errors),
+                  "kestrova: " + c.line + "\nTry 'kestrova --help' for more information.\n");
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
+    WriteBytes(input, "\x81,x\n");
+    for (const char* number : {"0", "37", "437", "850", "874", "932", "936", "949", "950", "1250",
+                               "1252", "1258", "20127", "28591", "28605", "54936", "65001"}) {
+        const ProgramRun run = RunKestrova({"--codepage", number, input});
+        EXPECT_EQ(run.exitCode, 0) << number << ": " << run.errors;
+    }
+    EXPECT_EQ(RunKestrova({"--codepage", "1252", "--codepage=932", input}).output, "\x81,x\r\n");
+    EXPECT_EQ(RunKestrova({"--codepage", "932", "--codepage=1252", input}).output, "\x81\tx\r\n");
+}
+
+TEST_F(KestrovaTest, NoInputAndAnEmptyInputNameSayTheSameThing) {
+    const ProgramRun none = RunKestrova({});
+    const ProgramRun empty = RunKestrova({""});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(empty.exitCode, 1);
+    const std::string noneErrors = WithoutCr(none.errors);
+    const std::string firstLine = noneErrors.substr(0, noneErrors.find('\n') + 1);
+    EXPECT_EQ(WithoutCr(empty.errors), firstLine);
+    EXPECT_NE(firstLine.find("- reads standard input"), std::string::npos) << firstLine;
+}
+
+TEST_F(KestrovaTest, NamesAreQuotedSoThatNoByteReachesTheTerminalRaw) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"plain.csv", "'plain.csv'"},
+        {"it's.csv", "\"it's.csv\""},
+#ifndef _WIN32  // names Windows refuses anyway
+        {"two\nlines.csv", "'two'$'\\n''lines.csv'"},
+        {"\x1B[2Jred.csv", "''$'\\033''[2Jred.csv'"},
+        {"tab\t.csv", "'tab'$'\\t''.csv'"},
+#endif
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunKestrova({c.name}, "", folder.Path().string());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(
+            WithoutCr(run.errors).rfind("kestrova: cannot open " + c.shown + " for reading: ", 0),
+            0u)
+            << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(run.errors.find('\x1B'), std::string::npos) << run.errors;
+    }
+}
+
+#ifndef _WIN32
+// Runs kestrova from a shell that first applies `redirections` to its streams.
+ProgramRun RunRedirected(const std::string& redirections, std::vector<std::string> arguments,
+                         const std::string& input = "") {
+    arguments.insert(arguments.begin(),
+                     {"-c", "exec \"$0\" \"$@\" " + redirections, KestrovaProgramPath()});
+    return RunProgram("/bin/sh", arguments, input);
+}
+
+TEST_F(KestrovaTest, StandardStreamsAreCalledByTheirNamesAndFailuresToUseThemReported) {
+    WriteBytes(input, "a,b\n");
+    const struct {
+        std::string redirections;
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {">/dev/full",
+         {input},
+         "kestrova: cannot write to standard output: No space left on device\n"},
+        {">/dev/full",
+         {input, "-"},
+         "kestrova: cannot write to standard output: No space left on device\n"},
+        {">&-", {input}, "kestrova: standard output is not open\n"},
+        {">&-", {"-", "-"}, "kestrova: standard output is not open\n"},
+        // Nothing was read, so nothing is said about records written before.
+        {"<&-", {"-", output}, "kestrova: cannot read standard input: Bad file descriptor\n"},
+        {">/dev/full",
+         {"--help"},
+         "kestrova: cannot write to standard output: No space left on device\n"},
+        {">/dev/full",
+         {"--version"},
+         "kestrova: cannot write to standard output: No space left on device\n"},
+        {">&-", {"--help"}, "kestrova: cannot write to standard output: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.redirections + " " + c.arguments[0]);
+        const ProgramRun run = RunRedirected(c.redirections, c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, c.errors);
+    }
+    // A closed standard output with a named OUTPUT is no problem.
+    EXPECT_EQ(RunRedirected(">&-", {input, output}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n");
+    EXPECT_EQ(ReadBytes(input), "a,b\n");
+}
+
+#endif
+
+TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
+    const std::string a = folder / "2024-01.csv", b = folder / "2024-02.csv";
+    const std::string missing = folder / "missing.csv";
+    WriteBytes(a, "a,1\na,2");  // its last line is completed before the next input
+    WriteBytes(b,
+               "b,\"2\"\x1A"
+               "junk\n");
+    const std::string converted = "a\t1\r\na\t2\r\nb\t2\r\n";
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string appended;  // to the output file
+        std::string printed;   // on standard output
+        std::string errors;    // the start of standard error
+    } cases[] = {
+        {{"-o", output, a, b}, 0, converted, "", ""},
+        {{"--output", output, a, b}, 0, converted, "", ""},
+        {{"--output=" + output, a, b}, 0, converted, "", ""},
+        {{"-o" + output, "--quiet", a, b}, 0, converted, "", ""},
+        {{"-o", output, a}, 0, "a\t1\r\na\t2\r\n", "", ""},
+        {{"-o", output, "-", a}, 0, "s\t0\r\na\t1\r\na\t2\r\n", "", ""},
+        {{"-o", output, "-o", "-", b, a}, 0, "", "b\t2\r\na\t1\r\na\t2\r\n", ""},  // the last -o
+        {{"-o", output, a, b, missing},
+         1,
+         "",
+         "",
+         "kestrova: cannot open '" + missing + "' for reading: "},
+        {{"-o", output, a, output},
+         1,
+         "",
+         "",
+         "kestrova: cannot append to '" + output +
+             "': it is the input file itself; nothing was written\n"},
+        {{"-o", output, a, ""},
+         1,
+         "",
+         "",
+         "kestrova: no input file was given (- reads standard input)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " ... " + c.arguments.back());
+        WriteBytes(output, "kept\r\n");
+        const ProgramRun run = RunKestrova(c.arguments, "s,0");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(ReadBytes(output), "kept\r\n" + c.appended);
+        EXPECT_EQ(run.output, c.printed);
+        EXPECT_EQ(WithoutCr(run.errors).rfind(c.errors, 0), 0u) << run.errors;
+        if (c.errors.empty()) {
+            EXPECT_EQ(run.errors, "");
+        }
+        EXPECT_LE(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
+}
+
+#ifdef _WIN32
+TEST_F(KestrovaTest, WildcardsAreExpandedAsAUnixShellWould) {
+    // The Command Prompt leaves that to the program.
+    WriteBytes(folder / "2024-01.csv", "a,1\n");
+    WriteBytes(folder / "2024-02.csv", "b,2\n");
+    WriteBytes(folder / "2025-01.csv", "c,3\n");
+    const ProgramRun run = RunKestrova({"-o", "all.tab", "2024-*.csv"}, "", folder.Path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadBytes(folder / "all.tab"), "a\t1\r\nb\t2\r\n");
+}
+#endif
+
 TEST_F(KestrovaTest, HelpAndVersion) {
-    const ProgramRun help = RunKestrova({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(
-        WithoutCr(help.output)
-            .rfind("Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n",
-                   0),
-        0u);
+    std::vector<std::vector<std::string>> asksForHelp = {
+        {"--help"}, {"-h"}, {"--quiet", "--help", "in.csv"}};
+#ifdef _WIN32
+    // As Windows programs answer it.
+    asksForHelp.push_back({"/?"});
+#endif
+    for (const auto& arguments : asksForHelp) {
+        const ProgramRun help = RunKestrova(arguments);
+        EXPECT_EQ(help.exitCode, 0) << arguments[0];
+        EXPECT_EQ(WithoutCr(help.output), kUsage) << arguments[0];
+        EXPECT_EQ(help.errors, "");
+    }
+    EXPECT_EQ(std::string(kUsage).rfind(
+                  "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
+                  "  or:  kestrova [--codepage N] [--quiet] [--quoted-fields] -o OUTPUT INPUT...\n",
+                  0),
+              0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(WithoutCr(version.output), "kestrova " KESTROVA_VERSION "\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -68,15 +69,66 @@ TEST(ManualPageTest, NamesTheSameOptionsAndExitStatusesAsTheHelp) {
     EXPECT_EQ(Tags(page, "EXIT STATUS"), UsageExitStatuses());
     EXPECT_EQ(UsageExitStatuses(), (std::set<std::string>{"0", "1", "2"}));
 
-    // Each documented option is one the command line takes, with its value.
+    // Each documented spelling ("-o, --output OUTPUT" has two) is one the
+    // command line takes, with its value.
     for (const std::string& option : options) {
-        std::vector<std::string> arguments;
         std::istringstream words(option);
-        for (std::string word; words >> word;) arguments.push_back(word == "N" ? "0" : word);
-        arguments.push_back("in.csv");
-        std::string error;
-        EXPECT_TRUE(ParseCommandLine(arguments, error)) << option << ": " << error;
+        std::vector<std::string> names;
+        std::string value;
+        for (std::string word; words >> word;) {
+            if (word.starts_with("-")) {
+                if (word.ends_with(",")) word.pop_back();
+                names.push_back(word);
+            } else {
+                value = word == "N" ? "1252" : "out.tab";
+            }
+        }
+        for (const std::string& name : names) {
+            std::vector<std::string> arguments{name};
+            if (!value.empty()) arguments.push_back(value);
+            arguments.push_back("in.csv");
+            std::string error;
+            EXPECT_TRUE(ParseCommandLine(arguments, error)) << name << ": " << error;
+        }
     }
+}
+
+// The commands of a text's examples: in the help, the lines "  kestrova ..."
+// up to two spaces; in the page, the lines between .EX and .EE.
+std::set<std::string> HelpExamples() {
+    std::set<std::string> commands;
+    std::istringstream usage(kUsage);
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  kestrova ", 0) == 0)
+            commands.insert(line.substr(2, line.find("  ", 2) - 2));
+    }
+    return commands;
+}
+
+TEST(ManualPageTest, ShowsEveryExampleOfTheHelp) {
+    std::set<std::string> pageExamples;
+    bool inExample = false;
+    for (const std::string& line : ManualPageLines()) {
+        if (line == ".EX" || line == ".EE")
+            inExample = line == ".EX";
+        else if (inExample)
+            pageExamples.insert(line);
+    }
+    const std::set<std::string> helpExamples = HelpExamples();
+    EXPECT_TRUE(helpExamples.contains("kestrova -o all.tab 2024-*.csv"));
+    for (const std::string& command : helpExamples) {
+        EXPECT_TRUE(pageExamples.contains(command)) << command;
+    }
+}
+
+TEST(ManualPageTest, IsATemplateWhoseVersionTheBuildFillsIn) {
+    const std::vector<std::string> page = ManualPageLines();
+    ASSERT_FALSE(page.empty());
+    const auto title = std::find_if(
+        page.begin(), page.end(), [](const std::string& line) { return line.starts_with(".TH "); });
+    ASSERT_NE(title, page.end());
+    EXPECT_NE(title->find("@PROJECT_VERSION@"), std::string::npos) << *title;
+    EXPECT_TRUE(std::string(KESTROVA_MANUAL_PAGE).ends_with(".1.in"));
 }
 
 TEST(ManualPageTest, HasTheUsualSections) {

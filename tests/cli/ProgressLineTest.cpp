@@ -18,9 +18,9 @@ TEST(ProgressTextTest, ShowsShareSpeedAndTimeLeft) {
         std::chrono::duration<double> elapsed;
         std::string expected;
     } cases[] = {
-        {0, 100'000'000, 0s, "  0%   --.- MB/s   -:-- left"},
+        {0, 100'000'000, 0s, "  0%    --.- MB/s   -:-- left"},
         {5'000'000, 100'000'000, 10ms,
-         "  5%   --.- MB/s   -:-- left"},  // too soon to tell the speed
+         "  5%    --.- MB/s   -:-- left"},  // too soon to tell the speed
         {50'000'000, 100'000'000, 1s, " 50%    50.0 MB/s   0:01 left"},
         {25'000'000, 100'000'000, 5s, " 25%     5.0 MB/s   0:15 left"},
         {60'000'000, 1'260'000'000, 60s, "  4%     1.0 MB/s  20:00 left"},
@@ -31,6 +31,26 @@ TEST(ProgressTextTest, ShowsShareSpeedAndTimeLeft) {
     for (const auto& c : cases) {
         EXPECT_EQ(ProgressText(c.done, c.size, c.elapsed), c.expected)
             << c.done << " of " << c.size;
+    }
+}
+
+TEST(ProgressTextTest, DropsTheSpeedThenTheTimeLeftThenCutsToFit) {
+    const struct {
+        std::size_t width;
+        std::string expected;
+    } cases[] = {
+        {100, " 50%    50.0 MB/s   0:01 left"},
+        {29, " 50%    50.0 MB/s   0:01 left"},
+        {28, " 50%   0:01 left"},
+        {15, " 50%"},
+        {4, " 50%"},
+        {3, " 50"},
+        {0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgressText(50'000'000, 100'000'000, std::chrono::seconds(1), c.width),
+                  c.expected)
+            << c.width;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -46,16 +50,37 @@ TEST_F(ProgressTest, NeverShownWhenStandardErrorIsNotATerminal) {
 
 struct TerminalRun {
     int exitCode = -1;
+    int signal = 0;       // that ended the program, if one did
     std::string written;  // everything the program wrote to the terminal
 };
 
-// Runs a program with its standard error on a new pseudo-terminal, its standard
-// input and output on /dev/null, and keeps what it wrote to the terminal.
-TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments) {
+// Everything the terminal received until `done` holds or no one holds it any more.
+template <class Done>
+void ReadTerminal(int master, std::string& written, Done done) {
+    char buffer[4096];
+    while (!done()) {
+        const ssize_t got = read(master, buffer, sizeof(buffer));
+        if (got <= 0) return;
+        written.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Runs a program with its standard error on a new pseudo-terminal `columns`
+// wide (0: the system's default), its standard input and output on /dev/null,
+// and keeps what it wrote to the terminal. With `signal`, sends it once the
+// first progress line has arrived.
+TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                          unsigned short columns = 0, int signal = 0) {
     TerminalRun run;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
     const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (columns != 0) {
+        struct winsize size {};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ioctl(terminal, TIOCSWINSZ, &size);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -73,34 +98,52 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
     }
     // Once the child has ended, no one holds the terminal and reading it ends.
     close(terminal);
-    char buffer[4096];
-    for (ssize_t got; (got = read(master, buffer, sizeof(buffer))) > 0;) {
-        run.written.append(buffer, static_cast<std::size_t>(got));
+    if (signal != 0) {
+        ReadTerminal(master, run.written,
+                     [&] { return run.written.find('%') != std::string::npos; });
+        kill(child, signal);
     }
+    ReadTerminal(master, run.written, [] { return false; });
     close(master);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     }
     return run;
 }
 
+// The widest stretch of text between two carriage returns.
+std::size_t WidestDraw(const std::string& written) {
+    std::size_t widest = 0;
+    for (std::size_t start = 0; start < written.size();) {
+        std::size_t end = written.find('\r', start);
+        if (end == std::string::npos) end = written.size();
+        widest = std::max(widest, end - start);
+        start = end + 1;
+    }
+    return widest;
+}
+
 TEST_F(ProgressTest, OnATerminalShownForLargeFilesOnlyAndClearedAtTheEnd) {
+    const std::uint64_t half = kProgressMinimumSize / 2;
     const struct {
         std::uint64_t size;
-        std::vector<std::string> options;
+        std::vector<std::string> arguments;
         bool shown;
     } cases[] = {
-        {kProgressMinimumSize, {}, true},
-        {kProgressMinimumSize - 1, {}, false},
-        {kProgressMinimumSize, {"--quiet"}, false},
+        {kProgressMinimumSize, {input, output}, true},
+        {kProgressMinimumSize - 1, {input, output}, false},
+        {kProgressMinimumSize, {"--quiet", input, output}, false},
+        // Several inputs count together.
+        {half, {"-o", output, input, input}, true},
+        {half, {"-o", output, input}, false},
+        {half, {"-o", output, input, "-"}, false},  // standard input has no size to show
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.size) + (c.options.empty() ? "" : " " + c.options[0]));
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.arguments[0] + " " + c.arguments.back());
         MakeInput(c.size);
-        std::vector<std::string> arguments = c.options;
-        arguments.insert(arguments.end(), {input, output});
-        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments);
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), c.arguments);
         EXPECT_EQ(run.exitCode, 0);
         if (!c.shown) {
             EXPECT_EQ(run.written, "");
@@ -114,6 +157,43 @@ TEST_F(ProgressTest, OnATerminalShownForLargeFilesOnlyAndClearedAtTheEnd) {
         EXPECT_EQ(run.written.find('\n'), std::string::npos) << run.written;
         EXPECT_EQ(TerminalLine(run.written), "") << run.written;
         EXPECT_EQ(run.written.back(), '\r');
+    }
+}
+
+TEST_F(ProgressTest, NeverWiderThanTheTerminal) {
+    MakeInput(kProgressMinimumSize);
+    const struct {
+        unsigned short columns;
+        std::string shows;  // part of what the line must still show
+    } cases[] = {
+        {80, " MB/s "}, {30, " MB/s "},  // the whole line and the free last column
+        {29, " left"},  {20, " left"},  {12, "%"}, {5, "%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns");
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), {input, output}, c.columns);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.written.find(c.shows), std::string::npos) << run.written;
+        EXPECT_LT(WidestDraw(run.written), c.columns) << run.written;
+        EXPECT_EQ(TerminalLine(run.written), "") << run.written;
+    }
+}
+
+TEST_F(ProgressTest, WipedWhenASignalEndsTheRun) {
+    MakeInput(kProgressMinimumSize);
+    // An output that nobody drains holds the run up after its first records,
+    // long enough for the signal to arrive in the middle of it.
+    const std::string pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), {input, pipe}, 80, signal);
+        close(reader);
+        EXPECT_EQ(run.signal, signal) << "exit status " << run.exitCode;
+        EXPECT_NE(run.written.find(" MB/s "), std::string::npos) << run.written;
+        EXPECT_EQ(TerminalLine(run.written), "") << run.written;
     }
 }
 

@@ -73,6 +73,8 @@ TEST(FaultInjectionTest, AnyFailingCallGivesOneBoxAndKeepsEveryEarlierByte) {
             EXPECT_EQ(box.caption, reading ? "Error Reading File" : "Error Writing File");
             EXPECT_NE(box.text.find(reading ? input : output), std::string::npos) << box.text;
             EXPECT_NE(box.text.find(reason), std::string::npos) << box.text;
+            EXPECT_EQ(run.outcome.file, reading ? input : output);
+            EXPECT_EQ(run.outcome.reason, reason);
 
             EXPECT_EQ(ReadBytes(input), text);
             const std::string written = ReadBytes(output);
@@ -82,6 +84,10 @@ TEST(FaultInjectionTest, AnyFailingCallGivesOneBoxAndKeepsEveryEarlierByte) {
             // Only the write that failed may leave part of a record behind.
             if (run.failed != Call::Append) {
                 EXPECT_TRUE(added.empty() || added.ends_with("\r\n")) << added;
+            }
+            if (run.failed == Call::Read) {
+                EXPECT_EQ(run.outcome.kind, ConversionProblem::CannotReadInput);
+                EXPECT_EQ(run.outcome.recordsWritten, !added.empty());
             }
         }
     }

@@ -12,6 +12,24 @@
 
 namespace reference {
 
+// Which bytes open a double-byte character, written from the code pages'
+// definitions rather than taken from the engine: Shift_JIS as Windows has it
+// (932) leads with 0x81-0x9F and 0xE0-0xFC; GBK (936), Unified Hangul (949) and
+// Big5 as Windows has it (950) lead with 0x81-0xFE. Every other code page is
+// read one byte at a time.
+inline bool IsLeadByte(unsigned codePage, unsigned char octet) {
+    switch (codePage) {
+        case 932:
+            return (octet >= 0x81 && octet <= 0x9F) || (octet >= 0xE0 && octet <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return octet >= 0x81 && octet <= 0xFE;
+        default:
+            return false;
+    }
+}
+
 // One replace-all pass. The record is searched as NUL-separated pieces; in each
 // piece a lead byte and the byte after it form one character, and a match can
 // only start at the first byte of a character.
@@ -27,7 +45,7 @@ inline std::string ReplaceAll(std::string_view text, std::string_view find,
             if (text.substr(i, pieceEnd - i).starts_with(find)) {
                 result += replacement;
                 i += find.size();
-            } else if (codePage.IsLeadByte(static_cast<unsigned char>(text[i])) &&
+            } else if (IsLeadByte(codePage.Number(), static_cast<unsigned char>(text[i])) &&
                        i + 1 < pieceEnd) {
                 result += text.substr(i, 2);
                 i += 2;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "CodePage.h"
+#include "Reference.h"
 #include "SystemCodePage.h"
+#include "TextConverter.h"
 
 namespace {
 
@@ -24,14 +29,54 @@ TEST(SystemCodePageTest, NamesTheEastAsianCharacterSets) {
     for (const auto& c : cases) EXPECT_EQ(CodePageOfCharset(c.locale), c.codePage) << c.locale;
 }
 
-TEST(SystemCodePageTest, KnowsTheLeadBytes) {
-    const CodePage shiftJis = CodePage::FromNumber(932);
-    EXPECT_TRUE(shiftJis.IsDoubleByte());
-    EXPECT_TRUE(shiftJis.IsLeadByte(0x81));
-    EXPECT_TRUE(shiftJis.IsLeadByte(0xFC));
-    EXPECT_FALSE(shiftJis.IsLeadByte(0xA0));
-    EXPECT_FALSE(shiftJis.IsLeadByte(','));
-    EXPECT_FALSE(CodePage::FromNumber(1252).IsDoubleByte());
+TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
+    for (const unsigned number : {932u, 936u, 949u, 950u, 437u, 1252u, 65001u}) {
+        const CodePage codePage = CodePage::FromNumber(number);
+        bool anyLead = false;
+        for (unsigned octet = 0; octet < 256; ++octet) {
+            const bool lead = reference::IsLeadByte(number, static_cast<unsigned char>(octet));
+            EXPECT_EQ(codePage.IsLeadByte(static_cast<unsigned char>(octet)), lead)
+                << "code page " << number << ", byte " << octet;
+            anyLead = anyLead || lead;
+        }
+        EXPECT_EQ(codePage.IsDoubleByte(), anyLead) << number;
+    }
+}
+
+// The engine's conversion of a whole file, with the kernel this process uses
+// (the kernel tests compare every other one with the reference).
+std::string Converted(const std::string& input, const CodePage& codePage) {
+    TextConverter converter(codePage, ChosenConvertKernel().kernel);
+    std::string output(TextConverter::MaxOutput(input.size()) + TextConverter::MaxOutput(0), '\0');
+    std::size_t size = converter.Convert(input.data(), input.size(), output.data());
+    size += converter.Finish(output.data() + size);
+    output.resize(size);
+    return output;
+}
+
+// Each row's text has a comma or quote behind a byte that leads in its code page
+// and behind one that does not, so that reading the text in a code page with
+// other lead bytes, or as single bytes, gives another result.
+TEST(LeadByteTest, EachDoubleByteCodePageKeepsWhatItsCharactersHide) {
+    const struct {
+        unsigned codePage;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        // 0xA0 and 0xFD lead in the other three, not here; 0x81 0x81 is one character.
+        {932, "\x81,\x9F\"\xE0,\xFC\"\xA0,\xFD,\x81\x81,\n",
+         "\x81,\x9F\"\xE0,\xFC\"\xA0\t\xFD\t\x81\x81\t\r\n"},
+        // 0xA0 leads here, not in 932; 0x80 and 0xFF lead nowhere.
+        {936, "\x81,\xA0,\xFE\"x\"\x80,\xFF,\n", "\x81,\xA0,\xFE\"x\x80\t\xFF\t\r\n"},
+        {949, "\xB0,\xA1\"\xFE,a,\x80,\xFD,\n", "\xB0,\xA1\"\xFE,a\t\x80\t\xFD,\r\n"},
+        {950, "\xA4,\xF9\"\x81,\xFE\"b\"\xA0,\n", "\xA4,\xF9\"\x81,\xFE\"b\xA0,\r\n"},
+        {1252, "\x81,\xE0\"x\xFE,\n", "\x81\t\xE0x\xFE\t\r\n"},
+    };
+    for (const auto& c : cases) {
+        const CodePage codePage = CodePage::FromNumber(c.codePage);
+        EXPECT_EQ(Converted(c.input, codePage), c.expected) << c.codePage;
+        EXPECT_EQ(reference::ConvertFile(c.input, codePage), c.expected) << c.codePage;
+    }
 }
 
 }  // namespace

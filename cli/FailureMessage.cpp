@@ -1,0 +1,44 @@
+#include "FailureMessage.h"
+
+#include <string>
+
+#include "CommandLine.h"
+#include "QuotedName.h"
+
+std::string InputName(const std::string& path) {
+    return path == "-" ? "standard input" : QuotedName(path);
+}
+
+std::string OutputName(const std::string& path) {
+    return path == "-" ? "standard output" : QuotedName(path);
+}
+
+std::string FailureMessage(const ConversionOutcome& outcome) {
+    switch (outcome.kind) {
+        case ConversionProblem::None:
+            break;
+        case ConversionProblem::NoInput:
+            return kNoInputGiven;
+        case ConversionProblem::CannotOpenInput:
+            return "cannot open " + InputName(outcome.file) + " for reading: " + outcome.reason;
+        case ConversionProblem::CannotReadInput:
+            return "cannot read " + InputName(outcome.file) + ": " + outcome.reason +
+                   (outcome.recordsWritten ? "; the records before the failure were written" : "");
+        case ConversionProblem::CannotOpenOutput:
+            return "cannot open " + OutputName(outcome.file) + " for appending: " + outcome.reason;
+        case ConversionProblem::OutputIsInput:
+            return "cannot append to " + OutputName(outcome.file) + ": it is " +
+                   (outcome.input.empty() || outcome.input == outcome.file
+                        ? "the input file itself"
+                        : "the input " + InputName(outcome.input)) +
+                   "; nothing was written";
+        case ConversionProblem::CannotWriteOutput:
+            return "cannot write to " + OutputName(outcome.file) + ": " + outcome.reason;
+        case ConversionProblem::KernelRefused:
+            return outcome.problem;
+        case ConversionProblem::UnclosedQuote:
+            return InputName(outcome.file) + " ends inside the quoted field that begins on line " +
+                   std::to_string(outcome.line) + "; its record was written as read";
+    }
+    return "the conversion stopped";
+}

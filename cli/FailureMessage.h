@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "ConversionOutcome.h"
+
+// The line kestrova prints for a conversion that stopped, without the
+// program's name: what failed, on which file, and the system's reason, with
+// "-" called standard input or standard output.
+std::string FailureMessage(const ConversionOutcome& outcome);
+
+// How a message names the file at `path`: quoted, or the standard stream that "-" stands for.
+std::string InputName(const std::string& path);
+std::string OutputName(const std::string& path);

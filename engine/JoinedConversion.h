@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "ConversionOutcome.h"
+#include "ConversionProgress.h"
+#include "FieldRules.h"
+#include "FileSystem.h"
+
+// Converts each of `inputPaths` in turn, each as a conversion of its own (its
+// last line completed, a 0x1A ending that input only), and appends them all to
+// `outputPath` through one open output file. Before anything is written every
+// input is opened once: one that cannot be, or that is the output file itself,
+// stops the run with nothing written. A failure later stops the run there; the
+// records of the inputs before it stay. `progress` hears the bytes read over
+// all inputs. An empty output path becomes "db.csv", as for one input. Every
+// input is read by the same `rules`.
+ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
+                               FileSystem& files, const CodePage& codePage,
+                               ConversionProgress* progress = nullptr,
+                               FieldRules rules = FieldRules::Plain);

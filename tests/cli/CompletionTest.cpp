@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CodePageNumbers.h"
+#include "CommandLine.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
+
+namespace {
+
+#ifndef _WIN32
+// What the bash completion offers for the last word of `words` (after "kestrova").
+std::set<std::string> Offered(const std::string& words, const std::string& directory = "") {
+    const ProgramRun run =
+        RunProgram("/bin/bash",
+                   {"-c",
+                    ". \"$0\"; read -ra W <<<\"kestrova $1\"; [[ $1 == *' ' ]] && W+=(''); "
+                    "COMP_WORDS=(\"${W[@]}\"); COMP_CWORD=$((${#W[@]} - 1)); _kestrova; "
+                    "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                    KESTROVA_COMPLETION, words},
+                   "", directory);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::set<std::string> offered;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) offered.insert(line);
+    }
+    return offered;
+}
+
+// The option names the help lists: "-o, --output OUTPUT" gives -o and --output.
+std::set<std::string> HelpOptionNames() {
+    std::set<std::string> names;
+    std::istringstream usage(kUsage);
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line.substr(2, line.find("  ", 2) - 2));
+        for (std::string word; words >> word;) {
+            if (word.ends_with(",")) word.pop_back();
+            if (word.starts_with("-")) names.insert(word);
+        }
+    }
+    return names;
+}
+
+TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
+    EXPECT_EQ(Offered("-"), HelpOptionNames());
+    EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quoted-fields"}));
+
+    const std::set<std::string> codePages = Offered("--codepage ");
+    EXPECT_TRUE(codePages.contains("932"));
+    EXPECT_TRUE(codePages.contains("65001"));
+    for (const std::string& number : codePages) {
+        EXPECT_TRUE(IsWindowsCodePage(static_cast<unsigned>(std::stoul(number)))) << number;
+    }
+    EXPECT_EQ(Offered("--codepage=93"), (std::set<std::string>{"932", "936"}));
+
+    TempFolder folder;
+    WriteBytes(folder / "2024-01.csv", "");
+    WriteBytes(folder / "2024-02.csv", "");
+    WriteBytes(folder / "other.csv", "");
+    const std::set<std::string> exports{"2024-01.csv", "2024-02.csv"};
+    const std::string directory = folder.Path().string();
+    EXPECT_EQ(Offered("2024", directory), exports);
+    EXPECT_EQ(Offered("-o 2024", directory), exports);
+    EXPECT_EQ(Offered("--quiet -o all.tab 2024", directory), exports);
+}
+#endif
+
+}  // namespace
