@@ -9,6 +9,7 @@
 
 #include "ConvertKernel.h"
 #include "CsvGenerator.h"
+#include "QuotedKernel.h"
 
 namespace {
 
@@ -46,6 +47,25 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
+// The same for the kernels that keep quoted fields whole.
+void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text) {
+    const QuotedKernel kernel = QuotedKernelNamed(name);
+    if (!kernel) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return;
+    }
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string in = GenerateCsv(size, text);
+    const CodePage codePage = CodePage::FromNumber(codePageNumber);
+    std::vector<char> out(QuotedKernelRoom(size));
+    for (auto _ : state) {
+        QuotedState converter;
+        benchmark::DoNotOptimize(kernel(in.data(), size, out.data(), converter, codePage));
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, size);
+}
+
 constexpr int64_t kReadSize = 128 << 10;
 constexpr int64_t kLarge = 64 << 20;
 
@@ -65,5 +85,11 @@ BENCHMARK_CAPTURE(Kernel, avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSi
 BENCHMARK_CAPTURE(Kernel, avx512_932, "avx512", 932, CsvText::Japanese)
     ->Arg(kReadSize)
     ->Arg(kLarge);
+
+BENCHMARK_CAPTURE(Quoted, quoted_scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
 
 BENCHMARK_MAIN();

@@ -7,8 +7,8 @@
 #include "QuotedName.h"
 
 const char kUsage[] =
-    "Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n"
-    "  or:  kestrova [--codepage N] [--quiet] -o OUTPUT INPUT...\n"
+    "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
+    "  or:  kestrova [--codepage N] [--quiet] [--quoted-fields] -o OUTPUT INPUT...\n"
     "Convert the comma-separated file INPUT into tab-delimited text: every comma\n"
     "becomes a TAB, every double quote is deleted, and every line ends with CR LF.\n"
     "With -o, convert each INPUT in the order given and append them all to OUTPUT.\n"
@@ -25,6 +25,11 @@ const char kUsage[] =
     "                    kept; 0 (the default) takes the system's code page\n"
     "  --quiet           show no progress line; without it, INPUTs of 64 MiB or\n"
     "                    more show one on standard error when that is a terminal\n"
+    "  --quoted-fields   read fields as CSV does: a field in quotes keeps its\n"
+    "                    commas and line breaks, \"\" in it is one quote; write\n"
+    "                    what PostgreSQL's COPY and MySQL's LOAD DATA read: fields\n"
+    "                    joined by TAB, a backslash, TAB, LF or CR in a field as\n"
+    "                    \\\\, \\t, \\n or \\r\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -33,7 +38,9 @@ const char kUsage[] =
     "\n"
     "Examples:\n"
     "  kestrova people.csv people.tab    append the records of people.csv\n"
-    "  kestrova -o all.tab 2024-*.csv    append the 2024 files, one after another\n";
+    "  kestrova -o all.tab 2024-*.csv    append the 2024 files, one after another\n"
+    "  kestrova --quoted-fields export.csv export.tab\n"
+    "                                    keep quoted fields whole, for a database\n";
 
 const char kNoInputGiven[] = "no input file was given (- reads standard input)";
 
@@ -103,6 +110,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return commandLine;
         } else if (argument == "--quiet") {
             commandLine.quiet = true;
+        } else if (argument == "--quoted-fields") {
+            commandLine.quotedFields = true;
         } else if (const Option output = OptionValue(arguments, i, "--output", 'o', value);
                    output != Option::Other) {
             if (output == Option::ValueMissing) {

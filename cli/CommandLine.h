@@ -11,6 +11,7 @@ struct CommandLine {
     Action action = Action::Convert;
     unsigned codePage = 0;            // 0: the system's
     bool quiet = false;               // no progress line, even on a terminal
+    bool quotedFields = false;        // quoted fields kept whole, written for database loads
     std::vector<std::string> inputs;  // converted in this order; "-": standard input
     std::string output = "-";         // "-": standard output; "": db.csv
 };

@@ -1,5 +1,7 @@
 #include "FailureMessage.h"
 
+#include <string>
+
 #include "CommandLine.h"
 #include "QuotedName.h"
 
@@ -34,6 +36,9 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
             return "cannot write to " + OutputName(outcome.file) + ": " + outcome.reason;
         case ConversionProblem::KernelRefused:
             return outcome.problem;
+        case ConversionProblem::UnclosedQuote:
+            return InputName(outcome.file) + " ends inside the quoted field that begins on line " +
+                   std::to_string(outcome.line) + "; its record was written as read";
     }
     return "the conversion stopped";
 }

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOutcome outcome =
-        ConvertFiles(commandLine->inputs, output, files, codePage, progress.get());
+        ConvertFiles(commandLine->inputs, output, files, codePage, progress.get(),
+                     commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain);
     if (progress) progress->Clear();
     if (!outcome.completed) {
         Complain(FailureMessage(outcome));

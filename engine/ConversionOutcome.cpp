@@ -78,6 +78,16 @@ ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& 
                           ConversionProblem::CannotWriteOutput, path, reason);
 }
 
+ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line) {
+    ConversionOutcome outcome =
+        ReadingFailure(Quoted(path) + " ends inside the quoted field that begins on line " +
+                           std::to_string(line) + ". Its record was written as read.",
+                       ConversionProblem::UnclosedQuote, path, "");
+    outcome.line = line;
+    outcome.recordsWritten = true;
+    return outcome;
+}
+
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
     switch (problem.kind) {
         case WriteProblem::Kind::CannotOpen:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "WriteProblem.h"
@@ -14,6 +15,7 @@ enum class ConversionProblem {
     OutputIsInput,
     CannotWriteOutput,
     KernelRefused,
+    UnclosedQuote,
 };
 
 // How a conversion ended, worded for the person who started it.
@@ -28,6 +30,7 @@ struct ConversionOutcome {
     std::string input;            // with OutputIsInput: the input that `file` turned out to be
     std::string reason;           // the system's words for the cause, where it gave some
     bool recordsWritten = false;  // some records reached the output before the problem
+    std::uint64_t line = 0;       // with UnclosedQuote: the line on which the field began
 };
 
 ConversionOutcome Completed();
@@ -38,6 +41,8 @@ ConversionOutcome CannotReadInput(const std::string& path, const std::string& re
 // The output file at `path` is the input at `inputPath`; nothing was written.
 ConversionOutcome OutputIsInput(const std::string& path, const std::string& inputPath);
 ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& reason);
+// The input at `path` ended inside a quoted field that began on `line`.
+ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line);
 // What stopped the writing to the output file at `path`.
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "Buffer.h"
+#include "QuotedConverter.h"
 #include "RecordWriter.h"
 #include "TextConverter.h"
 
@@ -14,7 +16,8 @@ namespace {
 constexpr std::size_t kPieceSize = 128 * 1024;
 
 // Reads, converts and writes one piece at a time, through buffers made once.
-ConversionOutcome Convert(const std::string& inputPath, InputFile& input, TextConverter& converter,
+template <class Converter>
+ConversionOutcome Convert(const std::string& inputPath, InputFile& input, Converter& converter,
                           RecordWriter& writer, ConversionProgress* progress) {
     const Buffer piece(kPieceSize);
     std::uint64_t bytesRead = 0;
@@ -31,36 +34,58 @@ ConversionOutcome Convert(const std::string& inputPath, InputFile& input, TextCo
         if (got == 0) break;
         bytesRead += got;
         if (progress) progress->BytesRead(bytesRead);
-        char* const out = writer.Reserve(TextConverter::MaxOutput(got));
+        char* const out = writer.Reserve(Converter::MaxOutput(got));
         if (!writer.Commit(converter.Convert(piece.data(), got, out))) {
             return WriteFailure(writer.Problem(), writer.OpenedPath());
         }
     }
-    char* const out = writer.Reserve(TextConverter::MaxOutput(0));
+    char* const out = writer.Reserve(Converter::MaxOutput(0));
     if (!writer.Commit(converter.Finish(out)) || !writer.Finish(true)) {
         return WriteFailure(writer.Problem(), writer.OpenedPath());
     }
+    if constexpr (std::is_same_v<Converter, QuotedConverter>) {
+        // The record is written as read; the person learns where the quote began.
+        if (converter.UnclosedQuoteLine() != 0) {
+            return UnclosedQuote(inputPath, converter.UnclosedQuoteLine());
+        }
+    }
     return Completed();
+}
+
+// Opens the output for `converter` and runs the conversion.
+template <class Converter>
+ConversionOutcome ConvertWith(const std::string& inputPath, InputFile& input, Converter& converter,
+                              std::string& outputPath, FileSystem& files,
+                              ConversionProgress* progress) {
+    RecordWriter writer(outputPath, files, input.Identity(), Converter::MaxOutput(kPieceSize));
+    const ConversionOutcome outcome = Convert(inputPath, input, converter, writer, progress);
+    // The host learns the name used for an empty one ("db.csv") once it was needed.
+    if (!writer.OpenedPath().empty()) outputPath = writer.OpenedPath();
+    return outcome;
 }
 
 }  // namespace
 
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const CodePage& codePage,
-                              ConversionProgress* progress) {
+                              ConversionProgress* progress, FieldRules rules) {
     const KernelChoice& kernel = ChosenConvertKernel();
-    if (!kernel.kernel) return KernelRefused(kernel.refusal);
+    const QuotedKernelChoice& quotedKernel = ChosenQuotedKernel();
+    if (rules == FieldRules::Plain && !kernel.kernel) return KernelRefused(kernel.refusal);
+    if (rules == FieldRules::Quoted && !quotedKernel.kernel) {
+        return KernelRefused(quotedKernel.refusal);
+    }
     if (inputPath.empty()) return NoInputGiven();
     std::string reason;
     const std::unique_ptr<InputFile> input = files.OpenForReading(inputPath, reason);
     if (!input) return CannotOpenInput(inputPath, reason);
 
+    if (rules == FieldRules::Quoted) {
+        QuotedConverter converter(codePage, quotedKernel.kernel);
+        return ConvertWith(inputPath, *input, converter, outputPath, files, progress);
+    }
     TextConverter converter(codePage, kernel.kernel);
-    RecordWriter writer(outputPath, files, input->Identity(), TextConverter::MaxOutput(kPieceSize));
-    const ConversionOutcome outcome = Convert(inputPath, *input, converter, writer, progress);
-    // The host learns the name used for an empty one ("db.csv") once it was needed.
-    if (!writer.OpenedPath().empty()) outputPath = writer.OpenedPath();
-    return outcome;
+    return ConvertWith(inputPath, *input, converter, outputPath, files, progress);
 }
 
 ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,

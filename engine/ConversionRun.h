@@ -6,6 +6,7 @@
 #include "ConversionOutcome.h"
 #include "ConversionProgress.h"
 #include "ConversionReporter.h"
+#include "FieldRules.h"
 #include "FileSystem.h"
 
 // The Convert command: takes the paths from the boxes, converts the input file
@@ -21,4 +22,5 @@ ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
 // The same conversion without a window: no box, no boxes to read or refresh.
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const CodePage& codePage,
-                              ConversionProgress* progress = nullptr);
+                              ConversionProgress* progress = nullptr,
+                              FieldRules rules = FieldRules::Plain);

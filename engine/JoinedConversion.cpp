@@ -109,7 +109,7 @@ private:
 
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
                                FileSystem& files, const CodePage& codePage,
-                               ConversionProgress* progress) {
+                               ConversionProgress* progress, FieldRules rules) {
     if (inputPaths.empty()) return NoInputGiven();
     // Each file on disk is opened once here and again when its turn comes, so
     // that a long list does not hold a file open for each of its names.
@@ -130,7 +130,7 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     for (CheckedInput& input : inputs) {
         output.Next(input);
         ConversionOutcome outcome =
-            ConvertFile(input.path, outputPath, output, codePage, total.get());
+            ConvertFile(input.path, outputPath, output, codePage, total.get(), rules);
         if (!outcome.completed) {
             std::string ignored;
             output.Close(ignored);

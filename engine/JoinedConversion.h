@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "ConversionOutcome.h"
 #include "ConversionProgress.h"
+#include "FieldRules.h"
 #include "FileSystem.h"
 
 // Converts each of `inputPaths` in turn, each as a conversion of its own (its
@@ -14,7 +15,9 @@
 // input is opened once: one that cannot be, or that is the output file itself,
 // stops the run with nothing written. A failure later stops the run there; the
 // records of the inputs before it stay. `progress` hears the bytes read over
-// all inputs. An empty output path becomes "db.csv", as for one input.
+// all inputs. An empty output path becomes "db.csv", as for one input. Every
+// input is read by the same `rules`.
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
                                FileSystem& files, const CodePage& codePage,
-                               ConversionProgress* progress = nullptr);
+                               ConversionProgress* progress = nullptr,
+                               FieldRules rules = FieldRules::Plain);

@@ -49,7 +49,7 @@ std::set<std::string> HelpOptionNames() {
 
 TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_EQ(Offered("-"), HelpOptionNames());
-    EXPECT_EQ(Offered("--q"), std::set<std::string>{"--quiet"});
+    EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quoted-fields"}));
 
     const std::set<std::string> codePages = Offered("--codepage ");
     EXPECT_TRUE(codePages.contains("932"));

@@ -48,6 +48,43 @@ TEST_F(KestrovaTest, CodePageDecidesWhatALeadByteHides) {
 #endif
 }
 
+TEST_F(KestrovaTest, QuotedFieldsAreKeptWholeInEveryFormOfTheCommand) {
+    WriteBytes(input, "\"Smith, John\",42,\"say \"\"hi\"\"\"\r\n\"two\nlines\",C:\\temp,\n");
+    const std::string expected = "Smith, John\t42\tsay \"hi\"\r\ntwo\\nlines\tC:\\\\temp\t\r\n";
+    const ProgramRun toStdout = RunKestrova({"--quoted-fields", input});
+    EXPECT_EQ(toStdout.exitCode, 0);
+    EXPECT_EQ(toStdout.output, expected);
+    EXPECT_EQ(toStdout.errors, "");
+    EXPECT_EQ(RunKestrova({"-", "--quoted-fields"}, ReadBytes(input)).output, expected);
+    EXPECT_EQ(RunKestrova({"--quoted-fields", input, output}).exitCode, 0);
+    EXPECT_EQ(RunKestrova({"--quoted-fields", "-", output}, ReadBytes(input)).exitCode, 0);
+    EXPECT_EQ(RunKestrova({"-o", output, "--quoted-fields", input, "-"}, ReadBytes(input)).exitCode,
+              0);
+    EXPECT_EQ(ReadBytes(output), expected + expected + expected + expected);
+    // Without the option, the plain rules, to the byte.
+    EXPECT_EQ(RunKestrova({input}).output,
+              "Smith\t John\t42\tsay hi\r\ntwo\r\nlines\tC:\\temp\t\r\n");
+}
+
+TEST_F(KestrovaTest, InputEndingInsideQuotesIsWrittenThenNamedWithTheLine) {
+    WriteBytes(input, "x\n\"open,\nnever closed");
+    const ProgramRun run = RunKestrova({"--quoted-fields", input});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "x\r\nopen,\\nnever closed\r\n");
+    EXPECT_EQ(run.errors.rfind("kestrova: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(input), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+
+    // With several inputs, the run stops there, as after a failed read.
+    const std::string second = folder / "second.csv";
+    WriteBytes(second, "y,z\n");
+    const ProgramRun several = RunKestrova({"--quoted-fields", "-o", output, input, second});
+    EXPECT_EQ(several.exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "x\r\nopen,\\nnever closed\r\n");
+    EXPECT_NE(several.errors.find(input), std::string::npos) << several.errors;
+}
+
 TEST_F(KestrovaTest, FailuresExitWithOneLineNamingTheFile) {
     WriteBytes(input, "a,b\n");
     std::filesystem::create_directory(folder / "folder");
@@ -85,6 +122,7 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
     } cases[] = {
         {{}, "no input file was given (- reads standard input)"},
         {{"--quiet"}, "no input file was given (- reads standard input)"},
+        {{"--quoted-fields"}, "no input file was given (- reads standard input)"},
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{input, output, "third"}, "too many files given: 'third' (-o OUTPUT takes many inputs)"},
         {{"--codepage", "x", input}, "--codepage needs a number, not 'x'"},
@@ -287,11 +325,11 @@ TEST_F(KestrovaTest, HelpAndVersion) {
         EXPECT_EQ(WithoutCr(help.output), kUsage) << arguments[0];
         EXPECT_EQ(help.errors, "");
     }
-    EXPECT_EQ(
-        std::string(kUsage).rfind("Usage: kestrova [--codepage N] [--quiet] INPUT [OUTPUT]\n"
-                                  "  or:  kestrova [--codepage N] [--quiet] -o OUTPUT INPUT...\n",
-                                  0),
-        0u);
+    EXPECT_EQ(std::string(kUsage).rfind(
+                  "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
+                  "  or:  kestrova [--codepage N] [--quiet] [--quoted-fields] -o OUTPUT INPUT...\n",
+                  0),
+              0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(WithoutCr(version.output), "kestrova " KESTROVA_VERSION "\n");

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, to the streaming converter
-// under an arbitrary code page, and stops at the first output that differs
-// from the plain reference conversion.
+// under an arbitrary code page, in the plain conversion or the one that keeps
+// quoted fields whole, and stops at the first output that differs from the
+// model of that conversion.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "QuotedConverter.h"
+#include "QuotedReference.h"
 #include "Reference.h"
 #include "TextConverter.h"
 
@@ -20,9 +23,9 @@ namespace {
 // The double-byte code pages with their own lead bytes, and single-byte ones.
 constexpr unsigned kCodePages[] = {932, 936, 949, 950, 1252, 65001};
 
-std::string Convert(const std::string& text, const std::vector<std::size_t>& cuts,
-                    const CodePage& codePage) {
-    TextConverter converter(codePage, ChosenConvertKernel().kernel);
+template <class Converter>
+std::string Convert(Converter& converter, const std::string& text,
+                    const std::vector<std::size_t>& cuts) {
     std::string result;
     std::size_t position = 0;
     for (std::size_t piece = 0; position < text.size() && !converter.Ended(); ++piece) {
@@ -31,11 +34,11 @@ std::string Convert(const std::string& text, const std::vector<std::size_t>& cut
         // the address sanitizer sees a step past either end.
         const auto in = std::make_unique<char[]>(size);
         text.copy(in.get(), size, position);
-        const auto out = std::make_unique<char[]>(TextConverter::MaxOutput(size));
+        const auto out = std::make_unique<char[]>(Converter::MaxOutput(size));
         result.append(out.get(), converter.Convert(in.get(), size, out.get()));
         position += size;
     }
-    const auto out = std::make_unique<char[]>(TextConverter::MaxOutput(0));
+    const auto out = std::make_unique<char[]>(Converter::MaxOutput(0));
     result.append(out.get(), converter.Finish(out.get()));
     return result;
 }
@@ -60,12 +63,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider provider(data, size);
     // The code page and the cutting come from the end of the data, the text from the rest.
     const CodePage codePage = CodePage::FromNumber(provider.PickValueInArray(kCodePages));
+    const bool quotedFields = provider.ConsumeBool();
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
     const std::string text = provider.ConsumeRemainingBytesAsString();
 
+    if (quotedFields) {
+        QuotedConverter converter(codePage, ChosenQuotedKernel().kernel);
+        const reference::QuotedOutput expected = reference::ConvertQuotedFile(text, codePage);
+        const std::string actual = Convert(converter, text, cuts);
+        if (actual != expected.text ||
+            converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
+            std::fprintf(stderr,
+                         "Quoted fields: output differs from the model (code page %u, %zu bytes "
+                         "in)\n",
+                         codePage.Number(), text.size());
+            std::abort();
+        }
+        return 0;
+    }
+    TextConverter converter(codePage, ChosenConvertKernel().kernel);
     const std::string expected = reference::ConvertFile(text, codePage);
-    const std::string actual = Convert(text, cuts, codePage);
+    const std::string actual = Convert(converter, text, cuts);
     if (actual != expected) {
         std::fprintf(stderr, "Output differs from the reference (code page %u, %zu bytes in)\n",
                      codePage.Number(), text.size());

@@ -1,0 +1,113 @@
+// Runs only where the processor reports AVX-512 BW and VBMI2, PCLMULQDQ,
+// POPCNT, BMI1 and BMI2.
+//
+// The AVX2 kernel's way, 64 bytes at a time, with masks in place of vectors of
+// bytes: commas become TABs with one masked move, and the bytes kept go out
+// with one compress. Only the functions here are built for AVX-512; the rest
+// of the program keeps the baseline.
+#include "QuotedKernel.h"
+
+#ifdef KESTROVA_X86_QUOTED_KERNELS
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#define KESTROVA_KERNEL_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt,bmi,bmi2")))
+#include "QuotedBlockLoop.h"
+
+namespace {
+
+// The letter of each escaped byte, by its low nibble, once per 16 bytes for the shuffle.
+constexpr struct LetterTable {
+    unsigned char bytes[64];
+    constexpr LetterTable() : bytes() {
+        for (unsigned lane = 0; lane < 64; lane += 16) {
+            bytes[lane + '\t'] = 't';
+            bytes[lane + '\n'] = 'n';
+            bytes[lane + '\r'] = 'r';
+        }
+    }
+} kLetterTable;
+constexpr const unsigned char* kLetterOf = kLetterTable.bytes;
+
+struct Avx512Block {
+    using Mask = std::uint64_t;
+    using Vector = __m512i;
+
+    KESTROVA_KERNEL_TARGET explicit Avx512Block(const CodePage& codePage) {
+        unsigned char low[64] = {};
+        unsigned char high[64] = {};
+        LeadByteRows(codePage, low, high);
+        m_lowRows = _mm512_loadu_si512(low);
+        m_highRows = _mm512_loadu_si512(high);
+    }
+
+    KESTROVA_KERNEL_TARGET static Vector Load(const char* at) { return _mm512_loadu_si512(at); }
+    KESTROVA_KERNEL_TARGET static Mask Equal(Vector v, char value) {
+        return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(value));
+    }
+    KESTROVA_KERNEL_TARGET static Mask High(Vector v) { return _mm512_movepi8_mask(v); }
+    KESTROVA_KERNEL_TARGET static std::size_t CountTrailingZeros(Mask bits) {
+        return static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    KESTROVA_KERNEL_TARGET static std::size_t CountLeadingZeros(Mask bits) {
+        return static_cast<std::size_t>(__builtin_clzll(bits));
+    }
+    KESTROVA_KERNEL_TARGET static unsigned CountOnes(Mask bits) {
+        return static_cast<unsigned>(__builtin_popcountll(bits));
+    }
+
+    // Bit i: the parity of the bits 0 to i, by one carry-less multiplication with all ones.
+    KESTROVA_KERNEL_TARGET static Mask PrefixXor(Mask bits) {
+        const __m128i product = _mm_clmulepi64_si128(
+            _mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+        Mask parity;
+        // Through memory: a 32-bit build has no move of 64 bits into a register.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&parity), product);
+        return parity;
+    }
+
+    // The lead-valued bytes: the high nibble picks a row, the low nibble a bit of it.
+    KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
+        const __m512i nibble = _mm512_set1_epi8(0x0F);
+        const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble);
+        const __m512i lowNibble = _mm512_and_si512(v, nibble);
+        const __m512i row =
+            _mm512_mask_blend_epi8(_mm512_cmpgt_epi8_mask(lowNibble, _mm512_set1_epi8(7)),
+                                   _mm512_shuffle_epi8(m_lowRows, highNibble),
+                                   _mm512_shuffle_epi8(m_highRows, highNibble));
+        const __m512i bit = _mm512_shuffle_epi8(
+            _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull)), lowNibble);
+        return _mm512_test_epi8_mask(row, bit);
+    }
+
+    // TABs where `toTab` has bits; where `toLetter` has them, the TAB, LF or
+    // CR there becomes the letter of its escape.
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
+        const __m512i letterOf = _mm512_loadu_si512(kLetterOf);
+        const __m512i letters = _mm512_mask_shuffle_epi8(v, toLetter, letterOf, v);
+        return _mm512_mask_mov_epi8(letters, toTab, _mm512_set1_epi8('\t'));
+    }
+
+    // Writes the bytes of `v` whose bits are in `keep`, in order.
+    KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+        return out + __builtin_popcountll(keep);
+    }
+
+private:
+    __m512i m_lowRows;
+    __m512i m_highRows;
+};
+
+}  // namespace
+
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out,
+                                                       QuotedState& state,
+                                                       const CodePage& codePage) {
+    return ConvertQuotedBlocks<Avx512Block>(in, size, out, state, codePage);
+}
+
+#endif

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ConversionRun.h"
+#include "FaultyFiles.h"
+#include "TempFolder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+class QuotedConversionTest : public testing::Test {
+protected:
+    ConversionOutcome Convert() {
+        return ConvertFile(input, output, files, codePage, nullptr, FieldRules::Quoted);
+    }
+
+    TempFolder folder;
+    FaultyFiles files;
+    CodePage codePage = CodePage::FromNumber(1252);
+    std::string input = folder / "in.csv";
+    std::string output = folder / "out.tab";
+};
+
+TEST_F(QuotedConversionTest, KeepsQuotedFieldsWholeAndAppends) {
+    WriteBytes(input, "\"Smith, John\",42\r\n\"two\nlines\",\"say \"\"hi\"\"\"\n");
+    WriteBytes(output, "kept\r\n");
+    EXPECT_TRUE(Convert().completed);
+    EXPECT_EQ(ReadBytes(output), "kept\r\nSmith, John\t42\r\ntwo\\nlines\tsay \"hi\"\r\n");
+}
+
+TEST_F(QuotedConversionTest, UnclosedQuotedFieldIsWrittenThenNamedWithItsLine) {
+    WriteBytes(input, "x\n\"open,\nnever closed");
+    const ConversionOutcome outcome = Convert();
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_NE(outcome.problem.find(input), std::string::npos) << outcome.problem;
+    EXPECT_NE(outcome.problem.find("line 2"), std::string::npos) << outcome.problem;
+    EXPECT_EQ(ReadBytes(output), "x\r\nopen,\\nnever closed\r\n");
+}
+
+#ifndef _WIN32
+// Instead of files: an input of one record whose one quoted field repeats a
+// piece with a comma, a doubled quote and a CR LF in it, and an output that
+// counts what it gets and keeps only its end.
+class GeneratedFiles final : public FileSystem {
+public:
+    static constexpr std::string_view kPiece = "ab,\"\"cd\r\n";
+    static constexpr std::string_view kPieceOut = "ab,\"cd\\n";
+
+    explicit GeneratedFiles(std::uint64_t pieces) : m_pieces(pieces) {}
+
+    std::unique_ptr<InputFile> OpenForReading(const std::string&, std::string&) override {
+        return std::make_unique<Input>(m_pieces);
+    }
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
+        return std::make_unique<Output>(*this);
+    }
+
+    std::uint64_t written = 0;
+    std::string tail;
+
+private:
+    class Input final : public InputFile {
+    public:
+        explicit Input(std::uint64_t pieces) : m_left(pieces) {
+            for (int k = 0; k < 4096; ++k) m_pieces += kPiece;
+        }
+        bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string&) override {
+            got = 0;
+            if (!m_opened) {
+                buffer[got++] = '"';
+                m_opened = true;
+            }
+            // Whole pieces, as many as fit.
+            const std::uint64_t fit = std::min<std::uint64_t>(
+                {m_left, (capacity - got) / kPiece.size(), m_pieces.size() / kPiece.size()});
+            std::memcpy(buffer + got, m_pieces.data(), fit * kPiece.size());
+            got += fit * kPiece.size();
+            m_left -= fit;
+            if (m_left == 0 && !m_closed && capacity - got >= 2) {
+                buffer[got++] = '"';
+                buffer[got++] = '\n';
+                m_closed = true;
+            }
+            return true;
+        }
+        FileIdentity Identity() const override { return {}; }
+
+    private:
+        std::string m_pieces;
+        std::uint64_t m_left;
+        bool m_opened = false;
+        bool m_closed = false;
+    };
+
+    class Output final : public OutputFile {
+    public:
+        explicit Output(GeneratedFiles& files) : m_files(files) {}
+        bool Append(const char* data, std::size_t size, std::string&) override {
+            m_files.written += size;
+            m_files.tail.append(data, size);
+            if (m_files.tail.size() > 64) m_files.tail.erase(0, m_files.tail.size() - 64);
+            return true;
+        }
+        bool Close(std::string&) override { return true; }
+        FileIdentity Identity() const override { return {}; }
+
+    private:
+        GeneratedFiles& m_files;
+    };
+
+    std::uint64_t m_pieces;
+};
+
+std::uint64_t PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss);
+}
+
+// A field of 1 GiB goes through in pieces: the conversion's memory does not
+// grow with it.
+TEST(QuotedMemoryTest, OneGibibyteFieldTakesLittleMemory) {
+    const std::uint64_t pieces = (std::uint64_t{1} << 30) / GeneratedFiles::kPiece.size();
+    GeneratedFiles files(pieces);
+    std::string output = "counted";
+    const std::uint64_t before = PeakResidentKiB();
+    const ConversionOutcome outcome =
+        ConvertFile("generated", output, files, CodePage(), nullptr, FieldRules::Quoted);
+    const std::uint64_t grown = PeakResidentKiB() - before;
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(files.written, pieces * GeneratedFiles::kPieceOut.size() + 2);
+    EXPECT_EQ(files.tail.substr(files.tail.size() - 10), "ab,\"cd\\n\r\n");
+    EXPECT_LT(grown, 16u * 1024) << "KiB";
+}
+#endif
+
+}  // namespace
