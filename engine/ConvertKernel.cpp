@@ -29,12 +29,7 @@ bool Known(const char* name) {
 KernelChoice ChooseConvertKernel(const char* forced) {
     if (forced) {
         if (const ConvertKernel kernel = ConvertKernelNamed(forced)) return {kernel, ""};
-        std::string refusal = "KESTROVA_KERNEL ";
-        refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
-        refusal += forced;
-        refusal += Known(forced) ? "\" conversion kernel, which this processor cannot run."
-                                 : "\" (known: scalar, sse2, avx2, avx512).";
-        return {nullptr, refusal};
+        return {nullptr, KernelRefusal(forced)};
     }
 #ifdef __x86_64__
     const char* const widestFirst[] = {"avx512", "avx2", "sse2"};
@@ -57,6 +52,15 @@ ConvertKernel ConvertKernelNamed(const char* name) {
     if (std::strcmp(name, "avx512") == 0 && ProcessorHas("avx512")) return ConvertAvx512;
 #endif
     return nullptr;
+}
+
+std::string KernelRefusal(const char* forced) {
+    std::string refusal = "KESTROVA_KERNEL ";
+    refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
+    refusal += forced;
+    refusal += Known(forced) ? "\" conversion kernel, which this processor cannot run."
+                             : "\" (known: scalar, sse2, avx2, avx512).";
+    return refusal;
 }
 
 const KernelChoice& ChosenConvertKernel() {

@@ -51,3 +51,6 @@ const KernelChoice& ChosenConvertKernel();
 KernelChoice ChooseConvertKernel(const char* forced);
 // The named kernel if the processor runs it, else null.
 ConvertKernel ConvertKernelNamed(const char* name);
+// Why KESTROVA_KERNEL=`forced` gives no kernel: a name that names none, or one
+// this processor cannot run. Both conversions' kernels go by the same names.
+std::string KernelRefusal(const char* forced);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ConvertKernel.h"
+
 namespace {
 
 bool ProcessorHas([[maybe_unused]] const char* name) {
@@ -20,24 +22,12 @@ bool ProcessorHas([[maybe_unused]] const char* name) {
     return false;
 }
 
-bool Known(const char* name) {
-    for (const char* known : {"scalar", "sse2", "avx2", "avx512"}) {
-        if (std::strcmp(name, known) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 QuotedKernelChoice ChooseQuotedKernel(const char* forced) {
     if (forced) {
         if (const QuotedKernel kernel = QuotedKernelNamed(forced)) return {kernel, ""};
-        std::string refusal = "KESTROVA_KERNEL ";
-        refusal += Known(forced) ? "asks for the \"" : "names no conversion kernel: \"";
-        refusal += forced;
-        refusal += Known(forced) ? "\" conversion kernel, which this processor cannot run."
-                                 : "\" (known: scalar, sse2, avx2, avx512).";
-        return {nullptr, refusal};
+        return {nullptr, KernelRefusal(forced)};
     }
 #ifdef __x86_64__
     const char* const widestFirst[] = {"avx512", "avx2"};
