@@ -59,8 +59,17 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     startup.hStdError = Inheritable(streams / "err", GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};
     ProgramRun run;
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    // Under Wine a process start has been seen to fail now and then while other
+    // programs start and end around it; these tests are about the program, so
+    // its start is tried again before the run counts as failed (exit code -1).
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 directory.empty() ? nullptr : directory.c_str(), &startup,
+                                 &process) != 0;
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD exitCode = 0;
         GetExitCodeProcess(process.hProcess, &exitCode);
