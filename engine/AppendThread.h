@@ -1,12 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "FileSystem.h"
+#include "Monitor.h"
 
 // Appends pieces of output to a file on a thread of its own, one after another
 // in the order they were handed over, so that the caller can read and convert
@@ -39,10 +38,12 @@ private:
 
     void Run();
 
+    // The conditions slept on under m_monitor.
+    static constexpr std::size_t kHandedOver = 0;  // the thread, while nothing is pending
+    static constexpr std::size_t kWritten = 1;     // the caller, in Wait
+
     OutputFile& m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_handedOver;  // the thread sleeps on it while nothing is pending
-    std::condition_variable m_written;     // the caller sleeps on it in Wait
+    Monitor m_monitor;
     Piece m_pieces[kMostPending] = {};
     std::size_t m_first = 0;    // the piece being written, or the next one
     std::size_t m_pending = 0;  // handed over and not yet written
