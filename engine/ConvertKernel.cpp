@@ -5,18 +5,6 @@
 
 namespace {
 
-bool ProcessorHas([[maybe_unused]] const char* name) {
-#ifdef KESTROVA_X86_KERNELS
-    __builtin_cpu_init();
-    if (std::strcmp(name, "avx512") == 0) {
-        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-    }
-    if (std::strcmp(name, "avx2") == 0) return __builtin_cpu_supports("avx2");
-    if (std::strcmp(name, "sse2") == 0) return __builtin_cpu_supports("sse2");
-#endif
-    return false;
-}
-
 bool Known(const char* name) {
     for (const char* known : {"scalar", "sse2", "avx2", "avx512"}) {
         if (std::strcmp(name, known) == 0) return true;
@@ -25,6 +13,25 @@ bool Known(const char* name) {
 }
 
 }  // namespace
+
+bool ProcessorRuns(const char* name) {
+    if (std::strcmp(name, "scalar") == 0) return true;
+#ifdef KESTROVA_X86_KERNELS
+    __builtin_cpu_init();
+    if (std::strcmp(name, "sse2") == 0) return __builtin_cpu_supports("sse2");
+    // The wide kernels also use carry-less multiplication and bit manipulation.
+    // Processors with AVX2 have these too, but nothing promises it.
+    const bool bitInstructions = __builtin_cpu_supports("pclmul") &&
+                                 __builtin_cpu_supports("popcnt") &&
+                                 __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    if (std::strcmp(name, "avx2") == 0) return bitInstructions && __builtin_cpu_supports("avx2");
+    if (std::strcmp(name, "avx512") == 0) {
+        return bitInstructions && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi2");
+    }
+#endif
+    return false;
+}
 
 KernelChoice ChooseConvertKernel(const char* forced) {
     if (forced) {
@@ -45,11 +52,12 @@ KernelChoice ChooseConvertKernel(const char* forced) {
 }
 
 ConvertKernel ConvertKernelNamed(const char* name) {
+    if (!ProcessorRuns(name)) return nullptr;
     if (std::strcmp(name, "scalar") == 0) return ConvertScalar;
 #ifdef KESTROVA_X86_KERNELS
-    if (std::strcmp(name, "sse2") == 0 && ProcessorHas("sse2")) return ConvertSse2;
-    if (std::strcmp(name, "avx2") == 0 && ProcessorHas("avx2")) return ConvertAvx2;
-    if (std::strcmp(name, "avx512") == 0 && ProcessorHas("avx512")) return ConvertAvx512;
+    if (std::strcmp(name, "sse2") == 0) return ConvertSse2;
+    if (std::strcmp(name, "avx2") == 0) return ConvertAvx2;
+    if (std::strcmp(name, "avx512") == 0) return ConvertAvx512;
 #endif
     return nullptr;
 }

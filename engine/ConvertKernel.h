@@ -51,6 +51,10 @@ const KernelChoice& ChosenConvertKernel();
 KernelChoice ChooseConvertKernel(const char* forced);
 // The named kernel if the processor runs it, else null.
 ConvertKernel ConvertKernelNamed(const char* name);
+// Whether this processor runs the kernels called `name` in both conversions:
+// "scalar" always; "sse2", "avx2" and "avx512" where it has every instruction
+// set that those kernels are built for.
+bool ProcessorRuns(const char* name);
 // Why KESTROVA_KERNEL=`forced` gives no kernel: a name that names none, or one
 // this processor cannot run. Both conversions' kernels go by the same names.
 std::string KernelRefusal(const char* forced);

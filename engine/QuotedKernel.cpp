@@ -5,25 +5,6 @@
 
 #include "ConvertKernel.h"
 
-namespace {
-
-bool ProcessorHas([[maybe_unused]] const char* name) {
-#ifdef KESTROVA_X86_QUOTED_KERNELS
-    __builtin_cpu_init();
-    // Processors with AVX2 have these too, but nothing promises it.
-    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("popcnt") ||
-        !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("bmi2"))
-        return false;
-    if (std::strcmp(name, "avx512") == 0) {
-        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-    }
-    if (std::strcmp(name, "avx2") == 0) return __builtin_cpu_supports("avx2");
-#endif
-    return false;
-}
-
-}  // namespace
-
 QuotedKernelChoice ChooseQuotedKernel(const char* forced) {
     if (forced) {
         if (const QuotedKernel kernel = QuotedKernelNamed(forced)) return {kernel, ""};
@@ -43,12 +24,13 @@ QuotedKernelChoice ChooseQuotedKernel(const char* forced) {
 }
 
 QuotedKernel QuotedKernelNamed(const char* name) {
+    if (!ProcessorRuns(name)) return nullptr;
     if (std::strcmp(name, "scalar") == 0 || std::strcmp(name, "sse2") == 0) {
         return ConvertQuotedScalar;
     }
 #ifdef KESTROVA_X86_QUOTED_KERNELS
-    if (std::strcmp(name, "avx2") == 0 && ProcessorHas("avx2")) return ConvertQuotedAvx2;
-    if (std::strcmp(name, "avx512") == 0 && ProcessorHas("avx512")) return ConvertQuotedAvx512;
+    if (std::strcmp(name, "avx2") == 0) return ConvertQuotedAvx2;
+    if (std::strcmp(name, "avx512") == 0) return ConvertQuotedAvx512;
 #endif
     return nullptr;
 }
