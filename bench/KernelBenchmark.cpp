@@ -41,7 +41,8 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     std::vector<char> out(2 * size + 2);
     for (auto _ : state) {
         ConverterState converter;
-        benchmark::DoNotOptimize(kernel(in.data(), size, out.data(), converter, codePage));
+        benchmark::DoNotOptimize(
+            kernel(in.data(), size, out.data(), converter, codePage, Dialect{}));
         benchmark::ClobberMemory();
     }
     SetBytes(state, size);
@@ -60,7 +61,8 @@ void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, 
     std::vector<char> out(QuotedKernelRoom(size));
     for (auto _ : state) {
         QuotedState converter;
-        benchmark::DoNotOptimize(kernel(in.data(), size, out.data(), converter, codePage));
+        benchmark::DoNotOptimize(
+            kernel(in.data(), size, out.data(), converter, codePage, Dialect{}));
         benchmark::ClobberMemory();
     }
     SetBytes(state, size);

@@ -39,6 +39,15 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
         case ConversionProblem::UnclosedQuote:
             return InputName(outcome.file) + " ends inside the quoted field that begins on line " +
                    std::to_string(outcome.line) + "; its record was written as read";
+        case ConversionProblem::WideUnicode:
+            return InputName(outcome.file) + " is " + outcome.encoding +
+                   " text, which kestrova cannot read; save it as UTF-8, or convert it with "
+                   "iconv -f " +
+                   outcome.encoding + " -t UTF-8; nothing of it was written";
+        case ConversionProblem::HeaderDiffers:
+            return "the header of " + InputName(outcome.file) + " differs from that of " +
+                   InputName(outcome.input) + "; nothing of " + InputName(outcome.file) +
+                   " was written";
     }
     return "the conversion stopped";
 }

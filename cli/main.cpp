@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     StandardStreams files(systemFiles);
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
-    const ConversionOutcome outcome =
-        ConvertFiles(commandLine->inputs, output, files, codePage, progress.get(),
-                     commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain);
+    ConversionOptions options{codePage, {}, progress.get()};
+    options.dialect.fields = commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain;
+    const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
     if (!outcome.completed) {
         Complain(FailureMessage(outcome));

@@ -88,6 +88,23 @@ ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line) {
     return outcome;
 }
 
+ConversionOutcome WideUnicodeInput(const std::string& path, const std::string& encoding) {
+    ConversionOutcome outcome = ReadingFailure(
+        Quoted(path) + " is " + encoding + " text, which cannot be read here. Save it as UTF-8.",
+        ConversionProblem::WideUnicode, path, "");
+    outcome.encoding = encoding;
+    return outcome;
+}
+
+ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath) {
+    ConversionOutcome outcome =
+        ReadingFailure("The header of " + Quoted(path) + " differs from that of " +
+                           Quoted(firstPath) + ". Nothing of it was written.",
+                       ConversionProblem::HeaderDiffers, path, "");
+    outcome.input = firstPath;
+    return outcome;
+}
+
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
     switch (problem.kind) {
         case WriteProblem::Kind::CannotOpen:

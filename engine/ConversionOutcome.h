@@ -16,6 +16,8 @@ enum class ConversionProblem {
     CannotWriteOutput,
     KernelRefused,
     UnclosedQuote,
+    WideUnicode,    // the input begins with a UTF-16 or UTF-32 byte-order mark
+    HeaderDiffers,  // with Header::Once: a later input's header is not the first one's
 };
 
 // How a conversion ended, worded for the person who started it.
@@ -31,6 +33,10 @@ struct ConversionOutcome {
     std::string reason;           // the system's words for the cause, where it gave some
     bool recordsWritten = false;  // some records reached the output before the problem
     std::uint64_t line = 0;       // with UnclosedQuote: the line on which the field began
+    std::string encoding;  // with WideUnicode: "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE"
+    // With ConversionOptions::noticeQuotedFields: the first input whose first
+    // MiB holds a quoted field with a separator or a line break inside.
+    std::string quotedFieldsIn;
 };
 
 ConversionOutcome Completed();
@@ -43,6 +49,12 @@ ConversionOutcome OutputIsInput(const std::string& path, const std::string& inpu
 ConversionOutcome CannotWriteOutput(const std::string& path, const std::string& reason);
 // The input at `path` ended inside a quoted field that began on `line`.
 ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line);
+// The input at `path` begins with the byte-order mark of `encoding`; nothing
+// of it was written.
+ConversionOutcome WideUnicodeInput(const std::string& path, const std::string& encoding);
+// The header of the input at `path` is not that of `firstPath`; nothing of
+// `path` was written.
+ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath);
 // What stopped the writing to the output file at `path`.
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.

@@ -34,12 +34,12 @@ ConversionOutcome Convert(const std::string& inputPath, InputFile& input, Conver
         if (got == 0) break;
         bytesRead += got;
         if (progress) progress->BytesRead(bytesRead);
-        char* const out = writer.Reserve(Converter::MaxOutput(got));
+        char* const out = writer.Reserve(converter.MaxOutput(got));
         if (!writer.Commit(converter.Convert(piece.data(), got, out))) {
             return WriteFailure(writer.Problem(), writer.OpenedPath());
         }
     }
-    char* const out = writer.Reserve(Converter::MaxOutput(0));
+    char* const out = writer.Reserve(converter.MaxOutput(0));
     if (!writer.Commit(converter.Finish(out)) || !writer.Finish(true)) {
         return WriteFailure(writer.Problem(), writer.OpenedPath());
     }
@@ -57,7 +57,7 @@ template <class Converter>
 ConversionOutcome ConvertWith(const std::string& inputPath, InputFile& input, Converter& converter,
                               std::string& outputPath, FileSystem& files,
                               ConversionProgress* progress) {
-    RecordWriter writer(outputPath, files, input.Identity(), Converter::MaxOutput(kPieceSize));
+    RecordWriter writer(outputPath, files, input.Identity(), converter.MaxOutput(kPieceSize));
     const ConversionOutcome outcome = Convert(inputPath, input, converter, writer, progress);
     // The host learns the name used for an empty one ("db.csv") once it was needed.
     if (!writer.OpenedPath().empty()) outputPath = writer.OpenedPath();
@@ -67,8 +67,10 @@ ConversionOutcome ConvertWith(const std::string& inputPath, InputFile& input, Co
 }  // namespace
 
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
-                              FileSystem& files, const CodePage& codePage,
-                              ConversionProgress* progress, FieldRules rules) {
+                              FileSystem& files, const ConversionOptions& options) {
+    const CodePage& codePage = options.codePage;
+    ConversionProgress* const progress = options.progress;
+    const FieldRules rules = options.dialect.fields;
     const KernelChoice& kernel = ChosenConvertKernel();
     const QuotedKernelChoice& quotedKernel = ChosenQuotedKernel();
     if (rules == FieldRules::Plain && !kernel.kernel) return KernelRefused(kernel.refusal);
@@ -81,10 +83,10 @@ ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputP
     if (!input) return CannotOpenInput(inputPath, reason);
 
     if (rules == FieldRules::Quoted) {
-        QuotedConverter converter(codePage, quotedKernel.kernel);
+        QuotedConverter converter(codePage, options.dialect, quotedKernel.kernel);
         return ConvertWith(inputPath, *input, converter, outputPath, files, progress);
     }
-    TextConverter converter(codePage, kernel.kernel);
+    TextConverter converter(codePage, options.dialect, kernel.kernel);
     return ConvertWith(inputPath, *input, converter, outputPath, files, progress);
 }
 
@@ -92,7 +94,8 @@ ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
                                 ConversionReporter& reporter, FileSystem& files,
                                 const CodePage& codePage) {
     reporter.ReadBoxes();
-    const ConversionOutcome outcome = ConvertFile(inputPath, outputPath, files, codePage);
+    const ConversionOutcome outcome =
+        ConvertFile(inputPath, outputPath, files, ConversionOptions{codePage, {}, nullptr});
     reporter.ShowMessage(outcome.text, outcome.caption);
     reporter.RefreshBoxes();
     return outcome;

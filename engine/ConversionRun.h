@@ -3,10 +3,9 @@
 #include <string>
 
 #include "CodePage.h"
+#include "ConversionOptions.h"
 #include "ConversionOutcome.h"
-#include "ConversionProgress.h"
 #include "ConversionReporter.h"
-#include "FieldRules.h"
 #include "FileSystem.h"
 
 // The Convert command: takes the paths from the boxes, converts the input file
@@ -19,8 +18,7 @@ ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
                                 ConversionReporter& reporter, FileSystem& files,
                                 const CodePage& codePage);
 
-// The same conversion without a window: no box, no boxes to read or refresh.
+// The same conversion without a window, read and written as `options` say:
+// no box, no boxes to read or refresh.
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
-                              FileSystem& files, const CodePage& codePage,
-                              ConversionProgress* progress = nullptr,
-                              FieldRules rules = FieldRules::Plain);
+                              FileSystem& files, const ConversionOptions& options);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "Dialect.h"
 #include "RecordTransform.h"
 
 // What a streaming conversion remembers between two pieces of input.
@@ -20,22 +21,23 @@ struct ConverterState {
 // bytes that matter (comma, quote, CR, LF, 0x1A and, under a double-byte code
 // page, bytes from 0x80 up) many at a time.
 using ConvertKernel = std::size_t (*)(const char* in, std::size_t size, char* out,
-                                      ConverterState& state, const CodePage& codePage);
+                                      ConverterState& state, const CodePage& codePage,
+                                      const Dialect& dialect);
 
 // One byte after another: the plain loop that the others must match.
 std::size_t ConvertScalar(const char* in, std::size_t size, char* out, ConverterState& state,
-                          const CodePage& codePage);
+                          const CodePage& codePage, const Dialect& dialect);
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_KERNELS 1
 // 16, 32 and 64 bytes at a time; only call them where the processor has SSE2,
 // AVX2, or AVX-512 BW and VBMI2.
 std::size_t ConvertSse2(const char* in, std::size_t size, char* out, ConverterState& state,
-                        const CodePage& codePage);
+                        const CodePage& codePage, const Dialect& dialect);
 std::size_t ConvertAvx2(const char* in, std::size_t size, char* out, ConverterState& state,
-                        const CodePage& codePage);
+                        const CodePage& codePage, const Dialect& dialect);
 std::size_t ConvertAvx512(const char* in, std::size_t size, char* out, ConverterState& state,
-                          const CodePage& codePage);
+                          const CodePage& codePage, const Dialect& dialect);
 #endif
 
 // The kernel this process uses: the fastest one the processor runs, chosen at

@@ -35,8 +35,9 @@ struct Avx2Block : Avx2Bytes {
 }  // namespace
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertAvx2(const char* in, std::size_t size, char* out,
-                                               ConverterState& state, const CodePage& codePage) {
-    return ConvertBlocks<Avx2Block>(in, size, out, state, codePage);
+                                               ConverterState& state, const CodePage& codePage,
+                                               [[maybe_unused]] const Dialect& dialect) {
+    return ConvertBlocks<Avx2Block>(in, size, out, state, codePage, dialect);
 }
 
 #endif

@@ -31,8 +31,9 @@ struct Avx512Block : Avx512Bytes {
 }  // namespace
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertAvx512(const char* in, std::size_t size, char* out,
-                                                 ConverterState& state, const CodePage& codePage) {
-    return ConvertBlocks<Avx512Block>(in, size, out, state, codePage);
+                                                 ConverterState& state, const CodePage& codePage,
+                                                 [[maybe_unused]] const Dialect& dialect) {
+    return ConvertBlocks<Avx512Block>(in, size, out, state, codePage, dialect);
 }
 
 #endif

@@ -17,7 +17,7 @@ char* EndRecord(ConverterState& state, char* out) {
 }  // namespace
 
 std::size_t ConvertScalar(const char* in, std::size_t size, char* out, ConverterState& state,
-                          const CodePage& codePage) {
+                          const CodePage& codePage, [[maybe_unused]] const Dialect& dialect) {
     char* const start = out;
     for (std::size_t i = 0; i < size && !state.ended; ++i) {
         const auto octet = static_cast<unsigned char>(in[i]);

@@ -46,7 +46,8 @@ KESTROVA_KERNEL_TARGET std::uint32_t Specials(Vector v, bool highToo) {
 }  // namespace
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size, char* out,
-                                               ConverterState& state, const CodePage& codePage) {
+                                               ConverterState& state, const CodePage& codePage,
+                                               [[maybe_unused]] const Dialect& dialect) {
     char* const start = out;
     const bool doubleByte = codePage.IsDoubleByte();
     std::size_t i = 0;
@@ -54,7 +55,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size,
     // a pending CR, the second half of a character, a lone CR, 0x1A, a lead byte.
     auto stepUntilSettled = [&] {
         do {
-            out += ConvertScalar(in + i, 1, out, state, codePage);
+            out += ConvertScalar(in + i, 1, out, state, codePage, dialect);
             ++i;
         } while (i < size && !state.ended && (state.pendingCr || state.character.secondHalf));
     };
@@ -89,7 +90,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size,
             stepUntilSettled();
         }
     }
-    if (!state.ended) out += ConvertScalar(in + i, size - i, out, state, codePage);
+    if (!state.ended) out += ConvertScalar(in + i, size - i, out, state, codePage, dialect);
     return static_cast<std::size_t>(out - start);
 }
 

@@ -108,8 +108,8 @@ private:
 }  // namespace
 
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
-                               FileSystem& files, const CodePage& codePage,
-                               ConversionProgress* progress, FieldRules rules) {
+                               FileSystem& files, const ConversionOptions& options) {
+    ConversionProgress* const progress = options.progress;
     if (inputPaths.empty()) return NoInputGiven();
     // Each file on disk is opened once here and again when its turn comes, so
     // that a long list does not hold a file open for each of its names.
@@ -129,8 +129,9 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     for (CheckedInput& input : inputs) {
         output.Next(input);
-        ConversionOutcome outcome =
-            ConvertFile(input.path, outputPath, output, codePage, total.get(), rules);
+        ConversionOptions each = options;
+        each.progress = total.get();
+        ConversionOutcome outcome = ConvertFile(input.path, outputPath, output, each);
         if (!outcome.completed) {
             std::string ignored;
             output.Close(ignored);

@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
+#include "ConversionOptions.h"
 #include "ConversionOutcome.h"
-#include "ConversionProgress.h"
-#include "FieldRules.h"
 #include "FileSystem.h"
 
 // Converts each of `inputPaths` in turn, each as a conversion of its own (its
@@ -16,8 +14,8 @@
 // stops the run with nothing written. A failure later stops the run there; the
 // records of the inputs before it stay. `progress` hears the bytes read over
 // all inputs. An empty output path becomes "db.csv", as for one input. Every
-// input is read by the same `rules`.
+// input is read and written as `options` say; with Header::Once the first
+// input's header is written (unless the output holds it already) and every
+// later input's header must be the same, or the run stops before that input.
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
-                               FileSystem& files, const CodePage& codePage,
-                               ConversionProgress* progress = nullptr,
-                               FieldRules rules = FieldRules::Plain);
+                               FileSystem& files, const ConversionOptions& options);

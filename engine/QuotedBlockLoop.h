@@ -210,8 +210,8 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
 
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
-                                                       QuotedState& state,
-                                                       const CodePage& codePage) {
+                                                       QuotedState& state, const CodePage& codePage,
+                                                       [[maybe_unused]] const Dialect& dialect) {
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -222,7 +222,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     const char* at = in;
     // A CR that the last call left pending goes byte by byte with what follows it.
     while (at != end && !state.ended && state.pendingCr) {
-        out += ConvertQuotedScalar(at, 1, out, state, codePage);
+        out += ConvertQuotedScalar(at, 1, out, state, codePage, dialect);
         ++at;
     }
 
@@ -263,12 +263,13 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
         if (taken == kWidth) break;
         // The byte that stopped the block, and a CR after it that may start a CR LF.
         do {
-            out += ConvertQuotedScalar(at, 1, out, state, codePage);
+            out += ConvertQuotedScalar(at, 1, out, state, codePage, dialect);
             ++at;
         } while (at != end && !state.ended && state.pendingCr);
     }
     if (!state.ended) {
-        out += ConvertQuotedScalar(at, static_cast<std::size_t>(end - at), out, state, codePage);
+        out += ConvertQuotedScalar(at, static_cast<std::size_t>(end - at), out, state, codePage,
+                                   dialect);
     }
     return static_cast<std::size_t>(out - start);
 }

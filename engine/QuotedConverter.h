@@ -20,17 +20,15 @@
 class QuotedConverter {
 public:
     // `kernel` is one of the quoted kernels: ChosenQuotedKernel's, or any to be checked.
-    QuotedConverter(const CodePage& codePage, QuotedKernel kernel)
-        : m_codePage(codePage), m_kernel(kernel) {}
+    QuotedConverter(const CodePage& codePage, const Dialect& dialect, QuotedKernel kernel)
+        : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel) {}
 
     // The room that Convert needs for `inputSize` bytes (or Finish, with 0).
-    static constexpr std::size_t MaxOutput(std::size_t inputSize) {
-        return QuotedKernelRoom(inputSize) + 4;
-    }
+    std::size_t MaxOutput(std::size_t inputSize) const { return QuotedKernelRoom(inputSize) + 4; }
 
     // Converts the next `size` bytes of input into `out`; returns the bytes written.
     std::size_t Convert(const char* in, std::size_t size, char* out) {
-        return m_kernel(in, size, out, m_state, m_codePage);
+        return m_kernel(in, size, out, m_state, m_codePage, m_dialect);
     }
     // Ends the input, closing an unfinished last line; returns the bytes written.
     std::size_t Finish(char* out);
@@ -42,6 +40,7 @@ public:
 
 private:
     const CodePage& m_codePage;
+    Dialect m_dialect;
     QuotedKernel m_kernel;
     QuotedState m_state;
     std::uint64_t m_unclosedQuoteLine = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "Dialect.h"
 
 // What a conversion that keeps quoted fields whole remembers between two
 // pieces of input.
@@ -32,27 +33,29 @@ struct QuotedState {
 // and CR are written as \\, \t, \n and \r. Every kernel gives the same bytes
 // and leaves the same state as the scalar one.
 using QuotedKernel = std::size_t (*)(const char* in, std::size_t size, char* out,
-                                     QuotedState& state, const CodePage& codePage);
+                                     QuotedState& state, const CodePage& codePage,
+                                     const Dialect& dialect);
 
 constexpr std::size_t QuotedKernelRoom(std::size_t size) { return 2 * size + 64; }
 
 // One byte after another: the plain loop that the others must match.
 std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
-                                const CodePage& codePage);
+                                const CodePage& codePage, const Dialect& dialect);
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_QUOTED_KERNELS 1
 // 32 and 64 bytes at a time; only call them where the processor has AVX2, or
 // AVX-512 BW and VBMI2, and with either PCLMULQDQ, POPCNT, BMI1 and BMI2.
 std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out, QuotedState& state,
-                              const CodePage& codePage);
+                              const CodePage& codePage, const Dialect& dialect);
 std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out, QuotedState& state,
-                                const CodePage& codePage);
+                                const CodePage& codePage, const Dialect& dialect);
 #endif
 
 // Closes the input: a CR at the very end ends the last line, an unfinished
 // record gets its line end. Returns the bytes written to `out` (room for 4).
-std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage);
+std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
+                         const Dialect& dialect);
 
 // The kernel this process uses: the fastest one the processor runs, chosen at
 // first use. KESTROVA_KERNEL=scalar|sse2|avx2|avx512 forces one, as for the

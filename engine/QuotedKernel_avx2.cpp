@@ -109,12 +109,13 @@ private:
 }  // namespace
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out,
-                                                     QuotedState& state, const CodePage& codePage) {
+                                                     QuotedState& state, const CodePage& codePage,
+                                                     [[maybe_unused]] const Dialect& dialect) {
 #ifdef __x86_64__
-    return ConvertQuotedBlocks<Avx2PairBlock>(in, size, out, state, codePage);
+    return ConvertQuotedBlocks<Avx2PairBlock>(in, size, out, state, codePage, dialect);
 #else
     // With 32-bit registers, 64-bit masks would go in halves.
-    return ConvertQuotedBlocks<Avx2Block>(in, size, out, state, codePage);
+    return ConvertQuotedBlocks<Avx2Block>(in, size, out, state, codePage, dialect);
 #endif
 }
 

@@ -65,9 +65,9 @@ struct Avx512Block : Avx512Bytes {
 }  // namespace
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out,
-                                                       QuotedState& state,
-                                                       const CodePage& codePage) {
-    return ConvertQuotedBlocks<Avx512Block>(in, size, out, state, codePage);
+                                                       QuotedState& state, const CodePage& codePage,
+                                                       [[maybe_unused]] const Dialect& dialect) {
+    return ConvertQuotedBlocks<Avx512Block>(in, size, out, state, codePage, dialect);
 }
 
 #endif

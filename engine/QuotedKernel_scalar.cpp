@@ -93,7 +93,7 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage, ch
 }  // namespace
 
 std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
-                                const CodePage& codePage) {
+                                const CodePage& codePage, [[maybe_unused]] const Dialect& dialect) {
     char* const start = out;
     for (std::size_t i = 0; i < size && !state.ended; ++i) {
         const auto octet = static_cast<unsigned char>(in[i]);
@@ -118,7 +118,8 @@ std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, Quo
     return static_cast<std::size_t>(out - start);
 }
 
-std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage) {
+std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
+                         [[maybe_unused]] const Dialect& dialect) {
     char* const start = out;
     // A CR at the very end is the last line's end, as in the plain conversion.
     if (state.pendingCr) {

@@ -14,15 +14,15 @@
 class TextConverter {
 public:
     // `kernel` is usually ChosenConvertKernel()'s; tests check each one.
-    TextConverter(const CodePage& codePage, ConvertKernel kernel)
-        : m_codePage(codePage), m_kernel(kernel) {}
+    TextConverter(const CodePage& codePage, const Dialect& dialect, ConvertKernel kernel)
+        : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel) {}
 
     // The most output that `inputSize` bytes (or Finish, with 0) can produce.
     static constexpr std::size_t MaxOutput(std::size_t inputSize) { return 2 * inputSize + 2; }
 
     // Converts the next `size` bytes of input into `out`; returns the bytes written.
     std::size_t Convert(const char* in, std::size_t size, char* out) {
-        return m_kernel(in, size, out, m_state, m_codePage);
+        return m_kernel(in, size, out, m_state, m_codePage, m_dialect);
     }
     // Ends the input, closing an unfinished last line; returns the bytes written.
     std::size_t Finish(char* out);
@@ -31,6 +31,7 @@ public:
 
 private:
     const CodePage& m_codePage;
+    Dialect m_dialect;
     ConvertKernel m_kernel;
     ConverterState m_state;
 };

@@ -61,7 +61,8 @@ Characters<Mask> SplitCharacters(Mask leadValued, bool carry) {
 
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t size, char* out,
-                                                 ConverterState& state, const CodePage& codePage) {
+                                                 ConverterState& state, const CodePage& codePage,
+                                                 [[maybe_unused]] const Dialect& dialect) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     constexpr Mask kLastBit = Mask{1} << (kWidth - 1);
@@ -71,7 +72,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
     std::size_t i = 0;
     auto stepUntilSettled = [&] {
         do {
-            out += ConvertScalar(in + i, 1, out, state, codePage);
+            out += ConvertScalar(in + i, 1, out, state, codePage, dialect);
             ++i;
         } while (i < size && !state.ended && state.pendingCr);
     };
@@ -107,7 +108,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
         if (in[i] == '\x1A' && taken != 0 && in[i - 1] == '\r') --out;
         stepUntilSettled();
     }
-    if (!state.ended) out += ConvertScalar(in + i, size - i, out, state, codePage);
+    if (!state.ended) out += ConvertScalar(in + i, size - i, out, state, codePage, dialect);
     return static_cast<std::size_t>(out - start);
 }
 

@@ -158,7 +158,7 @@ TEST(ConcurrentAppendTest, EveryWriteHandsTheSystemWholeRecords) {
 
     RecordedAppends files;
     std::string output = folder / "out.tab";
-    ASSERT_TRUE(ConvertFile(input, output, files, CodePage()).completed);
+    ASSERT_TRUE(ConvertFile(input, output, files, {}).completed);
 
     const std::string written = ReadBytes(output);
     std::string joined;

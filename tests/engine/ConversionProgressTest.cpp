@@ -21,7 +21,9 @@ protected:
     // Short reads, so that the input takes many of them whatever the converter's read size.
     ConversionProgressTest() { files.CutReadsTo(64 * 1024); }
 
-    ConversionOutcome Convert() { return ConvertFile(input, output, files, CodePage(), &progress); }
+    ConversionOutcome Convert() {
+        return ConvertFile(input, output, files, {CodePage(), {}, &progress});
+    }
 
     TempFolder folder;
     FaultyFiles files;

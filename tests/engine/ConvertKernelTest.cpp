@@ -31,7 +31,7 @@ std::vector<NamedKernel> RunnableKernels() {
 // Converts `input` handed to `kernel` in pieces that end at the given offsets.
 std::string Convert(ConvertKernel kernel, const std::string& input, const CodePage& codePage,
                     const std::vector<std::size_t>& cuts = {}) {
-    TextConverter converter(codePage, kernel);
+    TextConverter converter(codePage, Dialect{}, kernel);
     std::string output(TextConverter::MaxOutput(input.size()) + cuts.size(), '\0');
     std::size_t written = 0;
     std::size_t start = 0;

@@ -47,7 +47,7 @@ protected:
 TEST_F(JoinedConversionTest, ConvertsEachInputAsItsOwnConversionThroughOneOpenOutput) {
     FaultyFiles files;
     std::string outputPath = output;
-    const ConversionOutcome outcome = ConvertFiles(inputs, outputPath, files, CodePage());
+    const ConversionOutcome outcome = ConvertFiles(inputs, outputPath, files, {});
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     EXPECT_EQ(ReadBytes(output),
               kBefore + kInputs[0].converted + kInputs[1].converted + kInputs[2].converted);
@@ -60,7 +60,7 @@ TEST_F(JoinedConversionTest, EmptyOutputPathMeansDbCsvForTheWholeRun) {
     std::string outputPath;
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    const ConversionOutcome outcome = ConvertFiles(inputs, outputPath, files, CodePage());
+    const ConversionOutcome outcome = ConvertFiles(inputs, outputPath, files, {});
     std::filesystem::current_path(here);
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     EXPECT_EQ(outputPath, "db.csv");
@@ -93,7 +93,7 @@ TEST_F(JoinedConversionTest, EveryInputIsCheckedBeforeAnythingIsWritten) {
         SCOPED_TRACE(c.file + " " + c.input);
         FaultyFiles files;
         std::string outputPath = output;
-        const ConversionOutcome outcome = ConvertFiles(c.inputs, outputPath, files, CodePage());
+        const ConversionOutcome outcome = ConvertFiles(c.inputs, outputPath, files, {});
         EXPECT_FALSE(outcome.completed);
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.file, c.file);
@@ -107,7 +107,7 @@ TEST_F(JoinedConversionTest, AFailureStopsTheRunAndKeepsTheEarlierInputsRecords)
     FaultyFiles clean;
     clean.CutReadsTo(5);
     std::string cleanPath = output;
-    ASSERT_TRUE(ConvertFiles(inputs, cleanPath, clean, CodePage()).completed);
+    ASSERT_TRUE(ConvertFiles(inputs, cleanPath, clean, {}).completed);
 
     for (int failing = 1; failing <= clean.Calls(); ++failing) {
         SCOPED_TRACE("call " + std::to_string(failing) + " fails");
@@ -116,7 +116,7 @@ TEST_F(JoinedConversionTest, AFailureStopsTheRunAndKeepsTheEarlierInputsRecords)
         files.CutReadsTo(5);
         files.FailAt(Call::Any, failing);
         std::string outputPath = output;
-        const ConversionOutcome outcome = ConvertFiles(inputs, outputPath, files, CodePage());
+        const ConversionOutcome outcome = ConvertFiles(inputs, outputPath, files, {});
         ASSERT_NE(files.Failed(), Call::None);
         const std::string written = ReadBytes(output);
         ASSERT_EQ(written.substr(0, kBefore.size()), kBefore);
@@ -159,7 +159,7 @@ TEST_F(JoinedConversionTest, ProgressCountsOnAcrossTheInputs) {
     files.CutReadsTo(3);
     RecordingProgress progress;
     std::string outputPath = output;
-    ASSERT_TRUE(ConvertFiles(inputs, outputPath, files, CodePage(), &progress).completed);
+    ASSERT_TRUE(ConvertFiles(inputs, outputPath, files, {CodePage(), {}, &progress}).completed);
     ASSERT_FALSE(progress.totals.empty());
     for (std::size_t i = 1; i < progress.totals.size(); ++i)
         EXPECT_GT(progress.totals[i], progress.totals[i - 1]) << i;

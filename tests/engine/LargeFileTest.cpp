@@ -168,7 +168,7 @@ TEST(LargeFileTest, InputPastFourGiBIsReadToItsEnd) {
 
     CountingFiles files;
     std::string output = kNullDevice;
-    const ConversionOutcome outcome = ConvertFile(input, output, files, CodePage());
+    const ConversionOutcome outcome = ConvertFile(input, output, files, {});
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     const std::string convertedTail = reference::ConvertFile(tail, CodePage()).substr(2);
     EXPECT_EQ(files.written, gap + 2 + convertedTail.size());
@@ -187,7 +187,7 @@ TEST(LargeFileTest, OutputPastFourGiBIsAppendedToAtItsEnd) {
 
     SystemFiles files;
     std::string outputPath = output;
-    const ConversionOutcome outcome = ConvertFile(input, outputPath, files, CodePage());
+    const ConversionOutcome outcome = ConvertFile(input, outputPath, files, {});
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     const std::string added = "a\tb\r\nc\td\r\n";
     EXPECT_EQ(FileSize(output), size + added.size());

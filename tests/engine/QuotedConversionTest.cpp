@@ -19,7 +19,7 @@ namespace {
 class QuotedConversionTest : public testing::Test {
 protected:
     ConversionOutcome Convert() {
-        return ConvertFile(input, output, files, codePage, nullptr, FieldRules::Quoted);
+        return ConvertFile(input, output, files, {codePage, {FieldRules::Quoted}});
     }
 
     TempFolder folder;
@@ -133,7 +133,7 @@ TEST(QuotedMemoryTest, OneGibibyteFieldTakesLittleMemory) {
     std::string output = "counted";
     const std::uint64_t before = PeakResidentKiB();
     const ConversionOutcome outcome =
-        ConvertFile("generated", output, files, CodePage(), nullptr, FieldRules::Quoted);
+        ConvertFile("generated", output, files, {CodePage(), {FieldRules::Quoted}});
     const std::uint64_t grown = PeakResidentKiB() - before;
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     EXPECT_EQ(files.written, pieces * GeneratedFiles::kPieceOut.size() + 2);

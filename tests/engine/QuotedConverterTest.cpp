@@ -31,7 +31,7 @@ std::vector<NamedKernel> RunnableKernels() {
 reference::QuotedOutput Convert(QuotedKernel kernel, const std::string& input,
                                 const CodePage& codePage,
                                 const std::vector<std::size_t>& cuts = {}) {
-    QuotedConverter converter(codePage, kernel);
+    QuotedConverter converter(codePage, Dialect{FieldRules::Quoted}, kernel);
     reference::QuotedOutput result;
     std::size_t start = 0;
     std::vector<std::size_t> ends = cuts;
@@ -39,11 +39,11 @@ reference::QuotedOutput Convert(QuotedKernel kernel, const std::string& input,
     for (std::size_t end : ends) {
         const std::vector<char> in(input.begin() + static_cast<std::ptrdiff_t>(start),
                                    input.begin() + static_cast<std::ptrdiff_t>(end));
-        std::vector<char> out(QuotedConverter::MaxOutput(in.size()));
+        std::vector<char> out(converter.MaxOutput(in.size()));
         result.text.append(out.data(), converter.Convert(in.data(), in.size(), out.data()));
         start = end;
     }
-    std::vector<char> out(QuotedConverter::MaxOutput(0));
+    std::vector<char> out(converter.MaxOutput(0));
     result.text.append(out.data(), converter.Finish(out.data()));
     result.unclosedQuoteLine = converter.UnclosedQuoteLine();
     return result;

@@ -46,7 +46,7 @@ TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
 // The engine's conversion of a whole file, with the kernel this process uses
 // (the kernel tests compare every other one with the reference).
 std::string Converted(const std::string& input, const CodePage& codePage) {
-    TextConverter converter(codePage, ChosenConvertKernel().kernel);
+    TextConverter converter(codePage, Dialect{}, ChosenConvertKernel().kernel);
     std::string output(TextConverter::MaxOutput(input.size()) + TextConverter::MaxOutput(0), '\0');
     std::size_t size = converter.Convert(input.data(), input.size(), output.data());
     size += converter.Finish(output.data() + size);

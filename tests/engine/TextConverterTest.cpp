@@ -19,7 +19,7 @@ std::string Convert(const std::string& input, const CodePage& codePage,
         ADD_FAILURE() << kernel.refusal;
         return {};
     }
-    TextConverter converter(codePage, kernel.kernel);
+    TextConverter converter(codePage, Dialect{}, kernel.kernel);
     std::string output;
     std::size_t start = 0;
     std::vector<std::size_t> ends = cuts;

@@ -34,11 +34,11 @@ std::string Convert(Converter& converter, const std::string& text,
         // the address sanitizer sees a step past either end.
         const auto in = std::make_unique<char[]>(size);
         text.copy(in.get(), size, position);
-        const auto out = std::make_unique<char[]>(Converter::MaxOutput(size));
+        const auto out = std::make_unique<char[]>(converter.MaxOutput(size));
         result.append(out.get(), converter.Convert(in.get(), size, out.get()));
         position += size;
     }
-    const auto out = std::make_unique<char[]>(Converter::MaxOutput(0));
+    const auto out = std::make_unique<char[]>(converter.MaxOutput(0));
     result.append(out.get(), converter.Finish(out.get()));
     return result;
 }
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (quotedFields) {
-        QuotedConverter converter(codePage, ChosenQuotedKernel().kernel);
+        QuotedConverter converter(codePage, Dialect{FieldRules::Quoted},
+                                  ChosenQuotedKernel().kernel);
         const reference::QuotedOutput expected = reference::ConvertQuotedFile(text, codePage);
         const std::string actual = Convert(converter, text, cuts);
         if (actual != expected.text ||
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    TextConverter converter(codePage, ChosenConvertKernel().kernel);
+    TextConverter converter(codePage, Dialect{}, ChosenConvertKernel().kernel);
     const std::string expected = reference::ConvertFile(text, codePage);
     const std::string actual = Convert(converter, text, cuts);
     if (actual != expected) {
