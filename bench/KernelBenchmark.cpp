@@ -39,10 +39,10 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     const std::string in = GenerateCsv(size, text);
     const CodePage codePage = CodePage::FromNumber(codePageNumber);
     std::vector<char> out(2 * size + 2);
+    const Dialect dialect;
     for (auto _ : state) {
         ConverterState converter;
-        benchmark::DoNotOptimize(
-            kernel(in.data(), size, out.data(), converter, codePage, Dialect{}));
+        benchmark::DoNotOptimize(kernel(in.data(), size, out.data(), converter, codePage, dialect));
         benchmark::ClobberMemory();
     }
     SetBytes(state, size);
@@ -58,11 +58,11 @@ void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, 
     const auto size = static_cast<std::size_t>(state.range(0));
     const std::string in = GenerateCsv(size, text);
     const CodePage codePage = CodePage::FromNumber(codePageNumber);
-    std::vector<char> out(QuotedKernelRoom(size));
+    const Dialect dialect{FieldRules::Quoted};
+    std::vector<char> out(QuotedKernelRoom(size, dialect));
     for (auto _ : state) {
         QuotedState converter;
-        benchmark::DoNotOptimize(
-            kernel(in.data(), size, out.data(), converter, codePage, Dialect{}));
+        benchmark::DoNotOptimize(kernel(in.data(), size, out.data(), converter, codePage, dialect));
         benchmark::ClobberMemory();
     }
     SetBytes(state, size);

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "Buffer.h"
+#include "ByteOrderMark.h"
 #include "QuotedConverter.h"
+#include "QuotedFieldNotice.h"
 #include "RecordWriter.h"
 #include "TextConverter.h"
 
@@ -14,51 +17,113 @@ namespace {
 // Small enough that a piece and its output stay in the processor's cache
 // between the read, the conversion and the write.
 constexpr std::size_t kPieceSize = 128 * 1024;
+// Enough of an input's start to know its byte-order mark.
+constexpr std::size_t kMarkSize = 4;
 
-// Reads, converts and writes one piece at a time, through buffers made once.
+// One input's conversion: reads, converts and writes one piece at a time,
+// through buffers made once.
 template <class Converter>
-ConversionOutcome Convert(const std::string& inputPath, InputFile& input, Converter& converter,
-                          RecordWriter& writer, ConversionProgress* progress) {
-    const Buffer piece(kPieceSize);
-    std::uint64_t bytesRead = 0;
-    std::string reason;
-    // After 0x1A nothing counts, so nothing more is read.
-    while (!converter.Ended()) {
-        std::size_t got = 0;
-        if (!input.Read(piece.data(), kPieceSize, got, reason)) {
-            // The records read so far stay written; the one the failure cut is dropped.
-            if (!writer.Finish(false)) return WriteFailure(writer.Problem(), writer.OpenedPath());
-            // The writer opens the output only for bytes it has to write.
-            return CannotReadInput(inputPath, reason, !writer.OpenedPath().empty());
-        }
-        if (got == 0) break;
-        bytesRead += got;
-        if (progress) progress->BytesRead(bytesRead);
-        char* const out = writer.Reserve(converter.MaxOutput(got));
-        if (!writer.Commit(converter.Convert(piece.data(), got, out))) {
-            return WriteFailure(writer.Problem(), writer.OpenedPath());
+class Run {
+public:
+    Run(const std::string& inputPath, InputFile& input, Converter& converter, RecordWriter& writer,
+        const ConversionOptions& options, HeaderCheck& headers)
+        : m_inputPath(inputPath),
+          m_input(input),
+          m_converter(converter),
+          m_writer(writer),
+          m_options(options),
+          m_headers(headers) {
+        if (options.noticeQuotedFields && !options.dialect.Quoted()) {
+            m_notice.emplace(options.dialect.separator);
         }
     }
-    char* const out = writer.Reserve(converter.MaxOutput(0));
-    if (!writer.Commit(converter.Finish(out)) || !writer.Finish(true)) {
-        return WriteFailure(writer.Problem(), writer.OpenedPath());
-    }
-    if constexpr (std::is_same_v<Converter, QuotedConverter>) {
-        // The record is written as read; the person learns where the quote began.
-        if (converter.UnclosedQuoteLine() != 0) {
-            return UnclosedQuote(inputPath, converter.UnclosedQuoteLine());
+
+    ConversionOutcome Convert() {
+        const Buffer piece(kPieceSize);
+        std::string reason;
+        m_headers.NextInput(m_inputPath);
+        bool first = true;
+        // After 0x1A nothing counts, so nothing more is read.
+        while (!m_converter.Ended()) {
+            std::size_t got = 0;
+            // A pipe may hand over the first bytes one at a time.
+            bool read = m_input.Read(piece.data(), kPieceSize, got, reason);
+            while (read && first && got != 0 && got < kMarkSize) {
+                std::size_t more = 0;
+                read = m_input.Read(piece.data() + got, kPieceSize - got, more, reason);
+                if (more == 0) break;
+                got += more;
+            }
+            if (!read) {
+                // The records read so far stay written; the one the failure cut is dropped.
+                if (!m_writer.Finish(false)) return Failed();
+                // The writer opens the output only for bytes it has to write.
+                return CannotReadInput(m_inputPath, reason, !m_writer.OpenedPath().empty());
+            }
+            if (got == 0) break;
+            if (first && m_options.refuseWideUnicode) {
+                if (const char* encoding = WideUnicodeEncoding(piece.data(), got)) {
+                    return WideUnicodeInput(m_inputPath, encoding);
+                }
+            }
+            first = false;
+            m_bytesRead += got;
+            if (m_options.progress) m_options.progress->BytesRead(m_bytesRead);
+            if (m_notice) m_notice->Look(piece.data(), got);
+            char* const out = m_writer.Reserve(m_converter.MaxOutput(got));
+            if (!Write(out, m_converter.Convert(piece.data(), got, out))) return Stopped();
         }
+        char* const out = m_writer.Reserve(m_converter.MaxOutput(0));
+        if (!Write(out, m_converter.Finish(out)) || !m_writer.Finish(true)) return Stopped();
+        if constexpr (std::is_same_v<Converter, QuotedConverter>) {
+            // The record is written as read; the person learns where the quote began.
+            if (m_converter.UnclosedQuoteLine() != 0) {
+                return UnclosedQuote(m_inputPath, m_converter.UnclosedQuoteLine());
+            }
+        }
+        ConversionOutcome outcome = Completed();
+        if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
+        return outcome;
     }
-    return Completed();
-}
+
+private:
+    // Passes `size` converted bytes at `out` through the header check to the writer.
+    bool Write(char* out, std::size_t size) {
+        if (!m_headers.Filter(out, size)) {
+            m_headerDiffers = true;
+            return false;
+        }
+        return m_writer.Commit(size);
+    }
+
+    ConversionOutcome Stopped() {
+        if (m_headerDiffers) {
+            m_writer.Finish(false);
+            return HeaderDiffers(m_inputPath, m_headers.FirstPath());
+        }
+        return Failed();
+    }
+    ConversionOutcome Failed() { return WriteFailure(m_writer.Problem(), m_writer.OpenedPath()); }
+
+    const std::string& m_inputPath;
+    InputFile& m_input;
+    Converter& m_converter;
+    RecordWriter& m_writer;
+    const ConversionOptions& m_options;
+    HeaderCheck& m_headers;
+    std::optional<QuotedFieldNotice> m_notice;
+    std::uint64_t m_bytesRead = 0;
+    bool m_headerDiffers = false;
+};
 
 // Opens the output for `converter` and runs the conversion.
 template <class Converter>
 ConversionOutcome ConvertWith(const std::string& inputPath, InputFile& input, Converter& converter,
                               std::string& outputPath, FileSystem& files,
-                              ConversionProgress* progress) {
+                              const ConversionOptions& options, HeaderCheck& headers) {
     RecordWriter writer(outputPath, files, input.Identity(), converter.MaxOutput(kPieceSize));
-    const ConversionOutcome outcome = Convert(inputPath, input, converter, writer, progress);
+    const ConversionOutcome outcome =
+        Run<Converter>(inputPath, input, converter, writer, options, headers).Convert();
     // The host learns the name used for an empty one ("db.csv") once it was needed.
     if (!writer.OpenedPath().empty()) outputPath = writer.OpenedPath();
     return outcome;
@@ -68,34 +133,38 @@ ConversionOutcome ConvertWith(const std::string& inputPath, InputFile& input, Co
 
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const ConversionOptions& options) {
-    const CodePage& codePage = options.codePage;
-    ConversionProgress* const progress = options.progress;
-    const FieldRules rules = options.dialect.fields;
+    HeaderCheck headers(options.dialect.header, options.headerWritten);
+    return ConvertFile(inputPath, outputPath, files, options, headers);
+}
+
+ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
+                              FileSystem& files, const ConversionOptions& options,
+                              HeaderCheck& headers) {
+    const bool quoted = options.dialect.Quoted();
     const KernelChoice& kernel = ChosenConvertKernel();
     const QuotedKernelChoice& quotedKernel = ChosenQuotedKernel();
-    if (rules == FieldRules::Plain && !kernel.kernel) return KernelRefused(kernel.refusal);
-    if (rules == FieldRules::Quoted && !quotedKernel.kernel) {
-        return KernelRefused(quotedKernel.refusal);
-    }
+    if (!quoted && !kernel.kernel) return KernelRefused(kernel.refusal);
+    if (quoted && !quotedKernel.kernel) return KernelRefused(quotedKernel.refusal);
     if (inputPath.empty()) return NoInputGiven();
     std::string reason;
     const std::unique_ptr<InputFile> input = files.OpenForReading(inputPath, reason);
     if (!input) return CannotOpenInput(inputPath, reason);
 
-    if (rules == FieldRules::Quoted) {
-        QuotedConverter converter(codePage, options.dialect, quotedKernel.kernel);
-        return ConvertWith(inputPath, *input, converter, outputPath, files, progress);
+    if (quoted) {
+        QuotedConverter converter(options.codePage, options.dialect, quotedKernel.kernel);
+        return ConvertWith(inputPath, *input, converter, outputPath, files, options, headers);
     }
-    TextConverter converter(codePage, options.dialect, kernel.kernel);
-    return ConvertWith(inputPath, *input, converter, outputPath, files, progress);
+    TextConverter converter(options.codePage, options.dialect, kernel.kernel);
+    return ConvertWith(inputPath, *input, converter, outputPath, files, options, headers);
 }
 
 ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
                                 ConversionReporter& reporter, FileSystem& files,
                                 const CodePage& codePage) {
     reporter.ReadBoxes();
-    const ConversionOutcome outcome =
-        ConvertFile(inputPath, outputPath, files, ConversionOptions{codePage, {}, nullptr});
+    ConversionOptions options;
+    options.codePage = codePage;
+    const ConversionOutcome outcome = ConvertFile(inputPath, outputPath, files, options);
     reporter.ShowMessage(outcome.text, outcome.caption);
     reporter.RefreshBoxes();
     return outcome;

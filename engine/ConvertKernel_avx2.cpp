@@ -21,13 +21,15 @@ namespace {
 struct Avx2Block : Avx2Bytes {
     using Avx2Bytes::Avx2Bytes;
 
-    // Writes the bytes of `v` whose bits are in `keep`, commas as TABs except
-    // where they are second halves.
-    static KESTROVA_KERNEL_TARGET char* Write(Vector v, Mask secondHalves, Mask keep, char* out) {
-        __m256i commas = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(','));
-        if (secondHalves != 0) commas = _mm256_andnot_si256(BitsToBytes(secondHalves), commas);
-        const __m256i block =
-            _mm256_xor_si256(v, _mm256_and_si256(commas, _mm256_set1_epi8(',' ^ '\t')));
+    // Writes the bytes of `v` whose bits are in `keep`, separators as TABs
+    // except where they are second halves.
+    static KESTROVA_KERNEL_TARGET char* Write(Vector v, char separator, Mask secondHalves,
+                                              Mask keep, char* out) {
+        __m256i separators = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(separator));
+        if (secondHalves != 0)
+            separators = _mm256_andnot_si256(BitsToBytes(secondHalves), separators);
+        const __m256i block = _mm256_xor_si256(
+            v, _mm256_and_si256(separators, _mm256_set1_epi8(static_cast<char>(separator ^ '\t'))));
         return Avx2Bytes::Write(block, keep, out);
     }
 };
@@ -36,7 +38,7 @@ struct Avx2Block : Avx2Bytes {
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertAvx2(const char* in, std::size_t size, char* out,
                                                ConverterState& state, const CodePage& codePage,
-                                               [[maybe_unused]] const Dialect& dialect) {
+                                               const Dialect& dialect) {
     return ConvertBlocks<Avx2Block>(in, size, out, state, codePage, dialect);
 }
 

@@ -19,11 +19,12 @@ namespace {
 struct Avx512Block : Avx512Bytes {
     using Avx512Bytes::Avx512Bytes;
 
-    // Writes the bytes of `v` whose bits are in `keep`, commas as TABs except
-    // where they are second halves.
-    static KESTROVA_KERNEL_TARGET char* Write(Vector v, Mask secondHalves, Mask keep, char* out) {
-        const Mask commas = Equal(v, ',') & ~secondHalves;
-        return Avx512Bytes::Write(_mm512_mask_mov_epi8(v, commas, _mm512_set1_epi8('\t')), keep,
+    // Writes the bytes of `v` whose bits are in `keep`, separators as TABs
+    // except where they are second halves.
+    static KESTROVA_KERNEL_TARGET char* Write(Vector v, char separator, Mask secondHalves,
+                                              Mask keep, char* out) {
+        const Mask separators = Equal(v, separator) & ~secondHalves;
+        return Avx512Bytes::Write(_mm512_mask_mov_epi8(v, separators, _mm512_set1_epi8('\t')), keep,
                                   out);
     }
 };
@@ -32,7 +33,7 @@ struct Avx512Block : Avx512Bytes {
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertAvx512(const char* in, std::size_t size, char* out,
                                                  ConverterState& state, const CodePage& codePage,
-                                                 [[maybe_unused]] const Dialect& dialect) {
+                                                 const Dialect& dialect) {
     return ConvertBlocks<Avx512Block>(in, size, out, state, codePage, dialect);
 }
 

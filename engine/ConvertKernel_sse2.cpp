@@ -1,7 +1,7 @@
 // Runs only where the processor reports SSE2, which the 32-bit build does not
 // assume: the functions that use it say so themselves.
 //
-// 16 bytes at a time: each block goes out with its commas turned into TABs,
+// 16 bytes at a time: each block goes out with its separators turned into TABs,
 // and the loop stops at the first quote, CR, LF or 0x1A in it (or, under a
 // double-byte code page, the first byte from 0x80 up), deals with that byte
 // and goes on from the byte after it.
@@ -29,9 +29,9 @@ KESTROVA_KERNEL_TARGET void Store(char* at, Vector v) {
 }
 KESTROVA_KERNEL_TARGET Vector Bytes(char value) { return _mm_set1_epi8(value); }
 
-KESTROVA_KERNEL_TARGET Vector CommasToTabs(Vector v) {
-    const Vector commas = _mm_cmpeq_epi8(v, Bytes(','));
-    return _mm_xor_si128(v, _mm_and_si128(commas, Bytes(',' ^ '\t')));
+KESTROVA_KERNEL_TARGET Vector SeparatorsToTabs(Vector v, char separator) {
+    const Vector separators = _mm_cmpeq_epi8(v, Bytes(separator));
+    return _mm_xor_si128(v, _mm_and_si128(separators, Bytes(static_cast<char>(separator ^ '\t'))));
 }
 // One bit per quote, CR, LF or 0x1A, and per byte from 0x80 up if `highToo`.
 KESTROVA_KERNEL_TARGET std::uint32_t Specials(Vector v, bool highToo) {
@@ -47,7 +47,7 @@ KESTROVA_KERNEL_TARGET std::uint32_t Specials(Vector v, bool highToo) {
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size, char* out,
                                                ConverterState& state, const CodePage& codePage,
-                                               [[maybe_unused]] const Dialect& dialect) {
+                                               const Dialect& dialect) {
     char* const start = out;
     const bool doubleByte = codePage.IsDoubleByte();
     std::size_t i = 0;
@@ -63,9 +63,9 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size,
 
     while (!state.ended && i + kWidth <= size) {
         const __m128i block = Load(in + i);
-        // Every byte goes out with its commas turned into TABs; the bytes from the
+        // Every byte goes out with its separators turned into TABs; the bytes from the
         // first special one on are written again once it is dealt with.
-        Store(out, CommasToTabs(block));
+        Store(out, SeparatorsToTabs(block, dialect.separator));
         const std::uint32_t specials = Specials(block, doubleByte);
         if (specials == 0) {
             i += kWidth;
@@ -83,7 +83,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size,
             state.inRecord = true;
         } else if (special == '\n' || (special == '\r' && i + 1 < size && in[i + 1] == '\n')) {
             i += special == '\r' ? 2 : 1;
-            *out++ = '\r';
+            if (!dialect.lfOnly) *out++ = '\r';
             *out++ = '\n';
             state.inRecord = false;
         } else {

@@ -125,13 +125,16 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     }
 
     SharedOutput output(files, inputs);
+    HeaderCheck headers(options.dialect.header, options.headerWritten);
+    std::string quotedFieldsIn;
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     for (CheckedInput& input : inputs) {
         output.Next(input);
         ConversionOptions each = options;
         each.progress = total.get();
-        ConversionOutcome outcome = ConvertFile(input.path, outputPath, output, each);
+        ConversionOutcome outcome = ConvertFile(input.path, outputPath, output, each, headers);
+        if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
         if (!outcome.completed) {
             std::string ignored;
             output.Close(ignored);
@@ -144,5 +147,7 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     }
     std::string reason;
     if (!output.Close(reason)) return CannotWriteOutput(outputPath, reason);
-    return Completed();
+    ConversionOutcome outcome = Completed();
+    outcome.quotedFieldsIn = quotedFieldsIn;
+    return outcome;
 }

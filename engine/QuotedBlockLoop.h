@@ -29,19 +29,19 @@
 namespace {
 
 // Writes the bytes of `converted` whose bits are in `keep`, with a backslash
-// (or, before a line end that lacks one, a CR) ahead of each byte in `pairs`.
+// (or, before a record's LF, a CR) ahead of each byte in `pairs`.
 template <class Block>
 KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
                                                typename Block::Mask keep,
                                                typename Block::Mask pairs,
-                                               typename Block::Mask bareLfs, char* out) {
+                                               typename Block::Mask lineEnds, char* out) {
     using Mask = typename Block::Mask;
     while (pairs != 0) {
         const std::size_t at = Block::CountTrailingZeros(pairs);
         const auto before = static_cast<Mask>((Mask{1} << at) - 1);
         out = Block::Write(converted, keep & before, out);
         keep &= static_cast<Mask>(~before);
-        *out++ = ((bareLfs >> at) & 1u) != 0 ? '\r' : '\\';
+        *out++ = ((lineEnds >> at) & 1u) != 0 ? '\r' : '\\';
         pairs &= static_cast<Mask>(pairs - 1);
     }
     return Block::Write(converted, keep, out);
@@ -51,11 +51,13 @@ KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
 // a whole block takes no branch on what its bytes are.
 template <class Mask>
 struct Carries {
-    Mask inside;      // all ones inside quotes
-    Mask atStart;     // 1 at the start of a field
-    Mask afterClose;  // 1 after a quote inside quotes
+    Mask inside;       // all ones inside quotes
+    Mask atStart;      // 1 at the start of a field
+    Mask recordEmpty;  // 1 at the start of a record that has no byte yet
+    Mask afterClose;   // 1 after a quote inside quotes
+    Mask afterCr;      // 1 after a CR
     bool secondHalf;
-    std::uint64_t lineFeeds;
+    std::uint64_t lineEnds;
     std::uint64_t quoteLine;
 };
 
@@ -65,7 +67,7 @@ struct Carries {
 // the code page to have no lead bytes.
 template <class Block, bool kPlainBytes>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t ConvertBlock(
-    const Block& block, bool doubleByte, typename Block::Vector v,
+    const Block& block, bool doubleByte, const Dialect& dialect, typename Block::Vector v,
     Carries<typename Block::Mask>& carries, char*& out) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -75,7 +77,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const Mask lfs = Block::Equal(v, '\n');
     const Mask rawCrs = Block::Equal(v, '\r');
     Mask quotes = Block::Equal(v, '"');
-    Mask commas = Block::Equal(v, ',');
+    Mask separators = Block::Equal(v, dialect.separator);
     Mask crs = rawCrs;
     Mask backslashes = 0;
     Mask tabs = 0;
@@ -86,9 +88,8 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     if constexpr (!kPlainBytes) {
         backslashes = Block::Equal(v, '\\');
         tabs = Block::Equal(v, '\t');
-        const Mask endOfText = Block::Equal(v, '\x1A');
-        // A CR just before 0x1A ends the last line: the scalar kernel knows.
-        stops |= endOfText | (rawCrs & static_cast<Mask>(endOfText >> 1));
+        // Data or padding: the scalar kernel holds it until it knows.
+        stops |= Block::Equal(v, '\x1A');
         if (doubleByte) {
             const Mask leadValued = block.LeadBytes(v);
             stops |= leadValued & static_cast<Mask>(~Block::High(v));
@@ -99,7 +100,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
             carry = characters.carry;
             const auto notSecond = static_cast<Mask>(~secondHalves);
             quotes &= notSecond;
-            commas &= notSecond;
+            separators &= notSecond;
             crs &= notSecond;
             backslashes &= notSecond;
             tabs &= notSecond;
@@ -109,62 +110,90 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const Mask inside = Block::PrefixXor(quotes) ^ carries.inside;
     const Mask opening = quotes & inside;
     const auto closing = static_cast<Mask>(quotes & ~inside);
-    const auto crLf = static_cast<Mask>(crs & (lfs >> 1));
-    // A byte before an opening quote is outside quotes: a comma or LF there
-    // starts a field, and a quote there has just closed one, so that the two
-    // quotes are one quote of data.
-    const auto mayOpenAfter =
-        static_cast<Mask>(((commas | lfs | quotes) << 1) | carries.atStart | carries.afterClose);
+    const Mask lineBytes = crs | lfs;
+    // A byte before an opening quote is outside quotes: a separator or line
+    // end there starts a field, and a quote there has just closed one, so
+    // that the two quotes are one quote of data.
+    const auto mayOpenAfter = static_cast<Mask>(((separators | lineBytes | quotes) << 1) |
+                                                carries.atStart | carries.afterClose);
     const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
-    const Mask mayFollowClose = commas | lfs | crLf | quotes;
+    const Mask mayFollowClose = separators | lineBytes | quotes;
     stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
 
-    const Mask quotedLfs = lfs & inside;
-    const auto loneCrs = static_cast<Mask>(crs & ~crLf);
-    const auto bareLfs = static_cast<Mask>(lfs & ~inside & ~(rawCrs << 1));
-    // Quotes go but the second of a doubled pair; so does the CR of a CR LF inside quotes.
-    const auto keep = static_cast<Mask>(~(quotes & ~doubled) & ~(crLf & inside));
+    const auto outside = static_cast<Mask>(~inside);
+    const Mask separatorsOut = separators & outside;
+    const Mask lineBytesOut = lineBytes & outside;
+    // Outside quotes a CR ends a record and the LF of a CR LF is the rest of its line end.
+    const Mask crsOut = crs & outside;
+    const auto tails = static_cast<Mask>(lfs & outside & ((crs << 1) | carries.afterCr));
+    const auto ends = static_cast<Mask>(crsOut | (lfs & outside & ~tails));
+    // A line end right after another, or at a record's start, ends a blank line.
+    const auto blankEnds = static_cast<Mask>(ends & ((lineBytesOut << 1) | carries.recordEmpty));
+    const auto fieldStarts =
+        static_cast<Mask>(((separatorsOut | lineBytesOut) << 1) | carries.atStart);
+    if (dialect.nulls) {
+        // An empty field, and a backslash that may start \N, go byte by byte.
+        stops |= ((separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds)) |
+                 (backslashes & outside & fieldStarts);
+    }
+    // A CR that ends a record becomes its LF; with CR LF line ends a CR goes before it.
+    const auto crEnds = static_cast<Mask>(crsOut & ~blankEnds);
+    const auto crLfs = static_cast<Mask>(crEnds & (lfs >> 1));
+    const auto loneCrEnds = static_cast<Mask>(crEnds & ~crLfs);
+    const auto lfEnds = static_cast<Mask>(ends & lfs & ~blankEnds);
+    Mask drop = static_cast<Mask>((quotes & ~doubled) | blankEnds |
+                                  (tails & ~static_cast<Mask>(crLfs << 1)));
+    Mask lineEndPairs = 0;
+    Mask toLf = loneCrEnds;
+    if (dialect.lfOnly) {
+        drop |= crLfs;
+    } else {
+        // A CR LF stays as it came.
+        lineEndPairs = loneCrEnds | lfEnds;
+    }
     // TAB, LF and CR that go out escaped become the letter after the backslash.
-    const Mask letters = tabs | quotedLfs | loneCrs;
-    const typename Block::Vector converted =
-        Block::Substitute(v, static_cast<Mask>(commas & ~inside), letters);
-    // Bytes that become two: the escaped ones, and line ends that need their CR.
-    const Mask pairs = backslashes | letters | bareLfs;
+    const Mask escapedBackslashes = backslashes & static_cast<Mask>(~separatorsOut);
+    const Mask letters = (tabs & static_cast<Mask>(~separatorsOut)) | (lineBytes & inside);
+    const typename Block::Vector converted = Block::Substitute(v, separatorsOut, letters, toLf);
+    const Mask pairs = escapedBackslashes | letters | lineEndPairs;
+    const auto keep = static_cast<Mask>(~drop);
+    // Lines as a person counts them: every CR, and every LF but the one of a CR LF.
+    const auto countedEnds = static_cast<Mask>(rawCrs | (lfs & ~((rawCrs << 1) | carries.afterCr)));
     // The quoted fields that open here, for the line of one that never closes.
     const auto opened = static_cast<Mask>(opening & ~doubled);
 
-    if (stops == 0) [[likely]] {
-        out = WriteBlock<Block>(converted, keep, pairs, bareLfs, out);
-        if (opened != 0) {
-            const std::size_t at = kLast - Block::CountLeadingZeros(opened);
-            carries.quoteLine =
-                carries.lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
-        }
-        carries.lineFeeds += Block::CountOnes(lfs);
+    std::size_t taken = kWidth;
+    Mask within = kAll;
+    if (stops != 0) [[unlikely]] {
+        taken = Block::CountTrailingZeros(stops);
+        within = static_cast<Mask>((Mask{1} << taken) - 1);
+    }
+    out = WriteBlock<Block>(converted, keep & within, pairs & within, lineEndPairs, out);
+    if ((opened & within) != 0) {
+        const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
+        carries.quoteLine =
+            carries.lineEnds + Block::CountOnes(countedEnds & ((Mask{1} << at) - 1)) + 1;
+    }
+    carries.lineEnds += Block::CountOnes(countedEnds & within);
+    if (taken == kWidth) {
         carries.inside = static_cast<Mask>(Mask{0} - (inside >> kLast));
-        carries.atStart = ((commas | lfs) & ~inside) >> kLast;
-        carries.afterClose = closing >> kLast;
+        carries.atStart = ((separatorsOut | lineBytesOut) >> kLast) & 1u;
+        carries.recordEmpty = (lineBytesOut >> kLast) & 1u;
+        carries.afterClose = (closing >> kLast) & 1u;
+        carries.afterCr = (rawCrs >> kLast) & 1u;
         carries.secondHalf = carry;
         return kWidth;
     }
-
-    // Up to the byte that stops the block; that one goes byte by byte.
-    const std::size_t taken = Block::CountTrailingZeros(stops);
-    const auto within = static_cast<Mask>((Mask{1} << taken) - 1);
-    out = WriteBlock<Block>(converted, keep & within, pairs & within, bareLfs, out);
-    if ((opened & within) != 0) {
-        const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
-        carries.quoteLine = carries.lineFeeds + Block::CountOnes(lfs & ((Mask{1} << at) - 1)) + 1;
-    }
-    carries.lineFeeds += Block::CountOnes(lfs & within);
     carries.secondHalf = ((secondHalves >> taken) & 1u) != 0;
     if (taken != 0) {
-        const auto last = static_cast<Mask>(Mask{1} << (taken - 1));
-        carries.inside = (inside & last) != 0 ? kAll : 0;
-        carries.atStart = ((commas | lfs) & ~inside & last) != 0 ? 1u : 0u;
-        carries.afterClose = (closing & last) != 0 ? 1u : 0u;
+        const std::size_t last = taken - 1;
+        carries.inside = ((inside >> last) & 1u) != 0 ? kAll : 0;
+        carries.atStart = ((separatorsOut | lineBytesOut) >> last) & 1u;
+        carries.recordEmpty = (lineBytesOut >> last) & 1u;
+        carries.afterClose = (closing >> last) & 1u;
+        carries.afterCr = (rawCrs >> last) & 1u;
     }
     return taken;
 }
@@ -181,8 +210,8 @@ constexpr std::size_t kNotPlain = ~std::size_t{0};
 // its own, so that nothing else competes for them.
 template <class Block, bool kPlainBytes>
 KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
-    const Block& block, bool doubleByte, const char*& at, const char* end, char*& out,
-    Carries<typename Block::Mask>& carries) {
+    const Block& block, bool doubleByte, const Dialect& dialect, const char*& at, const char* end,
+    char*& out, Carries<typename Block::Mask>& carries) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     Carries<Mask> local = carries;
@@ -199,7 +228,7 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
                 break;
             }
         }
-        taken = ConvertBlock<Block, kPlainBytes>(block, doubleByte, v, local, written);
+        taken = ConvertBlock<Block, kPlainBytes>(block, doubleByte, dialect, v, local, written);
         if (taken != kWidth) break;
     }
     at = in;
@@ -211,7 +240,7 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
-                                                       [[maybe_unused]] const Dialect& dialect) {
+                                                       const Dialect& dialect) {
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -219,58 +248,62 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     const char* const end = in + size;
     const Block block(codePage);
     const bool doubleByte = codePage.IsDoubleByte();
+    // A separator or backslash could not be told from the bytes the plain loop skips.
+    const bool plainBytes = !doubleByte && dialect.separator != '\\' && dialect.separator != '\t';
     const char* at = in;
-    // A CR that the last call left pending goes byte by byte with what follows it.
-    while (at != end && !state.ended && state.pendingCr) {
+    // What the last call left undecided goes byte by byte with what follows it.
+    while (at != end && !state.Settled()) {
         out += ConvertQuotedScalar(at, 1, out, state, codePage, dialect);
         ++at;
     }
 
-    while (!state.ended && static_cast<std::size_t>(end - at) >= kWidth) {
+    while (static_cast<std::size_t>(end - at) >= kWidth) {
         Carries<Mask> carries{
             state.field == Field::Quoted ? static_cast<Mask>(~Mask{0}) : Mask{0},
             state.field == Field::Start ? Mask{1} : Mask{0},
+            state.field == Field::Start && !state.inRecord ? Mask{1} : Mask{0},
             state.field == Field::QuoteSeen ? Mask{1} : Mask{0},
+            state.afterCr ? Mask{1} : Mask{0},
             state.secondHalf,
-            state.lineFeeds,
+            state.lineEnds,
             state.quoteLine,
         };
         const char* const from = at;
         std::size_t taken = kWidth;
         while (taken == kWidth && static_cast<std::size_t>(end - at) >= kWidth) {
-            if (doubleByte) {
-                taken = ConvertWholeBlocks<Block, false>(block, true, at, end, out, carries);
+            if (!plainBytes) {
+                taken = ConvertWholeBlocks<Block, false>(block, doubleByte, dialect, at, end, out,
+                                                         carries);
                 continue;
             }
-            taken = ConvertWholeBlocks<Block, true>(block, false, at, end, out, carries);
+            taken = ConvertWholeBlocks<Block, true>(block, false, dialect, at, end, out, carries);
             // One block with the rarer bytes, then the plain loop again.
             if (taken == kNotPlain) {
-                taken =
-                    ConvertWholeBlocks<Block, false>(block, false, at, at + kWidth, out, carries);
+                taken = ConvertWholeBlocks<Block, false>(block, false, dialect, at, at + kWidth,
+                                                         out, carries);
             }
         }
-        state.field = carries.inside != 0       ? Field::Quoted
-                      : carries.afterClose != 0 ? Field::QuoteSeen
-                      : carries.atStart != 0    ? Field::Start
-                                                : Field::Unquoted;
-        state.secondHalf = carries.secondHalf;
-        state.lineFeeds = carries.lineFeeds;
-        state.quoteLine = carries.quoteLine;
         if (taken != kWidth) at += taken;
-        // Only the last byte taken tells whether a record is open: all but an
-        // LF outside quotes leave one.
-        if (at != from) state.inRecord = at[-1] != '\n' || state.field == Field::Quoted;
+        if (at != from) {
+            state.field = carries.inside != 0       ? Field::Quoted
+                          : carries.afterClose != 0 ? Field::QuoteSeen
+                          : carries.atStart != 0    ? Field::Start
+                                                    : Field::Unquoted;
+            state.inRecord = carries.recordEmpty == 0;
+            state.afterCr = carries.afterCr != 0;
+        }
+        state.secondHalf = carries.secondHalf;
+        state.lineEnds = carries.lineEnds;
+        state.quoteLine = carries.quoteLine;
         if (taken == kWidth) break;
-        // The byte that stopped the block, and a CR after it that may start a CR LF.
+        // The byte that stopped the block, and what it leaves undecided.
         do {
             out += ConvertQuotedScalar(at, 1, out, state, codePage, dialect);
             ++at;
-        } while (at != end && !state.ended && state.pendingCr);
+        } while (at != end && !state.Settled());
     }
-    if (!state.ended) {
-        out += ConvertQuotedScalar(at, static_cast<std::size_t>(end - at), out, state, codePage,
-                                   dialect);
-    }
+    out +=
+        ConvertQuotedScalar(at, static_cast<std::size_t>(end - at), out, state, codePage, dialect);
     return static_cast<std::size_t>(out - start);
 }
 

@@ -13,30 +13,49 @@ struct QuotedState {
     enum class Field : unsigned char {
         Start,      // at the start of a field: a quote here opens a quoted field
         Unquoted,   // in a field that began without a quote, or after a quoted one closed
-        Quoted,     // inside quotes: commas and line ends are data
+        Quoted,     // inside quotes: separators and line ends are data
         QuoteSeen,  // a quote inside quotes: a second one is data, anything else closes
     };
     Field field = Field::Start;
-    bool secondHalf = false;      // the next byte is the second half of a character
-    bool pendingCr = false;       // a CR that is the start of a line end if an LF follows
-    bool inRecord = false;        // bytes of an unfinished record were taken
-    bool ended = false;           // a 0x1A byte was seen: nothing after it counts
-    std::uint64_t lineFeeds = 0;  // line ends read so far, inside quotes too
+    bool secondHalf = false;  // the next byte is the second half of a character
+    // A CR right after a lead byte: the character's second half, unless an LF
+    // follows, which makes the two a line end.
+    bool crAfterLead = false;
+    bool afterCr = false;   // the last byte was a CR: an LF now is the rest of its line end
+    bool inRecord = false;  // bytes of an unfinished record were taken
+    // With NULLs: how much of "\N" an unquoted field has shown so far (1 or 2
+    // bytes), held back until the field turns out to be that or not.
+    unsigned char nullPrefix = 0;
+    // 0x1A bytes held back: padding if the input ends with them, data if not.
+    std::uint32_t heldEndOfText = 0;
+    bool longEndOfText = false;   // the run of 0x1A is too long to be padding
+    std::uint64_t lineEnds = 0;   // LF, CR LF and lone CR read so far, inside quotes too
     std::uint64_t quoteLine = 0;  // the line on which the latest quoted field opened
+
+    // Nothing is held back or undecided: the next byte can be read on its own.
+    bool Settled() const { return !crAfterLead && nullPrefix == 0 && heldEndOfText == 0; }
 };
+
+// The longest run of 0x1A bytes at the end of an input that counts as padding
+// and is dropped; old systems padded to the end of a block. A longer run is data.
+inline constexpr std::uint32_t kMostEndOfTextPadding = 512;
 
 // The inner loop of the quoted-fields conversion: converts `size` bytes of `in`
 // into `out` and returns the bytes written. `out` has room for
-// QuotedKernelRoom(size) bytes: every byte may become two, and the wide kernels
-// store whole blocks past what they keep. Fields are split at commas and line
-// ends outside quotes and joined by TAB; inside a field a backslash, TAB, LF
-// and CR are written as \\, \t, \n and \r. Every kernel gives the same bytes
-// and leaves the same state as the scalar one.
+// QuotedKernelRoom(size, dialect) bytes. Fields are split at separators and
+// line ends outside quotes and joined by TAB; inside a field a backslash, TAB,
+// LF and CR are written as \\, \t, \n and \r. Every kernel gives the same
+// bytes and leaves the same state as the scalar one.
 using QuotedKernel = std::size_t (*)(const char* in, std::size_t size, char* out,
                                      QuotedState& state, const CodePage& codePage,
                                      const Dialect& dialect);
 
-constexpr std::size_t QuotedKernelRoom(std::size_t size) { return 2 * size + 64; }
+// Every byte may become two (four with NULLs: a separator after an empty
+// field becomes \N and TAB), held 0x1A bytes come out with the next byte, and
+// the wide kernels store whole blocks past what they keep.
+constexpr std::size_t QuotedKernelRoom(std::size_t size, const Dialect& dialect) {
+    return (dialect.nulls ? 4 : 2) * size + kMostEndOfTextPadding + 64;
+}
 
 // One byte after another: the plain loop that the others must match.
 std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
@@ -52,8 +71,8 @@ std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out, Quo
                                 const CodePage& codePage, const Dialect& dialect);
 #endif
 
-// Closes the input: a CR at the very end ends the last line, an unfinished
-// record gets its line end. Returns the bytes written to `out` (room for 4).
+// Closes the input: 0x1A padding at the end is dropped, an unfinished record
+// gets its line end. Returns the bytes written to `out` (room for 8).
 std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
                          const Dialect& dialect);
 

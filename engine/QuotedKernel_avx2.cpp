@@ -35,15 +35,17 @@ struct Avx2Block : Avx2Bytes {
         return static_cast<Mask>(_mm_cvtsi128_si32(product));
     }
 
-    // TABs where `toTab` has bits; where `toLetter` has them, the TAB, LF or
-    // CR there becomes the letter of its escape.
-    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
+    // TABs where `toTab` has bits and LFs where `toLf` has them; where
+    // `toLetter` has them, the TAB, LF or CR there becomes the letter of its escape.
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter,
+                                                    Mask toLf) {
         if (toTab != 0) v = _mm256_blendv_epi8(v, _mm256_set1_epi8('\t'), BitsToBytes(toTab));
+        if (toLf != 0) v = _mm256_blendv_epi8(v, _mm256_set1_epi8('\n'), BitsToBytes(toLf));
         if (toLetter != 0) {
             const __m256i letterOf =
                 _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 't', 'n', 0, 0, 'r', 0, 0,  //
                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 't', 'n', 0, 0, 'r', 0, 0);
-            // The original bytes pick the letters: a TAB that a comma became is not among them.
+            // The bytes pick their letters: none that became a TAB or LF is among them.
             v = _mm256_blendv_epi8(v, _mm256_shuffle_epi8(letterOf, v), BitsToBytes(toLetter));
         }
         return v;
@@ -88,9 +90,10 @@ struct Avx2PairBlock {
     KESTROVA_KERNEL_TARGET Mask LeadBytes(Vector v) const {
         return Join(m_half.LeadBytes(v.low), m_half.LeadBytes(v.high));
     }
-    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
-        return {Avx2Block::Substitute(v.low, LowHalf(toTab), LowHalf(toLetter)),
-                Avx2Block::Substitute(v.high, HighHalf(toTab), HighHalf(toLetter))};
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter,
+                                                    Mask toLf) {
+        return {Avx2Block::Substitute(v.low, LowHalf(toTab), LowHalf(toLetter), LowHalf(toLf)),
+                Avx2Block::Substitute(v.high, HighHalf(toTab), HighHalf(toLetter), HighHalf(toLf))};
     }
     KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
         return Avx2Block::Write(v.high, HighHalf(keep),
@@ -110,7 +113,7 @@ private:
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx2(const char* in, std::size_t size, char* out,
                                                      QuotedState& state, const CodePage& codePage,
-                                                     [[maybe_unused]] const Dialect& dialect) {
+                                                     const Dialect& dialect) {
 #ifdef __x86_64__
     return ConvertQuotedBlocks<Avx2PairBlock>(in, size, out, state, codePage, dialect);
 #else

@@ -53,12 +53,14 @@ struct Avx512Block : Avx512Bytes {
         return parity;
     }
 
-    // TABs where `toTab` has bits; where `toLetter` has them, the TAB, LF or
-    // CR there becomes the letter of its escape.
-    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter) {
+    // TABs where `toTab` has bits and LFs where `toLf` has them; where
+    // `toLetter` has them, the TAB, LF or CR there becomes the letter of its escape.
+    KESTROVA_KERNEL_TARGET static Vector Substitute(Vector v, Mask toTab, Mask toLetter,
+                                                    Mask toLf) {
         const __m512i letterOf = _mm512_loadu_si512(kLetterOf);
         const __m512i letters = _mm512_mask_shuffle_epi8(v, toLetter, letterOf, v);
-        return _mm512_mask_mov_epi8(letters, toTab, _mm512_set1_epi8('\t'));
+        const __m512i tabs = _mm512_mask_mov_epi8(letters, toTab, _mm512_set1_epi8('\t'));
+        return _mm512_mask_mov_epi8(tabs, toLf, _mm512_set1_epi8('\n'));
     }
 };
 
@@ -66,7 +68,7 @@ struct Avx512Block : Avx512Bytes {
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
-                                                       [[maybe_unused]] const Dialect& dialect) {
+                                                       const Dialect& dialect) {
     return ConvertQuotedBlocks<Avx512Block>(in, size, out, state, codePage, dialect);
 }
 

@@ -4,6 +4,8 @@ namespace {
 
 using Field = QuotedState::Field;
 
+constexpr unsigned char kEndOfText = 0x1A;
+
 char* Escaped(char letter, char* out) {
     out[0] = '\\';
     out[1] = letter;
@@ -30,30 +32,59 @@ char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, ch
     return out;
 }
 
-char* EndRecord(QuotedState& state, char* out) {
-    state.field = Field::Start;
-    state.inRecord = false;
-    out[0] = '\r';
-    out[1] = '\n';
-    return out + 2;
+// The second half of a character: data, never escaped, whatever it is.
+char* SecondHalf(unsigned char octet, QuotedState& state, char* out) {
+    state.secondHalf = false;
+    state.inRecord = true;
+    *out++ = static_cast<char>(octet);
+    return out;
 }
 
-// One byte of the text as read, CR LF already folded into LF.
-char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage, char* out) {
-    if (octet == '\n') {
-        // A line end never belongs to a character: a lead byte before it stands alone.
-        state.secondHalf = false;
-        ++state.lineFeeds;
-        return state.field == Field::Quoted ? Data(octet, state, codePage, out)
-                                            : EndRecord(state, out);
+// Writes what an unquoted field held back under NULLs, now that it ends: an
+// empty field or one that is exactly \N is NULL.
+char* EndField(QuotedState& state, const Dialect& dialect, char* out) {
+    if (!dialect.nulls) return out;
+    if (state.field == Field::Start || state.nullPrefix == 2) {
+        out = Escaped('N', out);
+    } else if (state.nullPrefix == 1) {
+        out = Escaped('\\', out);
     }
-    if (state.secondHalf) {
-        // Whatever it is, the second half of a character is data and is never escaped.
-        state.secondHalf = false;
-        state.inRecord = true;
-        *out++ = static_cast<char>(octet);
-        return out;
+    state.nullPrefix = 0;
+    return out;
+}
+
+// The start of "\N" that turned out to be data.
+char* ReleaseNullPrefix(QuotedState& state, char* out) {
+    if (state.nullPrefix >= 1) out = Escaped('\\', out);
+    if (state.nullPrefix == 2) *out++ = 'N';
+    state.nullPrefix = 0;
+    return out;
+}
+
+char* EndRecord(QuotedState& state, const Dialect& dialect, char* out) {
+    out = EndField(state, dialect, out);
+    state.field = Field::Start;
+    state.inRecord = false;
+    if (!dialect.lfOnly) *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+// One byte that is not the second half of a character.
+char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
+           const Dialect& dialect, char* out) {
+    const bool cr = octet == '\r';
+    const bool lf = octet == '\n';
+    // Lines as a person counts them: CR LF is one line end, a lone CR another.
+    if (cr || (lf && !state.afterCr)) ++state.lineEnds;
+    state.afterCr = cr;
+    if (cr || lf) {
+        if (state.field == Field::Quoted) return Data(octet, state, codePage, out);
+        // A blank line is no record; nor is the LF of a CR LF that ended one.
+        if (!state.inRecord) return out;
+        return EndRecord(state, dialect, out);
     }
+    const auto separator = static_cast<unsigned char>(dialect.separator);
     switch (state.field) {
         case Field::QuoteSeen:
             if (octet == '"') {
@@ -61,7 +92,7 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage, ch
                 *out++ = '"';
                 return out;
             }
-            // The quote closed the field; what follows up to a comma is kept as data.
+            // The quote closed the field; what follows up to a separator is data.
             state.field = Field::Unquoted;
             break;
         case Field::Quoted:
@@ -72,61 +103,101 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage, ch
             return Data(octet, state, codePage, out);
         case Field::Start:
             state.inRecord = true;
+            if (octet == separator) break;
             if (octet == '"') {
                 state.field = Field::Quoted;
-                state.quoteLine = state.lineFeeds + 1;
+                state.quoteLine = state.lineEnds + 1;
                 return out;
             }
             state.field = Field::Unquoted;
+            if (dialect.nulls && octet == '\\') {
+                state.nullPrefix = 1;
+                return out;
+            }
             break;
         case Field::Unquoted:
+            if (state.nullPrefix == 1 && octet == 'N') {
+                state.nullPrefix = 2;
+                return out;
+            }
             break;
     }
-    if (octet == ',') {
+    if (octet == separator) {
+        out = EndField(state, dialect, out);
         state.field = Field::Start;
         *out++ = '\t';
         return out;
     }
+    out = ReleaseNullPrefix(state, out);
     return Data(octet, state, codePage, out);
+}
+
+// One byte as read, after the 0x1A bytes held before it.
+char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
+           const Dialect& dialect, char* out) {
+    if (state.crAfterLead) {
+        state.crAfterLead = false;
+        if (octet != '\n') {
+            out = SecondHalf('\r', state, out);
+            ++state.lineEnds;
+            state.afterCr = true;
+        } else {
+            // A line end never belongs to a character: the lead byte stands alone.
+            state.secondHalf = false;
+            out = Take('\r', state, codePage, dialect, out);
+        }
+    }
+    if (state.secondHalf) {
+        if (octet == '\r') {
+            state.crAfterLead = true;
+            return out;
+        }
+        if (octet != '\n') {
+            state.afterCr = false;
+            return SecondHalf(octet, state, out);
+        }
+        state.secondHalf = false;
+    }
+    return Take(octet, state, codePage, dialect, out);
 }
 
 }  // namespace
 
 std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
-                                const CodePage& codePage, [[maybe_unused]] const Dialect& dialect) {
+                                const CodePage& codePage, const Dialect& dialect) {
     char* const start = out;
-    for (std::size_t i = 0; i < size && !state.ended; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         const auto octet = static_cast<unsigned char>(in[i]);
-        if (octet == 0x1A) {
-            state.ended = true;
-            break;
-        }
-        if (state.pendingCr) {
-            state.pendingCr = false;
-            if (octet == '\n') {
-                out = Take('\n', state, codePage, out);
+        if (octet == kEndOfText && !state.longEndOfText) {
+            // Held until a byte after it shows that it is data, not padding.
+            if (state.heldEndOfText < kMostEndOfTextPadding) {
+                ++state.heldEndOfText;
                 continue;
             }
-            out = Take('\r', state, codePage, out);
+            state.longEndOfText = true;
         }
-        if (octet == '\r') {
-            state.pendingCr = true;
-        } else {
-            out = Take(octet, state, codePage, out);
+        if (octet != kEndOfText) state.longEndOfText = false;
+        for (; state.heldEndOfText != 0; --state.heldEndOfText) {
+            out = Read(kEndOfText, state, codePage, dialect, out);
         }
+        out = Read(octet, state, codePage, dialect, out);
     }
     return static_cast<std::size_t>(out - start);
 }
 
 std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
-                         [[maybe_unused]] const Dialect& dialect) {
+                         const Dialect& dialect) {
+    (void)codePage;
     char* const start = out;
-    // A CR at the very end is the last line's end, as in the plain conversion.
-    if (state.pendingCr) {
-        state.pendingCr = false;
-        out = Take('\n', state, codePage, out);
+    // 0x1A bytes at the very end are padding.
+    state.heldEndOfText = 0;
+    state.longEndOfText = false;
+    if (state.crAfterLead) {
+        state.crAfterLead = false;
+        out = SecondHalf('\r', state, out);
     }
-    if (state.inRecord) out = EndRecord(state, out);
     state.secondHalf = false;
+    if (state.inRecord) out = EndRecord(state, dialect, out);
+    state.afterCr = false;
     return static_cast<std::size_t>(out - start);
 }

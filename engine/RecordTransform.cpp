@@ -6,7 +6,7 @@ std::string TransformRecord(std::string_view record, const CodePage& codePage) {
     CharacterState state;
     char* out = result.data();
     for (char octet : record)
-        out = TransformByte(static_cast<unsigned char>(octet), state, codePage, out);
+        out = TransformByte(static_cast<unsigned char>(octet), state, codePage, ',', out);
     result.resize(static_cast<std::size_t>(out - result.data()));
     return result;
 }

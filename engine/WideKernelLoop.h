@@ -62,7 +62,7 @@ Characters<Mask> SplitCharacters(Mask leadValued, bool carry) {
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t size, char* out,
                                                  ConverterState& state, const CodePage& codePage,
-                                                 [[maybe_unused]] const Dialect& dialect) {
+                                                 const Dialect& dialect) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     constexpr Mask kLastBit = Mask{1} << (kWidth - 1);
@@ -83,8 +83,11 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
         const Mask quotes = Block::Equal(v, '"');
         const Mask crs = Block::Equal(v, '\r');
         const Mask lfs = Block::Equal(v, '\n');
-        Mask stops =
-            (lfs & static_cast<Mask>(~(crs << 1))) | Block::Equal(v, '\x1A') | (crs & kLastBit);
+        // An LF without its CR needs one written before it; with LF line ends a
+        // CR LF loses its CR instead.
+        const auto crLfs = static_cast<Mask>(crs & (lfs >> 1));
+        Mask stops = Block::Equal(v, '\x1A') | (crs & kLastBit);
+        if (!dialect.lfOnly) stops |= lfs & static_cast<Mask>(~(crs << 1));
         Characters<Mask> characters{0, false};
         if (doubleByte) {
             const Mask leadValued = block.LeadBytes(v);
@@ -95,8 +98,9 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
         const Mask within = taken == kWidth ? static_cast<Mask>(~Mask{0})
                                             : static_cast<Mask>((Mask{1} << taken) - 1);
         // Quotes go, except where they are the second half of a character.
-        out = Block::Write(v, characters.secondHalves,
-                           within & ~(quotes & ~characters.secondHalves), out);
+        Mask drop = quotes & ~characters.secondHalves;
+        if (dialect.lfOnly) drop |= crLfs;
+        out = Block::Write(v, dialect.separator, characters.secondHalves, within & ~drop, out);
         i += taken;
         if (taken != 0) state.inRecord = ((lfs >> (taken - 1)) & 1u) == 0;
         if (taken == kWidth) {

@@ -1,0 +1,43 @@
+#include "HeaderCheck.h"
+
+#include <algorithm>
+#include <cstring>
+
+void HeaderCheck::Header::Add(const char* data, std::size_t size) {
+    if (start.size() < kKeptBytes) start.append(data, std::min(size, kKeptBytes - start.size()));
+    length += size;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= 0x100000001b3ull;
+    }
+}
+
+HeaderCheck::HeaderCheck(Dialect::Header rule, bool written) : m_rule(rule), m_written(written) {}
+
+void HeaderCheck::NextInput(const std::string& path) {
+    m_currentPath = path;
+    m_inHeader = m_rule != Dialect::Header::Keep;
+    m_isFirst = !m_haveFirst;
+    m_current = Header{};
+}
+
+bool HeaderCheck::Filter(char* out, std::size_t& size) {
+    if (!m_inHeader || size == 0) return true;
+    const void* const lineFeed = std::memchr(out, '\n', size);
+    const std::size_t part =
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - out) + 1 : size;
+    m_inHeader = lineFeed == nullptr;
+    if (m_rule == Dialect::Header::Once && m_isFirst) {
+        m_haveFirst = true;
+        m_firstPath = m_currentPath;
+        m_first.Add(out, part);
+        // The first header is the one written, unless the output has it already.
+        if (!m_written) return true;
+    } else if (m_rule == Dialect::Header::Once) {
+        m_current.Add(out, part);
+        if (!m_inHeader && !(m_current == m_first)) return false;
+    }
+    std::memmove(out, out + part, size - part);
+    size -= part;
+    return true;
+}

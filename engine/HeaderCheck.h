@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Dialect.h"
+
+// The first record of each input, for a run that skips it or writes it once.
+// It sees the converted bytes as they are made, and only the first record's
+// need it: in the converted text a record ends at its first LF, since an LF
+// inside a field goes out escaped. Memory stays bounded whatever a header's
+// length: headers are compared by their start, their length and a hash.
+class HeaderCheck {
+public:
+    // `written`: with Header::Once, the output holds the header already.
+    HeaderCheck(Dialect::Header rule, bool written);
+
+    // A new input, named `path`, begins.
+    void NextInput(const std::string& path);
+    // Takes the bytes of the current header out of the `size` converted bytes
+    // at `out` (those that are to stay move to its start) and shrinks `size`.
+    // False when the header of a later input differs from the first input's:
+    // then none of `out` is to be written.
+    bool Filter(char* out, std::size_t& size);
+    // The first input that had a header: the others' are compared with it.
+    const std::string& FirstPath() const { return m_firstPath; }
+
+private:
+    struct Header {
+        std::string start;  // the first kKeptBytes bytes
+        std::uint64_t length = 0;
+        std::uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a of all of them
+
+        void Add(const char* data, std::size_t size);
+        bool operator==(const Header& other) const {
+            return length == other.length && hash == other.hash && start == other.start;
+        }
+    };
+    static constexpr std::size_t kKeptBytes = 64 * 1024;
+
+    Dialect::Header m_rule;
+    bool m_written;
+    bool m_inHeader = false;   // the current input's header is not complete yet
+    bool m_haveFirst = false;  // an input's header was seen
+    bool m_isFirst = false;    // the current input's header is the first one
+    std::string m_currentPath;
+    std::string m_firstPath;
+    Header m_first;
+    Header m_current;
+};
