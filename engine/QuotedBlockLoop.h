@@ -215,6 +215,8 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     Carries<Mask> local = carries;
+    // Local copies, which the compiler can keep in registers while `out` is written.
+    const Dialect rules = dialect;
     const char* in = at;
     char* written = out;
     std::size_t taken = kWidth;
@@ -228,7 +230,7 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
                 break;
             }
         }
-        taken = ConvertBlock<Block, kPlainBytes>(block, doubleByte, dialect, v, local, written);
+        taken = ConvertBlock<Block, kPlainBytes>(block, doubleByte, rules, v, local, written);
         if (taken != kWidth) break;
     }
     at = in;
