@@ -47,7 +47,9 @@ KESTROVA_KERNEL_TARGET std::uint32_t Specials(Vector v, bool highToo) {
 
 KESTROVA_KERNEL_TARGET std::size_t ConvertSse2(const char* in, std::size_t size, char* out,
                                                ConverterState& state, const CodePage& codePage,
-                                               const Dialect& dialect) {
+                                               const Dialect& rules) {
+    // A local copy, which the compiler can keep in registers while `out` is written.
+    const Dialect dialect = rules;
     char* const start = out;
     const bool doubleByte = codePage.IsDoubleByte();
     std::size_t i = 0;

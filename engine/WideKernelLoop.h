@@ -62,7 +62,9 @@ Characters<Mask> SplitCharacters(Mask leadValued, bool carry) {
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t size, char* out,
                                                  ConverterState& state, const CodePage& codePage,
-                                                 const Dialect& dialect) {
+                                                 const Dialect& rules) {
+    // A local copy, which the compiler can keep in registers while `out` is written.
+    const Dialect dialect = rules;
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     constexpr Mask kLastBit = Mask{1} << (kWidth - 1);
