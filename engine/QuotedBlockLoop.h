@@ -159,8 +159,9 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const typename Block::Vector converted = Block::Substitute(v, separatorsOut, letters, toLf);
     const Mask pairs = escapedBackslashes | letters | lineEndPairs;
     const auto keep = static_cast<Mask>(~drop);
-    // Lines as a person counts them: every CR, and every LF but the one of a CR LF.
-    const auto countedEnds = static_cast<Mask>(rawCrs | (lfs & ~((rawCrs << 1) | carries.afterCr)));
+    // Lines as a person counts them: every CR but the second half of a
+    // character, and every LF but the one of a CR LF.
+    const auto countedEnds = static_cast<Mask>(crs | (lfs & ~((crs << 1) | carries.afterCr)));
     // The quoted fields that open here, for the line of one that never closes.
     const auto opened = static_cast<Mask>(opening & ~doubled);
 
@@ -182,7 +183,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
         carries.atStart = ((separatorsOut | lineBytesOut) >> kLast) & 1u;
         carries.recordEmpty = (lineBytesOut >> kLast) & 1u;
         carries.afterClose = (closing >> kLast) & 1u;
-        carries.afterCr = (rawCrs >> kLast) & 1u;
+        carries.afterCr = (crs >> kLast) & 1u;
         carries.secondHalf = carry;
         return kWidth;
     }
@@ -193,7 +194,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
         carries.atStart = ((separatorsOut | lineBytesOut) >> last) & 1u;
         carries.recordEmpty = (lineBytesOut >> last) & 1u;
         carries.afterClose = (closing >> last) & 1u;
-        carries.afterCr = (rawCrs >> last) & 1u;
+        carries.afterCr = (crs >> last) & 1u;
     }
     return taken;
 }

@@ -139,8 +139,6 @@ char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
         state.crAfterLead = false;
         if (octet != '\n') {
             out = SecondHalf('\r', state, out);
-            ++state.lineEnds;
-            state.afterCr = true;
         } else {
             // A line end never belongs to a character: the lead byte stands alone.
             state.secondHalf = false;
