@@ -280,9 +280,9 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separat
             // A quoted field, sometimes longer than a block, sometimes with a line end in it.
             std::string field = text.substr(0, random() % text.size());
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), "\r\n");
-            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), "\r");
+            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, '\r');
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), "\"\"");
-            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), s);
+            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, separator);
             input += (random() % 2 == 0 ? s : "\n"s) + "\"" + field + "\"";
         } else {
             input += kPieces[random() % std::size(kPieces)];
@@ -295,41 +295,45 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separat
 // Generated inputs under each option and some together, cut at every offset
 // and at many random ones, so that every special byte, line end, lead byte and
 // quote lands on both sides of a cut and at every place in a block.
-TEST(QuotedKernelTest, EveryKernelMatchesTheModelOnGeneratedInputCutAnywhere) {
+class QuotedGeneratedTest : public testing::TestWithParam<Dialect> {};
+
+TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
+    const Dialect& dialect = GetParam();
     std::mt19937 random(1313);
     for (unsigned number : {1252u, 932u}) {
         const CodePage codePage = CodePage::FromNumber(number);
-        for (const Dialect& dialect : dialects::EachOption(FieldRules::Quoted)) {
-            for (int round = 0; round < 16; ++round) {
-                const std::string input =
-                    GenerateInput(random, 1 + random() % 24, dialect.separator);
-                const reference::QuotedOutput expected =
-                    reference::ConvertQuotedFile(input, codePage, dialect);
-                std::vector<std::vector<std::size_t>> cuttings{{}};
-                for (std::size_t at = 0; at <= input.size(); ++at) cuttings.push_back({at});
-                for (int many = 0; many < 20; ++many) {
-                    std::vector<std::size_t> cuts;
-                    for (std::size_t at = 0; at < input.size(); at += random() % 80)
-                        cuts.push_back(at);
-                    cuttings.push_back(cuts);
-                }
-                for (const NamedKernel& kernel : RunnableKernels()) {
-                    for (const std::vector<std::size_t>& cuts : cuttings) {
-                        const reference::QuotedOutput got =
-                            Convert(kernel.kernel, input, codePage, dialect, cuts);
-                        ASSERT_EQ(got.text, expected.text)
-                            << kernel.name << " kernel, code page " << number << ", "
-                            << dialects::Describe(dialect) << ", round " << round << ", "
-                            << cuts.size() << " cuts, first at " << (cuts.empty() ? 0 : cuts[0]);
-                        ASSERT_EQ(got.unclosedQuoteLine, expected.unclosedQuoteLine)
-                            << kernel.name << " kernel, code page " << number << ", "
-                            << dialects::Describe(dialect) << ", round " << round;
-                    }
+        for (int round = 0; round < 24; ++round) {
+            const std::string input = GenerateInput(random, 1 + random() % 24, dialect.separator);
+            const reference::QuotedOutput expected =
+                reference::ConvertQuotedFile(input, codePage, dialect);
+            std::vector<std::vector<std::size_t>> cuttings{{}};
+            for (std::size_t at = 0; at <= input.size(); ++at) cuttings.push_back({at});
+            for (int many = 0; many < 20; ++many) {
+                std::vector<std::size_t> cuts;
+                for (std::size_t at = 0; at < input.size(); at += random() % 80) cuts.push_back(at);
+                cuttings.push_back(cuts);
+            }
+            for (const NamedKernel& kernel : RunnableKernels()) {
+                for (const std::vector<std::size_t>& cuts : cuttings) {
+                    const reference::QuotedOutput got =
+                        Convert(kernel.kernel, input, codePage, dialect, cuts);
+                    ASSERT_EQ(got.text, expected.text)
+                        << kernel.name << " kernel, code page " << number << ", round " << round
+                        << ", " << cuts.size() << " cuts, first at "
+                        << (cuts.empty() ? 0 : cuts[0]);
+                    ASSERT_EQ(got.unclosedQuoteLine, expected.unclosedQuoteLine)
+                        << kernel.name << " kernel, code page " << number << ", round " << round;
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, QuotedGeneratedTest,
+                         testing::ValuesIn(dialects::EachOption(FieldRules::Quoted)),
+                         [](const testing::TestParamInfo<Dialect>& param) {
+                             return dialects::Name(param.param);
+                         });
 
 // KESTROVA_KERNEL names a kernel that runs, or is refused by name; there is no
 // SSE2 quoted kernel, and asking for the SSE2 kernels means the scalar one here.

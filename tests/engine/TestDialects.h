@@ -3,6 +3,7 @@
 // Dialects for the tests, built from the defaults one option at a time, and
 // named in failure messages.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,32 @@ inline std::string Describe(const Dialect& dialect) {
     return words;
 }
 
+// The same as a test's name: letters and digits only.
+inline std::string Name(const Dialect& dialect) {
+    std::string name = dialect.Quoted() ? "Quoted" : "Plain";
+    switch (dialect.separator) {
+        case ',':
+            break;
+        case ';':
+            name += "Semicolon";
+            break;
+        case '\t':
+            name += "Tab";
+            break;
+        case '|':
+            name += "Bar";
+            break;
+        case '\\':
+            name += "Backslash";
+            break;
+        default:
+            name += "Separator" + std::to_string(static_cast<int>(dialect.separator));
+    }
+    if (dialect.lfOnly) name += "Lf";
+    if (dialect.nulls) name += "Nulls";
+    return name;
+}
+
 // Each option alone and some together: what generated inputs are converted
 // under. The separators are those people use, and the two that are also
 // escaped bytes (TAB and backslash).
@@ -69,3 +96,8 @@ inline std::vector<Dialect> EachOption(FieldRules fields) {
 }
 
 }  // namespace dialects
+
+// Names a dialect in test output instead of dumping its bytes.
+inline void PrintTo(const Dialect& dialect, std::ostream* os) {
+    *os << dialects::Describe(dialect);
+}
