@@ -10,7 +10,8 @@ public:
 
     // A single-byte code page: commas and quotes are found wherever they stand.
     CodePage() = default;
-    // The built-in lead bytes of 932, 936, 949 and 950; every other number is single-byte.
+    // The built-in lead bytes of 932, 936, 949, 950, 54936 and 1361, as Windows
+    // reports them; every other number is single-byte.
     static CodePage FromNumber(unsigned number);
     // Lead bytes as the operating system reports them.
     static CodePage WithLeadBytes(unsigned number, const LeadBytes& leadBytes);

@@ -23,9 +23,11 @@ unsigned CodePageOfCharset(std::string_view localeOrCharset) {
         unsigned codePage;
     };
     static constexpr Alias kAliases[] = {
-        {"SJIS", 932},  {"SHIFTJIS", 932}, {"CP932", 932}, {"MS932", 932}, {"WINDOWS31J", 932},
-        {"GBK", 936},   {"GB2312", 936},   {"CP936", 936}, {"EUCCN", 936}, {"EUCKR", 949},
-        {"CP949", 949}, {"UHC", 949},      {"BIG5", 950},  {"CP950", 950}, {"BIG5HKSCS", 950},
+        {"SJIS", 932},       {"SHIFTJIS", 932}, {"CP932", 932},     {"MS932", 932},
+        {"WINDOWS31J", 932}, {"GBK", 936},      {"GB2312", 936},    {"CP936", 936},
+        {"EUCCN", 936},      {"EUCKR", 949},    {"CP949", 949},     {"UHC", 949},
+        {"BIG5", 950},       {"CP950", 950},    {"BIG5HKSCS", 950}, {"GB18030", 54936},
+        {"JOHAB", 1361},     {"CP1361", 1361},
     };
     const auto match = std::find_if(std::begin(kAliases), std::end(kAliases),
                                     [&](const Alias& alias) { return name == alias.name; });

@@ -6,7 +6,8 @@
 
 // The code page text is in on this system: on Windows the ANSI code page with
 // the lead bytes Windows reports; elsewhere the character set of the locale
-// (LC_ALL, LC_CTYPE or LANG), double-byte only for the four East Asian ones.
+// (LC_ALL, LC_CTYPE or LANG), double-byte only for the East Asian ones that
+// CodePage::FromNumber knows.
 CodePage SystemCodePage();
 
 // The Windows code page number of a locale's character set name ("SJIS" gives

@@ -6,6 +6,7 @@
 
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
+#include "TestDialects.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ std::vector<NamedKernel> RunnableKernels() {
 // each piece and its output in an allocation of its own exact size, so that
 // the address sanitizer sees a kernel read or write past either end.
 reference::QuotedOutput Convert(QuotedKernel kernel, const std::string& input,
-                                const CodePage& codePage,
+                                const CodePage& codePage, const Dialect& dialect,
                                 const std::vector<std::size_t>& cuts = {}) {
-    QuotedConverter converter(codePage, Dialect{FieldRules::Quoted}, kernel);
+    QuotedConverter converter(codePage, dialect, kernel);
     reference::QuotedOutput result;
     std::size_t start = 0;
     std::vector<std::size_t> ends = cuts;
@@ -49,9 +50,15 @@ reference::QuotedOutput Convert(QuotedKernel kernel, const std::string& input,
     return result;
 }
 
+using dialects::LfOnly;
+using dialects::Nulls;
+using dialects::Separator;
+const Dialect Q = dialects::Quoted();
+
 struct Case {
     const char* name;
     unsigned codePage;
+    Dialect dialect;
     std::string input;
     std::string expected;
     std::uint64_t unclosedQuoteLine = 0;
@@ -59,30 +66,49 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The records of `count` lines of plain text in `dialect`, read and written.
+std::string PlainLines(const Dialect& dialect, int count, bool written) {
+    std::string line;
+    for (const char* field : {"plain", "record", "of", "some", "length", "0123456789"}) {
+        if (!line.empty()) line += written ? '\t' : dialect.separator;
+        line += field;
+    }
+    line += written ? (dialect.lfOnly ? "\n" : "\r\n") : "\n";
+    std::string lines;
+    for (int k = 0; k < count; ++k) lines += line;
+    return lines;
+}
+
 class QuotedCaseTest : public testing::TestWithParam<Case> {};
 
-// Each case on every kernel, whole and cut at every offset, and by the model.
+// The model gives each case's text: the other tests trust it on generated input.
+TEST_P(QuotedCaseTest, TheModelGivesTheExpectedText) {
+    const Case& c = GetParam();
+    const reference::QuotedOutput model =
+        reference::ConvertQuotedFile(c.input, CodePage::FromNumber(c.codePage), c.dialect);
+    EXPECT_EQ(model.text, c.expected);
+    EXPECT_EQ(model.unclosedQuoteLine, c.unclosedQuoteLine);
+}
+
+// Each case on every kernel, whole and cut at every offset, and after a run
+// of plain records long enough that the wide kernels see whole blocks.
 TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
     const Case& c = GetParam();
     const CodePage codePage = CodePage::FromNumber(c.codePage);
-    const reference::QuotedOutput model = reference::ConvertQuotedFile(c.input, codePage);
-    EXPECT_EQ(model.text, c.expected) << "the model";
-    EXPECT_EQ(model.unclosedQuoteLine, c.unclosedQuoteLine) << "the model";
-    // Long enough that the wide kernels see whole blocks: the case after a
-    // run of plain records, which must come out as they went in.
-    const std::string lead = "plain,record,of,some,length,0123456789\n";
-    std::string longLead;
-    for (int k = 0; k < 5; ++k) longLead += lead;
-    std::string longExpected;
-    for (int k = 0; k < 5; ++k) longExpected += "plain\trecord\tof\tsome\tlength\t0123456789\r\n";
+    // A byte-order mark counts only at the start: the plain records go after it.
+    const std::string bom = c.input.starts_with("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" : "";
+    const std::string longInput =
+        bom + PlainLines(c.dialect, 5, false) + c.input.substr(bom.size());
+    const std::string longExpected = PlainLines(c.dialect, 5, true) + c.expected;
     for (const NamedKernel& kernel : RunnableKernels()) {
         for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
-            const reference::QuotedOutput got = Convert(kernel.kernel, c.input, codePage, {cut});
+            const reference::QuotedOutput got =
+                Convert(kernel.kernel, c.input, codePage, c.dialect, {cut});
             ASSERT_EQ(got.text, c.expected) << kernel.name << ", cut at " << cut;
             ASSERT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine) << kernel.name;
         }
-        const reference::QuotedOutput got = Convert(kernel.kernel, longLead + c.input, codePage);
-        EXPECT_EQ(got.text, longExpected + c.expected) << kernel.name << ", after 5 records";
+        const reference::QuotedOutput got = Convert(kernel.kernel, longInput, codePage, c.dialect);
+        EXPECT_EQ(got.text, longExpected) << kernel.name << ", after 5 records";
         EXPECT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine == 0 ? 0 : c.unclosedQuoteLine + 5)
             << kernel.name << ", after 5 records";
     }
@@ -90,60 +116,162 @@ TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, QuotedCaseTest,
-    testing::Values(Case{"CommaInsideQuotes", 1252, "a,\"b,c\",d\n", "a\tb,c\td\r\n"},
-                    Case{"DoubledQuoteIsOneQuote", 1252, "\"a\"\"b\"\r\n", "a\"b\r\n"},
-                    Case{"QuoteInsideABareFieldIsData", 1252, "a\"b,c\n", "a\"b\tc\r\n"},
-                    Case{"BytesAfterTheClosingQuoteAreData", 1252, "\"ab\"cd,e\n", "abcd\te\r\n"},
-                    Case{"LineFeedInsideQuotes", 1252, "\"a\nb\",c\n", "a\\nb\tc\r\n"},
-                    Case{"CrLfInsideQuotesIsOneLineFeed", 1252, "\"a\r\nb\",c\r\n", "a\\nb\tc\r\n"},
-                    Case{"TabAndBackslashAreEscaped", 1252, "x\ty,z\\w\n", "x\\ty\tz\\\\w\r\n"},
-                    Case{"LoneCrIsDataAndTheLastLineNeedsNoLf", 1252, "a\rb,c", "a\\rb\tc\r\n"},
-                    Case{"EmptyQuotedField", 1252, "\"\"\n", "\r\n"},
-                    Case{"TwoEmptyFields", 1252, ",\n", "\t\r\n"},
-                    Case{"EndOfTextEndsTheInput", 1252,
-                         "a,b\n\x1A"
-                         "c,d\n",
-                         "a\tb\r\n"},
-                    Case{"SecondHalfUnder932IsNeverEscapedNorASeparator", 932, "\x95\x5C,\x81,x\n",
-                         "\x95\x5C\t\x81,x\r\n"},
-                    Case{"TheSameBytesUnder1252", 1252, "\x95\x5C,\x81,x\n",
-                         "\x95\\\\\t\x81\tx\r\n"},
-                    Case{"UnclosedQuoteIsWrittenAsRead", 1252, "x\n\"open,\nnever closed",
-                         "x\r\nopen,\\nnever closed\r\n", 2},
-                    // Beyond the list above: the edges between the rules.
-                    Case{"QuoteOnlyOpensAtTheStartOfAField", 1252, "a,b\"c\",\"d\"\"\"\n",
-                         "a\tb\"c\"\td\"\r\n"},
-                    Case{"QuoteAfterTheClosingOneIsData", 1252, "\"a\"b\"c,d\n", "ab\"c\td\r\n"},
-                    Case{"ThreeQuotesOpenAQuoteInside", 1252, "\"\"\"a\",b\n", "\"a\tb\r\n"},
-                    Case{"EmptyLinesAndATrailingComma", 1252, "\n\r\na,\n", "\r\n\r\na\t\r\n"},
-                    Case{"CrBeforeEndOfTextEndsTheLine", 1252, "a,b\r\x1A", "a\tb\r\n"},
-                    Case{"TrailingCrEndsTheLastLine", 1252, "a,\"b\"\r", "a\tb\r\n"},
-                    Case{"ClosingQuoteBeforeCrLf", 1252, "\"a\"\r\n\"b\"", "a\r\nb\r\n"},
-                    Case{"NulIsData", 1252, "a\0,b\n"s, "a\0\tb\r\n"s},
-                    Case{"LeadByteBeforeAQuoteUnder932KeepsTheFieldOpen", 932, "\"\x81\"\",x\"\n",
-                         "\x81\"\tx\"\r\n"},
-                    Case{"LeadByteBeforeALineEndStandsAlone", 932, "\x81\r\n\"\x81\n\",\x81\n",
-                         "\x81\r\n\x81\\n\t\x81\r\n"},
-                    Case{"LeadByteBeforeACrTakesIt", 932, "\x81\r,x\n", "\x81\r\tx\r\n"},
-                    Case{"UnclosedAfterLineFeedsInsideQuotes", 1252, "a\n\"b\nc\",d\ne,\"f\ng\n",
-                         "a\r\nb\\nc\td\r\ne\tf\\ng\\n\r\n", 4},
-                    Case{"UnclosedCutByEndOfText", 1252, "\"a,b\x1A\"\n", "a,b\r\n", 1}),
+    testing::Values(
+        // Quoted fields.
+        Case{"CommaInsideQuotes", 1252, Q, "a,\"b,c\",d\n", "a\tb,c\td\r\n"},
+        Case{"DoubledQuoteIsOneQuote", 1252, Q, "\"a\"\"b\"\r\n", "a\"b\r\n"},
+        Case{"QuoteInsideABareFieldIsData", 1252, Q, "a\"b,c\n", "a\"b\tc\r\n"},
+        Case{"BytesAfterTheClosingQuoteAreData", 1252, Q, "\"ab\"cd,e\n", "abcd\te\r\n"},
+        Case{"QuoteOnlyOpensAtTheStartOfAField", 1252, Q, "a,b\"c\",\"d\"\"\"\n",
+             "a\tb\"c\"\td\"\r\n"},
+        Case{"QuoteAfterTheClosingOneIsData", 1252, Q, "\"a\"b\"c,d\n", "ab\"c\td\r\n"},
+        Case{"ThreeQuotesOpenAQuoteInside", 1252, Q, "\"\"\"a\",b\n", "\"a\tb\r\n"},
+        Case{"EmptyQuotedFieldIsARecord", 1252, Q, "\"\"\n", "\r\n"},
+        Case{"SeparatorAloneIsTwoEmptyFields", 1252, Q, ",\n", "\t\r\n"},
+        Case{"TabAndBackslashAreEscaped", 1252, Q, "x\ty,z\\w\n", "x\\ty\tz\\\\w\r\n"},
+        Case{"NulIsData", 1252, Q, "a\0,b\n"s, "a\0\tb\r\n"s},
+        // Line ends.
+        Case{"LineFeedInsideQuotes", 1252, Q, "\"a\nb\",c\n", "a\\nb\tc\r\n"},
+        Case{"CrLfInsideQuotesIsKept", 1252, Q, "a,\"x\r\ny\",c\r\n", "a\tx\\r\\ny\tc\r\n"},
+        Case{"LoneCrInsideQuotesIsKept", 1252, Q, "\"a\rb\"\rc", "a\\rb\r\nc\r\n"},
+        Case{"LoneCrEndsARecord", 1252, Q, "a,b\rc,d\r", "a\tb\r\nc\td\r\n"},
+        Case{"LoneCrEndsARecordAndTheLastLineNeedsNoLf", 1252, Q, "a\rb,c", "a\r\nb\tc\r\n"},
+        Case{"BlankLinesAreNoRecords", 1252, Q, "a,b\n\nc\r\n\r\n\"\"\n", "a\tb\r\nc\r\n\r\n"},
+        Case{"BlankLinesOfEveryKindAtTheStart", 1252, Q, "\n\r\n\r\ra,\n", "a\t\r\n"},
+        Case{"OnlyBlankLines", 1252, Q, "\r\n\n\r", ""},
+        Case{"TrailingCrEndsTheLastLine", 1252, Q, "a,\"b\"\r", "a\tb\r\n"},
+        Case{"ClosingQuoteBeforeCrLf", 1252, Q, "\"a\"\r\n\"b\"", "a\r\nb\r\n"},
+        Case{"EmptyInput", 1252, Q, "", ""},
+        // The byte-order mark.
+        Case{"ByteOrderMarkAtTheStartIsDropped", 1252, Q, "\xEF\xBB\xBF\"id\",name\n1,x\n",
+             "id\tname\r\n1\tx\r\n"},
+        Case{"ByteOrderMarkElsewhereIsData", 1252, Q, "a,\xEF\xBB\xBF\n\xEF\xBB\xBF",
+             "a\t\xEF\xBB\xBF\r\n\xEF\xBB\xBF\r\n"},
+        Case{"ByteOrderMarkThenABlankLine", 1252, Q, "\xEF\xBB\xBF\r\n\"a\"\n", "a\r\n"},
+        Case{"ByteOrderMarkAlone", 1252, Q, "\xEF\xBB\xBF", ""},
+        Case{"ByteOrderMarkUnder932", 932, Q, "\xEF\xBB\xBF\"a\",b\n", "a\tb\r\n"},
+        // 0x1A.
+        Case{"EndOfTextIsDataExceptAtTheVeryEnd", 1252, Q, "a,x\x1Ay\n\x1A\x1A", "a\tx\x1Ay\r\n"},
+        Case{"EndOfTextRunInTheMiddleIsData", 1252, Q,
+             "a,b\n\x1A\x1A"
+             "c,d\n",
+             "a\tb\r\n\x1A\x1A"
+             "c\td\r\n"},
+        Case{"EndOfTextAfterACrAtTheEnd", 1252, Q, "a,b\r\x1A", "a\tb\r\n"},
+        Case{"EndOfTextAlone", 1252, Q, "\x1A\x1A\x1A", ""},
+        Case{"EndOfTextInsideQuotesIsData", 1252, Q, "\"a,b\x1A\"\n", "a,b\x1A\r\n"},
+        Case{"EndOfTextAtTheEndInsideQuotes", 1252, Q, "x\n\"a\x1A\x1A", "x\r\na\r\n", 2},
+        // An input that ends inside quotes.
+        Case{"UnclosedQuoteIsWrittenAsRead", 1252, Q, "x\n\"open,\nnever closed",
+             "x\r\nopen,\\nnever closed\r\n", 2},
+        Case{"UnclosedKeepsItsLastCr", 1252, Q, "x,\"open\r", "x\topen\\r\r\n", 1},
+        Case{"UnclosedKeepsItsLastCrLf", 1252, Q, "\"open\r\n", "open\\r\\n\r\n", 1},
+        Case{"UnclosedAfterLineFeedsInsideQuotes", 1252, Q, "a\n\"b\nc\",d\ne,\"f\ng\n",
+             "a\r\nb\\nc\td\r\ne\tf\\ng\\n\r\n", 4},
+        Case{"UnclosedLineCountsEveryLineEnd", 1252, Q, "a\r\r\"b\r\nc\"\n\n\"x\ry",
+             "a\r\nb\\r\\nc\r\nx\\ry\r\n", 6},
+        // The separator.
+        Case{"SemicolonSeparator", 65001, Separator(Q, ';'), "\"M\xC3\xBCller; Hans\";1.234,56\n",
+             "M\xC3\xBCller; Hans\t1.234,56\r\n"},
+        Case{"SemicolonSeparatorEmptyFields", 1252, Separator(Q, ';'), "a,b;;\"c;d\";\n",
+             "a,b\t\tc;d\t\r\n"},
+        Case{"TabSeparator", 1252, Separator(Q, '\t'), "a\t\"b\tc\"\n", "a\tb\\tc\r\n"},
+        Case{"TabSeparatorAfterAClosingQuote", 1252, Separator(Q, '\t'), "\"a\"x\t,\\\n",
+             "ax\t,\\\\\r\n"},
+        Case{"BarSeparator", 1252, Separator(Q, '|'), "\"a|b\"|c,d|\n", "a|b\tc,d\t\r\n"},
+        Case{"BackslashSeparator", 1252, Separator(Q, '\\'), "a\\b\\\"c\\d\"\\\t\n",
+             "a\tb\tc\\\\d\t\\t\r\n"},
+        Case{"SeparatorAsSecondHalfUnder932", 932, Separator(Q, ';'), "\x81;;a\n", "\x81;\ta\r\n"},
+        Case{"BackslashSeparatorAsSecondHalfUnder932", 932, Separator(Q, '\\'),
+             "\x95\\\\x\\\"\x95\\\"\n", "\x95\\\tx\t\x95\\\r\n"},
+        // Record ends.
+        Case{"LfOnly", 1252, LfOnly(Q), "a,\"b\"\n", "a\tb\n"},
+        Case{"LfOnlyWhateverTheLineEnds", 1252, LfOnly(Q), "a\r\nb\rc\n\"d\r\n\"",
+             "a\nb\nc\nd\\r\\n\n"},
+        Case{"LfOnlyUnclosed", 1252, LfOnly(Q), "x,\"open\r", "x\topen\\r\n", 1},
+        // NULLs.
+        Case{"NullsEmptyAndBackslashN", 1252, Nulls(Q), "1,,\"\",\\N,\"\\N\"\n",
+             "1\t\\N\t\t\\N\t\\\\N\r\n"},
+        Case{"WithoutNullsBackslashNIsText", 1252, Q, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+        Case{"NullsSeparatorAlone", 1252, Nulls(Q), ",\n", "\\N\t\\N\r\n"},
+        Case{"NullsTrailingSeparatorAtTheEnd", 1252, Nulls(Q), "a,", "a\t\\N\r\n"},
+        Case{"NullsBlankLinesAreNoRecords", 1252, Nulls(Q), "\n\r\n1\n\"\"\n", "1\r\n\r\n"},
+        Case{"NullsOnlyExactlyBackslashN", 1252, Nulls(Q), "\\N\\N,\\Nx,\"\\N\"x,\\n\n",
+             "\\\\N\\\\N\t\\\\Nx\t\\\\Nx\t\\\\n\r\n"},
+        Case{"NullsUnderOtherOptions", 1252, Nulls(LfOnly(Separator(Q, '\t'))), "\t\\N\t\"\"\r",
+             "\\N\t\\N\t\n"},
+        // Double-byte characters.
+        Case{"SecondHalfUnder932IsNeverEscapedNorASeparator", 932, Q, "\x95\x5C,\x81,x\n",
+             "\x95\x5C\t\x81,x\r\n"},
+        Case{"TheSameBytesUnder1252", 1252, Q, "\x95\x5C,\x81,x\n", "\x95\\\\\t\x81\tx\r\n"},
+        Case{"LeadByteBeforeAQuoteUnder932KeepsTheFieldOpen", 932, Q, "\"\x81\"\",x\"\n",
+             "\x81\"\tx\"\r\n"},
+        Case{"LeadByteBeforeALineEndStandsAlone", 932, Q, "\x81\r\n\"\x81\n\",\x81\n",
+             "\x81\r\n\x81\\n\t\x81\r\n"},
+        Case{"LeadByteBeforeACrTakesIt", 932, Q, "\x81\r,x\n", "\x81\r\tx\r\n"},
+        Case{"LeadByteBeforeACrThenALoneCr", 932, Q, "\x81\r\ra\r\x81\r",
+             "\x81\r\r\na\r\n\x81\r\r\n"},
+        Case{"SecondHalfCrIsNoLineForTheCount", 932, Q, "a\n\"\x81\r\x81\r\"\n\"",
+             "a\r\n\x81\r\x81\r\r\n\r\n", 3},
+        Case{"LeadByteAtTheEnd", 932, Q, "a,\x81", "a\t\x81\r\n"},
+        Case{"FourByteCharactersUnder54936", 54936, Q, "\x81\x30\x81\x30,\x81\\,\"\xFE\"\n",
+             "\x81\x30\x81\x30\t\x81\\\t\xFE\"\\n\r\n", 1},
+        Case{"JohabSecondHalves", 1361, Separator(Q, '|'), "\x88\\|\xD8|,x|\xE0;\n",
+             "\x88\\\t\xD8|,x\t\xE0;\r\n"},
+        Case{"JohabGapBytesStandAlone", 1361, Separator(Q, '|'), "\xD4|\xDF\\|\xFA\"\n",
+             "\xD4\t\xDF\\\\\t\xFA\"\r\n"}),
     [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 // Pieces of CSV with every byte that matters in every role: quoted fields
 // short and long (longer than a block), doubled quotes, quotes where they are
-// data, commas, both line ends inside and outside quotes, lone CRs, TAB,
-// backslash, NUL, 0x1A, and lead bytes followed by a comma, a quote, a
-// backslash or a line end.
-std::string GenerateInput(std::mt19937& random, std::size_t pieces) {
-    static const std::string kPieces[] = {
-        ","s,        "\""s,     "\"\""s,     "\r\n"s,        "\n"s,     "\r"s,     "\x1A"s,
-        "\0"s,       "\t"s,     "\\"s,       "\xE9"s,        "\x81,"s,  "\x81\""s, "\x81\\"s,
-        "\x81\r\n"s, "\x81\n"s, "\x95\x5C"s, "\x82\xA0"s,    "\x81\r"s, ",\""s,    "\",",
-        "\"\r\n"s,   "\n\""s,   ",\"\","s,   "\"a,b\"\"c\""s};
+// data, the separator and the other separators' bytes, every kind of line end
+// inside and outside quotes, blank lines, TAB, backslash, NUL, 0x1A, \N and
+// empty fields, byte-order marks, and lead bytes followed by a separator, a
+// quote, a backslash or a line end. Some inputs begin with a byte-order mark
+// and some end with 0x1A padding.
+std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separator) {
+    const std::string s(1, separator);
+    const std::string kPieces[] = {s,
+                                   s + s,
+                                   ","s,
+                                   ";"s,
+                                   "|"s,
+                                   "\""s,
+                                   "\"\""s,
+                                   "\r\n"s,
+                                   "\n"s,
+                                   "\r"s,
+                                   "\n\n"s,
+                                   "\r\r"s,
+                                   "\r\n\r\n"s,
+                                   "\x1A"s,
+                                   "\x1A\x1A"s,
+                                   "\0"s,
+                                   "\t"s,
+                                   "\\"s,
+                                   "\xE9"s,
+                                   "\x81"s + s,
+                                   "\x81\""s,
+                                   "\x81\\"s,
+                                   "\x81\r\n"s,
+                                   "\x81\n"s,
+                                   "\x95\x5C"s,
+                                   "\x82\xA0"s,
+                                   "\x81\r"s,
+                                   s + "\"",
+                                   "\"" + s,
+                                   "\"\r\n"s,
+                                   "\n\""s,
+                                   s + "\"\"" + s,
+                                   "\"a,b\"\"c\""s,
+                                   s + "\\N" + s,
+                                   "\\N"s,
+                                   "\n\\N"s,
+                                   "\"\\N\""s,
+                                   "\xEF\xBB\xBF"s};
     const std::string text =
         "Lorem ipsum dolor sit amet, consectetur adipiscing elit 0123456789 sed do eiusmod tempor";
-    std::string input;
+    std::string input = random() % 5 == 0 ? "\xEF\xBB\xBF" : "";
     for (std::size_t i = 0; i < pieces; ++i) {
         const unsigned kind = random() % 4;
         if (kind == 0) {
@@ -152,28 +280,32 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces) {
             // A quoted field, sometimes longer than a block, sometimes with a line end in it.
             std::string field = text.substr(0, random() % text.size());
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), "\r\n");
+            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, '\r');
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), "\"\"");
-            input += (random() % 2 == 0 ? ","s : "\n"s) + "\"" + field + "\"";
+            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, separator);
+            input += (random() % 2 == 0 ? s : "\n"s) + "\"" + field + "\"";
         } else {
-            const std::string& piece = kPieces[random() % std::size(kPieces)];
-            // 0x1A ends everything after it: keep it rare so that most inputs run to the end.
-            if (piece == "\x1A" && random() % 8 != 0) continue;
-            input += piece;
+            input += kPieces[random() % std::size(kPieces)];
         }
     }
+    if (random() % 5 == 0) input += std::string(1 + random() % 3, '\x1A');
     return input;
 }
 
-// Generated inputs cut at every offset and at many random ones, so that every
-// special byte, CR LF, lead byte and quote lands on both sides of a cut and
-// at every place in a block.
-TEST(QuotedKernelTest, EveryKernelMatchesTheModelOnGeneratedInputCutAnywhere) {
+// Generated inputs under each option and some together, cut at every offset
+// and at many random ones, so that every special byte, line end, lead byte and
+// quote lands on both sides of a cut and at every place in a block.
+class QuotedGeneratedTest : public testing::TestWithParam<Dialect> {};
+
+TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
+    const Dialect& dialect = GetParam();
     std::mt19937 random(1313);
     for (unsigned number : {1252u, 932u}) {
         const CodePage codePage = CodePage::FromNumber(number);
-        for (int round = 0; round < 60; ++round) {
-            const std::string input = GenerateInput(random, 1 + random() % 24);
-            const reference::QuotedOutput expected = reference::ConvertQuotedFile(input, codePage);
+        for (int round = 0; round < 24; ++round) {
+            const std::string input = GenerateInput(random, 1 + random() % 24, dialect.separator);
+            const reference::QuotedOutput expected =
+                reference::ConvertQuotedFile(input, codePage, dialect);
             std::vector<std::vector<std::size_t>> cuttings{{}};
             for (std::size_t at = 0; at <= input.size(); ++at) cuttings.push_back({at});
             for (int many = 0; many < 20; ++many) {
@@ -184,7 +316,7 @@ TEST(QuotedKernelTest, EveryKernelMatchesTheModelOnGeneratedInputCutAnywhere) {
             for (const NamedKernel& kernel : RunnableKernels()) {
                 for (const std::vector<std::size_t>& cuts : cuttings) {
                     const reference::QuotedOutput got =
-                        Convert(kernel.kernel, input, codePage, cuts);
+                        Convert(kernel.kernel, input, codePage, dialect, cuts);
                     ASSERT_EQ(got.text, expected.text)
                         << kernel.name << " kernel, code page " << number << ", round " << round
                         << ", " << cuts.size() << " cuts, first at "
@@ -196,6 +328,12 @@ TEST(QuotedKernelTest, EveryKernelMatchesTheModelOnGeneratedInputCutAnywhere) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, QuotedGeneratedTest,
+                         testing::ValuesIn(dialects::EachOption(FieldRules::Quoted)),
+                         [](const testing::TestParamInfo<Dialect>& param) {
+                             return dialects::Name(param.param);
+                         });
 
 // KESTROVA_KERNEL names a kernel that runs, or is refused by name; there is no
 // SSE2 quoted kernel, and asking for the SSE2 kernels means the scalar one here.

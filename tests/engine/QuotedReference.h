@@ -1,9 +1,10 @@
 #pragma once
 
 // The quoted-fields conversion written the plain way, to check the engine's
-// kernels against: read the whole file as text, parse it into records of
-// fields, then write each field escaped, the fields joined by TAB and each
-// record ended by CR LF.
+// kernels against: read the whole input, take off what is not data (a UTF-8
+// byte-order mark at the start, 0x1A padding at the end), parse it into
+// records of fields, then write each field escaped, the fields joined by TAB
+// and each record ended by CR LF (or LF).
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "Dialect.h"
+#include "Reference.h"
 
 namespace reference {
 
@@ -23,27 +26,38 @@ struct QuotedOutput {
 struct Field {
     std::string bytes;
     std::vector<bool> secondHalf;
+    bool quoted = false;  // it began with a quote
 };
+
+using Record = std::vector<Field>;
 
 class QuotedParser {
 public:
-    QuotedParser(std::string_view text, const CodePage& codePage)
-        : m_text(text), m_codePage(codePage) {}
+    QuotedParser(std::string_view text, const CodePage& codePage, char separator)
+        : m_text(text), m_codePage(codePage), m_separator(separator) {}
 
-    std::vector<std::vector<Field>> Records() {
-        std::vector<std::vector<Field>> records;
-        while (m_at < m_text.size() && m_unclosedLine == 0) {
-            std::vector<Field> record;
+    std::vector<Record> Records() {
+        std::vector<Record> records;
+        while (!AtEnd()) {
+            // A line end where a record would start ends a blank line: no record.
+            if (const std::size_t end = LineEndLength()) {
+                m_at += end;
+                ++m_line;
+                continue;
+            }
+            Record record;
             for (;;) {
                 record.push_back(NextField());
                 if (AtEnd() || m_unclosedLine != 0) break;
-                const char separator = m_text[m_at++];
-                if (separator == '\n') {
+                if (const std::size_t end = LineEndLength()) {
+                    m_at += end;
                     ++m_line;
                     break;
                 }
+                ++m_at;  // the separator: NextField stops only there or at a line end
             }
             records.push_back(record);
+            if (m_unclosedLine != 0) break;
         }
         return records;
     }
@@ -51,33 +65,47 @@ public:
 
 private:
     bool AtEnd() const { return m_at == m_text.size(); }
-    // Bytes at m_at that make one character: a lead byte and the byte after
-    // it, unless that is LF or NUL, or one byte.
-    std::size_t CharacterLength() const {
-        const bool lead = m_codePage.IsLeadByte(static_cast<unsigned char>(m_text[m_at]));
-        if (lead && m_at + 1 < m_text.size() && m_text[m_at + 1] != '\n' &&
-            m_text[m_at + 1] != '\0')
-            return 2;
-        return 1;
+    char At(std::size_t offset) const {
+        return m_at + offset < m_text.size() ? m_text[m_at + offset] : '\0';
     }
+    bool Has(std::size_t offset) const { return m_at + offset < m_text.size(); }
+    // Bytes at m_at that make one character: a lead byte (by the model's own
+    // table) and the byte after it, unless that byte begins a line end (LF, or
+    // CR LF); else one byte.
+    std::size_t CharacterLength() const {
+        if (!IsLeadByte(m_codePage.Number(), static_cast<unsigned char>(At(0))) || !Has(1))
+            return 1;
+        if (At(1) == '\n' || (At(1) == '\r' && Has(2) && At(2) == '\n')) return 1;
+        return 2;
+    }
+    // The length of the line end at m_at (LF, CR LF or a lone CR), or 0. Only
+    // asked where a character starts, so a second half never counts.
+    std::size_t LineEndLength() const {
+        if (AtEnd()) return 0;
+        if (At(0) == '\n') return 1;
+        if (At(0) != '\r') return 0;
+        return Has(1) && At(1) == '\n' ? 2 : 1;
+    }
+    // One character into `field`, counting the lines it ends.
     void TakeCharacter(Field& field) {
         const std::size_t length = CharacterLength();
+        if (length == 1 && LineEndLength() == 1) ++m_line;  // LF, the LF of CR LF, lone CR
         for (std::size_t k = 0; k < length; ++k) {
-            if (m_text[m_at] == '\n') ++m_line;
             field.bytes += m_text[m_at++];
             field.secondHalf.push_back(k == 1);
         }
     }
-    // Plain data up to the next comma or line end, which stays unread.
+    // Data up to the next separator or line end, which stays unread.
     void TakeRest(Field& field) {
-        while (!AtEnd() && m_text[m_at] != ',' && m_text[m_at] != '\n') TakeCharacter(field);
+        while (!AtEnd() && At(0) != m_separator && LineEndLength() == 0) TakeCharacter(field);
     }
     Field NextField() {
         Field field;
-        if (AtEnd() || m_text[m_at] != '"') {
+        if (AtEnd() || At(0) != '"') {
             TakeRest(field);
             return field;
         }
+        field.quoted = true;
         const std::uint64_t openedOn = m_line;
         ++m_at;
         for (;;) {
@@ -85,8 +113,8 @@ private:
                 m_unclosedLine = openedOn;
                 return field;
             }
-            if (m_text[m_at] == '"' && CharacterLength() == 1) {
-                if (m_at + 1 < m_text.size() && m_text[m_at + 1] == '"') {
+            if (At(0) == '"') {
+                if (Has(1) && At(1) == '"') {
                     field.bytes += '"';
                     field.secondHalf.push_back(false);
                     m_at += 2;
@@ -102,6 +130,7 @@ private:
 
     std::string_view m_text;
     const CodePage& m_codePage;
+    char m_separator;
     std::size_t m_at = 0;
     std::uint64_t m_line = 1;
     std::uint64_t m_unclosedLine = 0;
@@ -135,27 +164,41 @@ inline std::string Escape(const Field& field) {
     return out;
 }
 
-inline QuotedOutput ConvertQuotedFile(std::string_view file, const CodePage& codePage) {
-    file = file.substr(0, file.find('\x1A'));
-    std::string text;
-    for (std::size_t i = 0; i < file.size(); ++i) {
-        if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) text += file[i];
-    }
-    // A CR at the very end ends the last line, as in the plain conversion.
-    if (!text.empty() && text.back() == '\r') text.back() = '\n';
-    // The last record needs no LF; an LF inside a quoted field that never closes is data.
-    QuotedParser parser(text, codePage);
-    const std::vector<std::vector<Field>> records = parser.Records();
+// NULL, with NULLs on: unquoted and empty, or unquoted and exactly \N.
+inline bool IsNull(const Field& field) {
+    return !field.quoted && (field.bytes.empty() || field.bytes == "\\N");
+}
 
-    QuotedOutput output;
-    output.unclosedQuoteLine = parser.UnclosedLine();
-    for (const std::vector<Field>& record : records) {
+struct QuotedRecords {
+    std::vector<std::string> records;  // each converted, with its record end
+    std::uint64_t unclosedQuoteLine = 0;
+};
+
+inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage& codePage,
+                                          const Dialect& dialect = {FieldRules::Quoted}) {
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
+    while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
+    QuotedParser parser(file, codePage, dialect.separator);
+    QuotedRecords converted;
+    for (const Record& record : parser.Records()) {
+        std::string line;
         for (std::size_t f = 0; f < record.size(); ++f) {
-            if (f != 0) output.text += '\t';
-            output.text += Escape(record[f]);
+            if (f != 0) line += '\t';
+            line += dialect.nulls && IsNull(record[f]) ? "\\N" : Escape(record[f]);
         }
-        output.text += "\r\n";
+        line += dialect.lfOnly ? "\n" : "\r\n";
+        converted.records.push_back(line);
     }
+    converted.unclosedQuoteLine = parser.UnclosedLine();
+    return converted;
+}
+
+inline QuotedOutput ConvertQuotedFile(std::string_view file, const CodePage& codePage,
+                                      const Dialect& dialect = {FieldRules::Quoted}) {
+    const QuotedRecords converted = ConvertQuotedRecords(file, codePage, dialect);
+    QuotedOutput output;
+    for (const std::string& record : converted.records) output.text += record;
+    output.unclosedQuoteLine = converted.unclosedQuoteLine;
     return output;
 }
 

@@ -21,6 +21,8 @@ TEST(SystemCodePageTest, NamesTheEastAsianCharacterSets) {
         {"zh_CN.gb2312", 936},
         {"ko_KR.EUC-KR", 949},
         {"zh_TW.Big5", 950},
+        {"zh_CN.GB18030", 54936},
+        {"ko_KR.JOHAB", 1361},
         {"en_US.UTF-8", 0},
         {"ja_JP.UTF-8", 0},
         {"C", 0},
@@ -30,7 +32,7 @@ TEST(SystemCodePageTest, NamesTheEastAsianCharacterSets) {
 }
 
 TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
-    for (const unsigned number : {932u, 936u, 949u, 950u, 437u, 1252u, 65001u}) {
+    for (const unsigned number : {932u, 936u, 949u, 950u, 54936u, 1361u, 437u, 1252u, 65001u}) {
         const CodePage codePage = CodePage::FromNumber(number);
         bool anyLead = false;
         for (unsigned octet = 0; octet < 256; ++octet) {
@@ -47,7 +49,7 @@ TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
 // (the kernel tests compare every other one with the reference).
 std::string Converted(const std::string& input, const CodePage& codePage) {
     TextConverter converter(codePage, Dialect{}, ChosenConvertKernel().kernel);
-    std::string output(TextConverter::MaxOutput(input.size()) + TextConverter::MaxOutput(0), '\0');
+    std::string output(converter.MaxOutput(input.size()) + converter.MaxOutput(0), '\0');
     std::size_t size = converter.Convert(input.data(), input.size(), output.data());
     size += converter.Finish(output.data() + size);
     output.resize(size);
@@ -70,6 +72,12 @@ TEST(LeadByteTest, EachDoubleByteCodePageKeepsWhatItsCharactersHide) {
         {936, "\x81,\xA0,\xFE\"x\"\x80,\xFF,\n", "\x81,\xA0,\xFE\"x\x80\t\xFF\t\r\n"},
         {949, "\xB0,\xA1\"\xFE,a,\x80,\xFD,\n", "\xB0,\xA1\"\xFE,a\t\x80\t\xFD,\r\n"},
         {950, "\xA4,\xF9\"\x81,\xFE\"b\"\xA0,\n", "\xA4,\xF9\"\x81,\xFE\"b\xA0,\r\n"},
+        // The second halves of a four-byte character are digits.
+        {54936, "\x81\x30\x81\x30,\x81,\xFE\"x\"\x80,\xFF,\n",
+         "\x81\x30\x81\x30\t\x81,\xFE\"x\x80\t\xFF\t\r\n"},
+        // Each end of Johab's three lead ranges, and the bytes just outside them.
+        {1361, "\x84,\xD3\"\xD4,\xD8,\xDE\"\xDF,\xE0,\xF9\"\xFA,\x83,\n",
+         "\x84,\xD3\"\xD4\t\xD8,\xDE\"\xDF\t\xE0,\xF9\"\xFA\t\x83\t\r\n"},
         {1252, "\x81,\xE0\"x\xFE,\n", "\x81\t\xE0x\xFE\t\r\n"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Reference.h"
+#include "TestDialects.h"
 #include "TextConverter.h"
 
 namespace {
@@ -13,24 +14,24 @@ using namespace std::string_literals;
 
 // Converts `input` handed over in pieces that end at the given offsets.
 std::string Convert(const std::string& input, const CodePage& codePage,
-                    const std::vector<std::size_t>& cuts = {}) {
+                    const std::vector<std::size_t>& cuts = {}, const Dialect& dialect = {}) {
     const KernelChoice& kernel = ChosenConvertKernel();
     if (!kernel.kernel) {
         ADD_FAILURE() << kernel.refusal;
         return {};
     }
-    TextConverter converter(codePage, Dialect{}, kernel.kernel);
+    TextConverter converter(codePage, dialect, kernel.kernel);
     std::string output;
     std::size_t start = 0;
     std::vector<std::size_t> ends = cuts;
     ends.push_back(input.size());
     for (std::size_t end : ends) {
-        std::vector<char> out(TextConverter::MaxOutput(end - start));
+        std::vector<char> out(converter.MaxOutput(end - start));
         output.append(out.data(), converter.Convert(input.data() + start, end - start, out.data()));
         start = end;
     }
-    char tail[TextConverter::MaxOutput(0)];
-    output.append(tail, converter.Finish(tail));
+    std::vector<char> tail(converter.MaxOutput(0));
+    output.append(tail.data(), converter.Finish(tail.data()));
     return output;
 }
 
@@ -38,6 +39,8 @@ struct FileCase {
     const char* name;
     std::string input;
     std::string expected;
+    Dialect dialect = {};
+    unsigned codePage = 1252;
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -47,39 +50,71 @@ class TextConverterFileTest : public testing::TestWithParam<FileCase> {};
 
 TEST_P(TextConverterFileTest, ConvertsWholeAndCutAtEveryOffset) {
     const FileCase& c = GetParam();
-    const CodePage codePage = CodePage::FromNumber(1252);
-    EXPECT_EQ(Convert(c.input, codePage), c.expected);
-    EXPECT_EQ(reference::ConvertFile(c.input, codePage), c.expected);
+    const CodePage codePage = CodePage::FromNumber(c.codePage);
+    EXPECT_EQ(reference::ConvertFile(c.input, codePage, c.dialect), c.expected) << "the model";
+    EXPECT_EQ(Convert(c.input, codePage, {}, c.dialect), c.expected);
     for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
-        EXPECT_EQ(Convert(c.input, codePage, {cut}), c.expected) << "cut at " << cut;
+        EXPECT_EQ(Convert(c.input, codePage, {cut}, c.dialect), c.expected) << "cut at " << cut;
     }
 }
 
+using dialects::LfOnly;
+using dialects::Separator;
+const Dialect kPlain = dialects::Plain();
+
 INSTANTIATE_TEST_SUITE_P(
     Files, TextConverterFileTest,
-    testing::Values(FileCase{"CrLfAndLfLineEnds", "a,b\r\n\"c\",d\n", "a\tb\r\nc\td\r\n"},
-                    FileCase{"LastLineWithoutLineFeedIsKept", "a,b\nc,d", "a\tb\r\nc\td\r\n"},
-                    FileCase{"TrailingCarriageReturnEndsTheLastLine", "a,b\nc,d\r",
-                             "a\tb\r\nc\td\r\n"},
-                    FileCase{"LoneCarriageReturnsAreOrdinaryBytes", "a\rb\rc", "a\rb\rc\r\n"},
-                    FileCase{"LoneCarriageReturnBeforeLineFeedPair", "x\r\r\n", "x\r\r\n"},
-                    FileCase{"EndOfTextStopsTheInput",
-                             "a,b\n\x1A"
-                             "c,d\n",
-                             "a\tb\r\n"},
-                    FileCase{"EndOfTextClosesAnUnfinishedLine",
-                             "a,b\x1A"
-                             "c\n",
-                             "a\tb\r\n"},
-                    FileCase{"CarriageReturnBeforeEndOfText", "a\r\x1A\n", "a\r\n"},
-                    FileCase{"EmptyInput", "", ""},
-                    FileCase{"OnlyEndOfText",
-                             "\x1A"
-                             "a,b\n",
-                             ""},
-                    FileCase{"EmptyLinesStay", "\n\r\n\n", "\r\n\r\n\r\n"},
-                    FileCase{"HighBytesAndNulPass", "\xFF,\0\n"s, "\xFF\t\0\r\n"s},
-                    FileCase{"QuoteOnlyLineKeepsItsLineEnd", "\"", "\r\n"}),
+    testing::Values(
+        FileCase{"CrLfAndLfLineEnds", "a,b\r\n\"c\",d\n", "a\tb\r\nc\td\r\n"},
+        FileCase{"LastLineWithoutLineFeedIsKept", "a,b\nc,d", "a\tb\r\nc\td\r\n"},
+        FileCase{"TrailingCarriageReturnEndsTheLastLine", "a,b\nc,d\r", "a\tb\r\nc\td\r\n"},
+        FileCase{"LoneCarriageReturnsAreOrdinaryBytes", "a\rb\rc", "a\rb\rc\r\n"},
+        FileCase{"LoneCarriageReturnBeforeLineFeedPair", "x\r\r\n", "x\r\r\n"},
+        FileCase{"EndOfTextStopsTheInput",
+                 "a,b\n\x1A"
+                 "c,d\n",
+                 "a\tb\r\n"},
+        FileCase{"EndOfTextClosesAnUnfinishedLine",
+                 "a,b\x1A"
+                 "c\n",
+                 "a\tb\r\n"},
+        FileCase{"CarriageReturnBeforeEndOfText", "a\r\x1A\n", "a\r\n"},
+        FileCase{"EmptyInput", "", ""},
+        FileCase{"OnlyEndOfText",
+                 "\x1A"
+                 "a,b\n",
+                 ""},
+        FileCase{"EmptyLinesStay", "\n\r\n\n", "\r\n\r\n\r\n"},
+        FileCase{"HighBytesAndNulPass", "\xFF,\0\n"s, "\xFF\t\0\r\n"s},
+        FileCase{"QuoteOnlyLineKeepsItsLineEnd", "\"", "\r\n"},
+        FileCase{"ByteOrderMarkIsData",
+                 "\xEF\xBB\xBF"
+                 "a,b\n",
+                 "\xEF\xBB\xBF"
+                 "a\tb\r\n"},
+        // The separator, and the commas it leaves alone.
+        FileCase{"SemicolonSeparatorKeepsCommas", "a;\"b,c\"\n", "a\tb,c\r\n",
+                 Separator(kPlain, ';')},
+        FileCase{"QuotedSemicolonsAreSeparatorsToo", "\"a;b\";;c,\n", "a\tb\t\tc,\r\n",
+                 Separator(kPlain, ';')},
+        FileCase{"TabSeparator", "a\t\"b\"\t\"c\",\n", "a\tb\tc,\r\n", Separator(kPlain, '\t')},
+        FileCase{"BarSeparator", "a|b,c|\"d|e\"\n", "a\tb,c\td\te\r\n", Separator(kPlain, '|')},
+        FileCase{"BackslashSeparator", "a\\b\\\\\"c\",\n", "a\tb\t\tc,\r\n",
+                 Separator(kPlain, '\\')},
+        FileCase{"SeparatorAsSecondHalfUnder932", "\x81;;a\x95\\\n", "\x81;\ta\x95\\\r\n",
+                 Separator(kPlain, ';'), 932},
+        FileCase{"BackslashAsSecondHalfUnder932", "\x95\\\\x\n", "\x95\\\tx\r\n",
+                 Separator(kPlain, '\\'), 932},
+        // LF-only record ends.
+        FileCase{"LfOnly", "a,b\r\nc\n", "a\tb\nc\n", LfOnly(kPlain)},
+        FileCase{"LfOnlyKeepsLoneCrsAndEndsTheLastLine", "a\rb\n\nc\r", "a\rb\n\nc\n",
+                 LfOnly(kPlain)},
+        FileCase{"LfOnlyAfterEndOfText",
+                 "a\x1A"
+                 "b\n",
+                 "a\n", LfOnly(kPlain)},
+        FileCase{"LfOnlyWithASeparator", "x;y,\"z\"\r\n\r\n", "x\ty,z\n\n",
+                 LfOnly(Separator(kPlain, ';'))}),
     [](const testing::TestParamInfo<FileCase>& param) { return param.param.name; });
 
 TEST(TextConverterTest, DoubleByteCharacterEndsWithTheRecord) {
@@ -97,22 +132,33 @@ TEST(TextConverterTest, LongRecordIsConvertedWhole) {
     EXPECT_EQ(expected.size(), 100000 / 4 * 2 + 2);
 }
 
+class TextConverterDialectTest : public testing::TestWithParam<Dialect> {};
+
 // Generated inputs, dense in the bytes that matter, in every kind of code page.
-TEST(TextConverterTest, AgreesWithTheReferenceOnGeneratedInput) {
-    const std::string alphabet = "ab,,\"\"\r\r\n\n\t\x81\xE9\xFE\xA1\x40"s + '\0';
+TEST_P(TextConverterDialectTest, AgreesWithTheReferenceOnGeneratedInput) {
+    const Dialect& dialect = GetParam();
+    const std::string alphabet =
+        "ab,,;|\\\"\"\r\r\n\n\t\x81\xE9\xFE\xA1\x40\x84\xD8\xEF\xBB\xBF"s + '\0';
     std::mt19937 random(20261211);
-    for (unsigned number : {1252u, 932u, 936u, 949u, 950u}) {
+    for (unsigned number : {1252u, 932u, 936u, 949u, 950u, 54936u, 1361u}) {
         const CodePage codePage = CodePage::FromNumber(number);
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 200; ++round) {
             std::string input(random() % 64, ' ');
             for (char& byte : input) byte = alphabet[random() % alphabet.size()];
             if (random() % 8 == 0 && !input.empty()) input[random() % input.size()] = '\x1A';
             std::vector<std::size_t> cuts;
             for (std::size_t at = 0; at < input.size(); at += 1 + random() % 7) cuts.push_back(at);
-            EXPECT_EQ(Convert(input, codePage, cuts), reference::ConvertFile(input, codePage))
+            ASSERT_EQ(Convert(input, codePage, cuts, dialect),
+                      reference::ConvertFile(input, codePage, dialect))
                 << "code page " << number << ", input of " << input.size() << " bytes";
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, TextConverterDialectTest,
+                         testing::ValuesIn(dialects::EachOption(FieldRules::Plain)),
+                         [](const testing::TestParamInfo<Dialect>& param) {
+                             return dialects::Name(param.param);
+                         });
 
 }  // namespace

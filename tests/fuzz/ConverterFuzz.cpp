@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, to the streaming converter
-// under an arbitrary code page, in the plain conversion or the one that keeps
-// quoted fields whole, and stops at the first output that differs from the
-// model of that conversion.
+// under an arbitrary code page and dialect (separator, record end, NULLs), in
+// the plain conversion or the one that keeps quoted fields whole, and stops at
+// the first output that differs from the model of that conversion.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -21,7 +21,9 @@
 namespace {
 
 // The double-byte code pages with their own lead bytes, and single-byte ones.
-constexpr unsigned kCodePages[] = {932, 936, 949, 950, 1252, 65001};
+constexpr unsigned kCodePages[] = {932, 936, 949, 950, 54936, 1361, 1252, 65001};
+// The separators people use, and the two that are also escaped bytes.
+constexpr char kSeparators[] = {',', ';', '\t', '|', '\\'};
 
 template <class Converter>
 std::string Convert(Converter& converter, const std::string& text,
@@ -61,34 +63,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
-    // The code page and the cutting come from the end of the data, the text from the rest.
+    // The code page, the dialect and the cutting come from the end of the data,
+    // the text from the rest.
     const CodePage codePage = CodePage::FromNumber(provider.PickValueInArray(kCodePages));
-    const bool quotedFields = provider.ConsumeBool();
+    Dialect dialect;
+    dialect.fields = provider.ConsumeBool() ? FieldRules::Quoted : FieldRules::Plain;
+    dialect.separator = provider.PickValueInArray(kSeparators);
+    dialect.lfOnly = provider.ConsumeBool();
+    dialect.nulls = provider.ConsumeBool() && dialect.Quoted();
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
     const std::string text = provider.ConsumeRemainingBytesAsString();
 
-    if (quotedFields) {
-        QuotedConverter converter(codePage, Dialect{FieldRules::Quoted},
-                                  ChosenQuotedKernel().kernel);
-        const reference::QuotedOutput expected = reference::ConvertQuotedFile(text, codePage);
+    if (dialect.Quoted()) {
+        QuotedConverter converter(codePage, dialect, ChosenQuotedKernel().kernel);
+        const reference::QuotedOutput expected =
+            reference::ConvertQuotedFile(text, codePage, dialect);
         const std::string actual = Convert(converter, text, cuts);
         if (actual != expected.text ||
             converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
             std::fprintf(stderr,
-                         "Quoted fields: output differs from the model (code page %u, %zu bytes "
-                         "in)\n",
-                         codePage.Number(), text.size());
+                         "Quoted fields: output differs from the model (code page %u, separator "
+                         "0x%02X, lf %d, nulls %d, %zu bytes in)\n",
+                         codePage.Number(), static_cast<unsigned>(dialect.separator),
+                         dialect.lfOnly, dialect.nulls, text.size());
             std::abort();
         }
         return 0;
     }
-    TextConverter converter(codePage, Dialect{}, ChosenConvertKernel().kernel);
-    const std::string expected = reference::ConvertFile(text, codePage);
+    TextConverter converter(codePage, dialect, ChosenConvertKernel().kernel);
+    const std::string expected = reference::ConvertFile(text, codePage, dialect);
     const std::string actual = Convert(converter, text, cuts);
     if (actual != expected) {
-        std::fprintf(stderr, "Output differs from the reference (code page %u, %zu bytes in)\n",
-                     codePage.Number(), text.size());
+        std::fprintf(stderr,
+                     "Output differs from the reference (code page %u, separator 0x%02X, lf %d, "
+                     "%zu bytes in)\n",
+                     codePage.Number(), static_cast<unsigned>(dialect.separator), dialect.lfOnly,
+                     text.size());
         std::abort();
     }
     return 0;

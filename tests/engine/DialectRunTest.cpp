@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ConversionRun.h"
+#include "FaultyFiles.h"
+#include "JoinedConversion.h"
+#include "QuotedReference.h"
+#include "Reference.h"
+#include "TempFolder.h"
+#include "TestDialects.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The records the models make of one input, each with its record end.
+std::vector<std::string> ModelRecords(const std::string& text, const ConversionOptions& options) {
+    if (options.dialect.Quoted())
+        return reference::ConvertQuotedRecords(text, options.codePage, options.dialect).records;
+    return reference::ConvertRecords(text, options.codePage, options.dialect);
+}
+
+std::string Joined(const std::vector<std::string>& records, std::size_t from = 0) {
+    std::string joined;
+    for (std::size_t k = from; k < records.size(); ++k) joined += records[k];
+    return joined;
+}
+
+ConversionOptions Options(const Dialect& dialect) {
+    ConversionOptions options;
+    options.codePage = CodePage::FromNumber(1252);
+    options.dialect = dialect;
+    return options;
+}
+
+class DialectRunTest : public testing::Test {
+protected:
+    // Writes each text to an input of its own, in order.
+    std::vector<std::string> Inputs(const std::vector<std::string>& texts) {
+        std::vector<std::string> paths;
+        for (const std::string& text : texts) {
+            paths.push_back(folder / ("in" + std::to_string(paths.size()) + ".csv"));
+            WriteBytes(paths.back(), text);
+        }
+        return paths;
+    }
+
+    ConversionOutcome RunAll(const std::vector<std::string>& paths,
+                             const ConversionOptions& options) {
+        std::string outputPath = output;
+        return ConvertFiles(paths, outputPath, files, options);
+    }
+
+    TempFolder folder;
+    FaultyFiles files;
+    std::string output = folder / "out.tab";
+};
+
+const Dialect kPlain = dialects::Plain();
+const Dialect kQuoted = dialects::Quoted();
+
+// The first record of every input goes, whatever it is made of: in the quoted
+// mode it comes after the byte-order mark and blank lines and may span lines;
+// in the plain mode it is the first line, blank or not.
+TEST_F(DialectRunTest, SkipHeaderDropsEveryInputsFirstRecord) {
+    const std::vector<std::string> texts = {
+        "id,n\n1,x\n",
+        "\xEF\xBB\xBF\r\n\n\"i\nd\",n\r\n2,y",
+        "\n\"a\",b\n3,z\n",
+        "only,header",
+    };
+    for (const Dialect& dialect : {kPlain, kQuoted, dialects::LfOnly(kQuoted)}) {
+        SCOPED_TRACE(dialects::Describe(dialect));
+        const ConversionOptions options =
+            Options(dialects::WithHeader(dialect, Dialect::Header::Skip));
+        WriteBytes(output, "kept\n");
+        std::string expected = "kept\n";
+        for (const std::string& text : texts) expected += Joined(ModelRecords(text, options), 1);
+        const ConversionOutcome outcome = RunAll(Inputs(texts), options);
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), expected);
+    }
+    // The same rule for one input, and the expected text spelled out once.
+    const std::string input = folder / "one.csv";
+    WriteBytes(input, "id,n\n1,x\n");
+    std::string outputPath = folder / "one.tab";
+    const ConversionOutcome outcome = ConvertFile(
+        input, outputPath, files, Options(dialects::WithHeader(kPlain, Dialect::Header::Skip)));
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(ReadBytes(outputPath), "1\tx\r\n");
+}
+
+TEST_F(DialectRunTest, HeaderOnceWritesTheFirstHeaderOnly) {
+    // The same header, converted, as the first input's: other quotes, line
+    // ends and, in the quoted mode, a byte-order mark.
+    for (const Dialect& dialect : {kPlain, kQuoted}) {
+        SCOPED_TRACE(dialects::Describe(dialect));
+        const std::string bom = dialect.Quoted() ? "\xEF\xBB\xBF" : "";
+        const std::vector<std::string> paths =
+            Inputs({"id,n\n1,x\n", bom + "\"id\",n\r\n2,y\n", "id,\"n\"\n3,z"});
+        ConversionOptions options = Options(dialects::WithHeader(dialect, Dialect::Header::Once));
+        std::filesystem::remove(output);
+        ConversionOutcome outcome = RunAll(paths, options);
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n2\ty\r\n3\tz\r\n");
+
+        // The output held the header before the run: it is not written again.
+        options.headerWritten = true;
+        WriteBytes(output, "id\tn\r\n0\tw\r\n");
+        outcome = RunAll(paths, options);
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "id\tn\r\n0\tw\r\n1\tx\r\n2\ty\r\n3\tz\r\n");
+    }
+}
+
+TEST_F(DialectRunTest, HeaderOnceWithOneInput) {
+    const std::string input = folder / "one.csv";
+    WriteBytes(input, "id,n\n1,x\n");
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Dialect::Header::Once));
+    std::string outputPath = output;
+    EXPECT_TRUE(ConvertFile(input, outputPath, files, options).completed);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+    options.headerWritten = true;
+    EXPECT_TRUE(ConvertFile(input, outputPath, files, options).completed);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n1\tx\r\n");
+}
+
+TEST_F(DialectRunTest, ADifferingHeaderStopsTheRunBeforeThatInputsRecords) {
+    for (const Dialect& dialect : {kPlain, kQuoted}) {
+        SCOPED_TRACE(dialects::Describe(dialect));
+        const std::vector<std::string> paths =
+            Inputs({"id,n\n1,x\n", "id,n\n2,y\n", "id,name\n3,z\n", "id,n\n4,w\n"});
+        ConversionOptions options = Options(dialects::WithHeader(dialect, Dialect::Header::Once));
+        for (const bool headerWritten : {false, true}) {
+            options.headerWritten = headerWritten;
+            WriteBytes(output, "kept\r\n");
+            const ConversionOutcome outcome = RunAll(paths, options);
+            EXPECT_FALSE(outcome.completed);
+            EXPECT_EQ(outcome.kind, ConversionProblem::HeaderDiffers);
+            EXPECT_EQ(outcome.file, paths[2]);
+            EXPECT_EQ(outcome.input, paths[0]);
+            EXPECT_NE(outcome.problem.find(paths[2]), std::string::npos) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output),
+                      "kept\r\n"s + (headerWritten ? "" : "id\tn\r\n") + "1\tx\r\n2\ty\r\n");
+        }
+    }
+}
+
+struct WideCase {
+    const char* encoding;
+    std::string text;  // begins with the byte-order mark of `encoding`
+};
+
+const WideCase kWide[] = {
+    {"UTF-16LE",
+     "\xFF\xFE"
+     "a\0,\0b\0\n\0"s},
+    {"UTF-16BE", "\xFE\xFF\0a\0,\0b\0\n"s},
+    {"UTF-32LE", "\xFF\xFE\0\0a\0\0\0,\0\0\0"s},
+    {"UTF-32BE", "\0\0\xFE\xFF\0\0\0a\0\0\0,"s},
+};
+
+// An input with a UTF-16 or UTF-32 byte-order mark is refused before anything
+// of it is written; the inputs before it stay, and the run stops there.
+TEST_F(DialectRunTest, WideUnicodeInputsAreRefusedInBothModes) {
+    for (const Dialect& dialect : {kPlain, kQuoted}) {
+        for (const WideCase& wide : kWide) {
+            SCOPED_TRACE(dialects::Describe(dialect) + ", " + wide.encoding);
+            const std::vector<std::string> paths = Inputs({"a,1\n", wide.text, "c,3\n"});
+            ConversionOptions options = Options(dialect);
+            options.refuseWideUnicode = true;
+            WriteBytes(output, "kept\r\n");
+            ConversionOutcome outcome = RunAll(paths, options);
+            EXPECT_FALSE(outcome.completed);
+            EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
+            EXPECT_EQ(outcome.encoding, wide.encoding);
+            EXPECT_EQ(outcome.file, paths[1]);
+            EXPECT_EQ(ReadBytes(output), "kept\r\na\t1\r\n");
+
+            // One input alone: nothing written.
+            const std::string single = folder / "single.tab";
+            std::filesystem::remove(single);
+            std::string singlePath = single;
+            outcome = ConvertFile(paths[1], singlePath, files, options);
+            EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
+            EXPECT_EQ(outcome.encoding, wide.encoding);
+            EXPECT_EQ(ReadBytes(single), "");
+
+            // Without the option (the window's way) the bytes are converted as they are.
+            options.refuseWideUnicode = false;
+            WriteBytes(output, "");
+            outcome = RunAll(paths, options);
+            EXPECT_EQ(outcome.kind, ConversionProblem::None) << outcome.problem;
+            std::string expected;
+            for (const std::string& text : {"a,1\n"s, wide.text, "c,3\n"s})
+                expected += Joined(ModelRecords(text, options));
+            EXPECT_EQ(ReadBytes(output), expected);
+        }
+    }
+}
+
+// In the quoted mode each input's own byte-order mark is dropped, not only the first's.
+TEST_F(DialectRunTest, EachInputsByteOrderMarkIsDroppedInTheQuotedMode) {
+    const std::vector<std::string> paths =
+        Inputs({"\xEF\xBB\xBF\"id\",n\n1,x\n", "\xEF\xBB\xBF\"2\",y\n", "\xEF\xBB\xBF"});
+    WriteBytes(output, "");
+    const ConversionOutcome outcome = RunAll(paths, Options(kQuoted));
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n2\ty\r\n");
+}
+
+// The plain mode notices the first input whose first MiB has a quoted field
+// (a quote at a field's start) with a separator or a line break inside.
+TEST_F(DialectRunTest, NoticesTheFirstInputWithQuotedFieldsThatReadDifferently) {
+    const std::string plain = "a,b\n\"c\",d\n";
+    const std::string farOff = std::string(1 << 20, 'x') + "\n\"a,b\"\n";
+    const struct {
+        const char* name;
+        char separator;
+        std::vector<std::string> texts;
+        int noticed;  // the index of the input named, or -1
+    } cases[] = {
+        {"Separator", ',', {plain, "x,\"a,b\"\n", "\"c,d\"\n"}, 1},
+        {"LineFeed", ',', {plain, plain, "\"a\nb\"\n"}, 2},
+        {"CarriageReturn", ',', {"\"a\rb\",c\n"}, 0},
+        {"AtTheStartOfTheSecondLine", ',', {"x\n\"a,b\""}, 0},
+        {"OtherSeparator", ';', {"\"a,b\";c\n", "\"a;b\";c\n"}, 1},
+        {"None", ',', {plain, "a\"b,c\"\n\"x\"\"y\",z\n", "\"\",\"q\"\n"}, -1},
+        {"BeyondTheFirstMebibyte", ',', {farOff}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionOptions options = Options(dialects::Separator(kPlain, c.separator));
+        options.noticeQuotedFields = true;
+        const std::vector<std::string> paths = Inputs(c.texts);
+        WriteBytes(output, "");
+        const ConversionOutcome outcome = RunAll(paths, options);
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(outcome.quotedFieldsIn,
+                  c.noticed < 0 ? "" : paths[static_cast<std::size_t>(c.noticed)]);
+        // Noticing changes nothing in the output (a MiB long: compared unprinted).
+        std::string expected;
+        for (const std::string& text : c.texts) expected += Joined(ModelRecords(text, options));
+        EXPECT_TRUE(ReadBytes(output) == expected);
+        for (const std::string& path : paths) std::filesystem::remove(path);
+    }
+}
+
+}  // namespace
