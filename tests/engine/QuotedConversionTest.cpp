@@ -52,7 +52,7 @@ TEST_F(QuotedConversionTest, UnclosedQuotedFieldIsWrittenThenNamedWithItsLine) {
 class GeneratedFiles final : public FileSystem {
 public:
     static constexpr std::string_view kPiece = "ab,\"\"cd\r\n";
-    static constexpr std::string_view kPieceOut = "ab,\"cd\\n";
+    static constexpr std::string_view kPieceOut = "ab,\"cd\\r\\n";
 
     explicit GeneratedFiles(std::uint64_t pieces) : m_pieces(pieces) {}
 
@@ -137,7 +137,7 @@ TEST(QuotedMemoryTest, OneGibibyteFieldTakesLittleMemory) {
     const std::uint64_t grown = PeakResidentKiB() - before;
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     EXPECT_EQ(files.written, pieces * GeneratedFiles::kPieceOut.size() + 2);
-    EXPECT_EQ(files.tail.substr(files.tail.size() - 10), "ab,\"cd\\n\r\n");
+    EXPECT_EQ(files.tail.substr(files.tail.size() - 12), "ab,\"cd\\r\\n\r\n");
     EXPECT_LT(grown, 16u * 1024) << "KiB";
 }
 #endif
