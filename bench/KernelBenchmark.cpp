@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ConvertKernel.h"
 #include "CsvGenerator.h"
-#include "QuotedKernel.h"
+#include "Kernels.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ void Memcpy(benchmark::State& state) {
 }
 
 void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text) {
-    const ConvertKernel kernel = ConvertKernelNamed(name);
+    const Kernels* const kernels = KernelsNamed(name);
+    const ConvertKernel kernel = kernels ? kernels->plain : nullptr;
     if (!kernel) {
         state.SkipWithError("this processor cannot run the kernel");
         return;
@@ -50,7 +50,8 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
 
 // The same for the kernels that keep quoted fields whole.
 void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text) {
-    const QuotedKernel kernel = QuotedKernelNamed(name);
+    const Kernels* const kernels = KernelsNamed(name);
+    const QuotedKernel kernel = kernels ? kernels->quoted : nullptr;
     if (!kernel) {
         state.SkipWithError("this processor cannot run the kernel");
         return;

@@ -7,6 +7,7 @@
 
 #include "Buffer.h"
 #include "ByteOrderMark.h"
+#include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedFieldNotice.h"
 #include "RecordWriter.h"
@@ -140,21 +141,18 @@ ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputP
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const ConversionOptions& options,
                               HeaderCheck& headers) {
-    const bool quoted = options.dialect.Quoted();
-    const KernelChoice& kernel = ChosenConvertKernel();
-    const QuotedKernelChoice& quotedKernel = ChosenQuotedKernel();
-    if (!quoted && !kernel.kernel) return KernelRefused(kernel.refusal);
-    if (quoted && !quotedKernel.kernel) return KernelRefused(quotedKernel.refusal);
+    const KernelChoice& kernels = ChosenKernels();
+    if (!kernels.kernels) return KernelRefused(kernels.refusal);
     if (inputPath.empty()) return NoInputGiven();
     std::string reason;
     const std::unique_ptr<InputFile> input = files.OpenForReading(inputPath, reason);
     if (!input) return CannotOpenInput(inputPath, reason);
 
-    if (quoted) {
-        QuotedConverter converter(options.codePage, options.dialect, quotedKernel.kernel);
+    if (options.dialect.Quoted()) {
+        QuotedConverter converter(options.codePage, options.dialect, kernels.kernels->quoted);
         return ConvertWith(inputPath, *input, converter, outputPath, files, options, headers);
     }
-    TextConverter converter(options.codePage, options.dialect, kernel.kernel);
+    TextConverter converter(options.codePage, options.dialect, kernels.kernels->plain);
     return ConvertWith(inputPath, *input, converter, outputPath, files, options, headers);
 }
 

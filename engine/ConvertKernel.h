@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "CodePage.h"
 #include "Dialect.h"
@@ -39,24 +38,3 @@ std::size_t ConvertAvx2(const char* in, std::size_t size, char* out, ConverterSt
 std::size_t ConvertAvx512(const char* in, std::size_t size, char* out, ConverterState& state,
                           const CodePage& codePage, const Dialect& dialect);
 #endif
-
-// The kernel this process uses: the fastest one the processor runs, chosen at
-// first use. KESTROVA_KERNEL=scalar|sse2|avx2|avx512 forces one (for tests and
-// measurements); a name the processor cannot run, or an unknown one, gives no
-// kernel and a refusal that says why, never another kernel in its place.
-struct KernelChoice {
-    ConvertKernel kernel = nullptr;
-    std::string refusal;
-};
-const KernelChoice& ChosenConvertKernel();
-// The choice for a KESTROVA_KERNEL of `forced` (null: not set).
-KernelChoice ChooseConvertKernel(const char* forced);
-// The named kernel if the processor runs it, else null.
-ConvertKernel ConvertKernelNamed(const char* name);
-// Whether this processor runs the kernels called `name` in both conversions:
-// "scalar" always; "sse2", "avx2" and "avx512" where it has every instruction
-// set that those kernels are built for.
-bool ProcessorRuns(const char* name);
-// Why KESTROVA_KERNEL=`forced` gives no kernel: a name that names none, or one
-// this processor cannot run. Both conversions' kernels go by the same names.
-std::string KernelRefusal(const char* forced);

@@ -24,7 +24,7 @@
 //   character of data.
 class QuotedConverter {
 public:
-    // `kernel` is one of the quoted kernels: ChosenQuotedKernel's, or any to be checked.
+    // `kernel` is one of the quoted kernels: ChosenKernels()'s, or any to be checked.
     QuotedConverter(const CodePage& codePage, const Dialect& dialect, QuotedKernel kernel)
         : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel) {}
 

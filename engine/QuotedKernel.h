@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "CodePage.h"
 #include "Dialect.h"
@@ -75,18 +74,3 @@ std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out, Quo
 // gets its line end. Returns the bytes written to `out` (room for 8).
 std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
                          const Dialect& dialect);
-
-// The kernel this process uses: the fastest one the processor runs, chosen at
-// first use. KESTROVA_KERNEL=scalar|sse2|avx2|avx512 forces one, as for the
-// plain conversion (sse2, which has no quoted kernel of its own, means the
-// scalar one); a name the processor cannot run, or an unknown one, gives no
-// kernel and a refusal that says why, never another kernel in its place.
-struct QuotedKernelChoice {
-    QuotedKernel kernel = nullptr;
-    std::string refusal;
-};
-const QuotedKernelChoice& ChosenQuotedKernel();
-// The choice for a KESTROVA_KERNEL of `forced` (null: not set).
-QuotedKernelChoice ChooseQuotedKernel(const char* forced);
-// The named kernel if the processor runs it, else null.
-QuotedKernel QuotedKernelNamed(const char* name);

@@ -13,7 +13,7 @@
 // - the last line ends with CR LF even when the file does not end it.
 class TextConverter {
 public:
-    // `kernel` is usually ChosenConvertKernel()'s; tests check each one.
+    // `kernel` is usually ChosenKernels()'s; tests check each one.
     TextConverter(const CodePage& codePage, const Dialect& dialect, ConvertKernel kernel)
         : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel) {}
 

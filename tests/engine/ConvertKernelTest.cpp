@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernels.h"
 #include "Reference.h"
 #include "TestDialects.h"
 #include "TextConverter.h"
@@ -23,8 +24,7 @@ struct NamedKernel {
 std::vector<NamedKernel> RunnableKernels() {
     std::vector<NamedKernel> kernels;
     for (const char* name : {"scalar", "sse2", "avx2", "avx512"}) {
-        if (const ConvertKernel kernel = ConvertKernelNamed(name))
-            kernels.push_back({name, kernel});
+        if (const Kernels* set = KernelsNamed(name)) kernels.push_back({name, set->plain});
     }
     return kernels;
 }
@@ -140,43 +140,5 @@ INSTANTIATE_TEST_SUITE_P(Dialects, ConvertKernelDialectTest,
                          [](const testing::TestParamInfo<Dialect>& param) {
                              return dialects::Name(param.param);
                          });
-
-TEST(ConvertKernelTest, KernelsAreFoundByName) {
-    EXPECT_EQ(ConvertKernelNamed("scalar"), &ConvertScalar);
-    EXPECT_EQ(ConvertKernelNamed("mmx"), nullptr);
-#ifdef KESTROVA_X86_KERNELS
-    // Every x86 processor that runs this build has SSE2.
-    EXPECT_EQ(ConvertKernelNamed("sse2"), &ConvertSse2);
-#endif
-}
-
-// A kernel named in KESTROVA_KERNEL runs, or the run is refused with a message
-// that names it: never another kernel under its name.
-TEST(ConvertKernelTest, ForcedKernelRunsOrIsRefused) {
-    for (const char* name : {"scalar", "sse2", "avx2", "avx512"}) {
-        const KernelChoice choice = ChooseConvertKernel(name);
-        EXPECT_EQ(choice.kernel, ConvertKernelNamed(name)) << name;
-        if (choice.kernel) {
-            EXPECT_EQ(choice.refusal, "") << name;
-        } else {
-            EXPECT_NE(choice.refusal.find(std::string("\"") + name + "\""), std::string::npos);
-            EXPECT_NE(choice.refusal.find("cannot run"), std::string::npos) << choice.refusal;
-        }
-    }
-    const KernelChoice unknown = ChooseConvertKernel("mmx");
-    EXPECT_EQ(unknown.kernel, nullptr);
-    EXPECT_NE(unknown.refusal.find("\"mmx\""), std::string::npos) << unknown.refusal;
-    // Unforced, the widest kernel the processor runs.
-    const KernelChoice widest = ChooseConvertKernel(nullptr);
-    ASSERT_NE(widest.kernel, nullptr);
-#ifdef __x86_64__
-    for (const char* name : {"avx512", "avx2", "sse2"}) {
-        if (const ConvertKernel kernel = ConvertKernelNamed(name)) {
-            EXPECT_EQ(widest.kernel, kernel) << name;
-            break;
-        }
-    }
-#endif
-}
 
 }  // namespace

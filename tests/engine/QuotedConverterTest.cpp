@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "TestDialects.h"
@@ -21,7 +22,7 @@ struct NamedKernel {
 std::vector<NamedKernel> RunnableKernels() {
     std::vector<NamedKernel> kernels;
     for (const char* name : {"scalar", "avx2", "avx512"}) {
-        if (const QuotedKernel kernel = QuotedKernelNamed(name)) kernels.push_back({name, kernel});
+        if (const Kernels* set = KernelsNamed(name)) kernels.push_back({name, set->quoted});
     }
     return kernels;
 }
@@ -334,35 +335,5 @@ INSTANTIATE_TEST_SUITE_P(Dialects, QuotedGeneratedTest,
                          [](const testing::TestParamInfo<Dialect>& param) {
                              return dialects::Name(param.param);
                          });
-
-// KESTROVA_KERNEL names a kernel that runs, or is refused by name; there is no
-// SSE2 quoted kernel, and asking for the SSE2 kernels means the scalar one here.
-TEST(QuotedKernelTest, TheKernelVariableChoosesOrIsRefusedByName) {
-    EXPECT_EQ(QuotedKernelNamed("scalar"), &ConvertQuotedScalar);
-    EXPECT_EQ(QuotedKernelNamed("sse2"), &ConvertQuotedScalar);
-    for (const char* name : {"scalar", "sse2", "avx2", "avx512"}) {
-        const QuotedKernelChoice choice = ChooseQuotedKernel(name);
-        EXPECT_EQ(choice.kernel, QuotedKernelNamed(name)) << name;
-        if (choice.kernel) {
-            EXPECT_EQ(choice.refusal, "") << name;
-        } else {
-            EXPECT_NE(choice.refusal.find(std::string("\"") + name + "\""), std::string::npos);
-            EXPECT_NE(choice.refusal.find("cannot run"), std::string::npos) << choice.refusal;
-        }
-    }
-    const QuotedKernelChoice unknown = ChooseQuotedKernel("mmx");
-    EXPECT_EQ(unknown.kernel, nullptr);
-    EXPECT_NE(unknown.refusal.find("\"mmx\""), std::string::npos) << unknown.refusal;
-#ifdef __x86_64__
-    // Unforced, the widest kernel the processor runs.
-    const QuotedKernelChoice widest = ChooseQuotedKernel(nullptr);
-    for (const char* name : {"avx512", "avx2", "scalar"}) {
-        if (const QuotedKernel kernel = QuotedKernelNamed(name)) {
-            EXPECT_EQ(widest.kernel, kernel) << name;
-            break;
-        }
-    }
-#endif
-}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "Kernels.h"
 #include "Reference.h"
 #include "SystemCodePage.h"
 #include "TextConverter.h"
@@ -48,7 +49,7 @@ TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
 // The engine's conversion of a whole file, with the kernel this process uses
 // (the kernel tests compare every other one with the reference).
 std::string Converted(const std::string& input, const CodePage& codePage) {
-    TextConverter converter(codePage, Dialect{}, ChosenConvertKernel().kernel);
+    TextConverter converter(codePage, Dialect{}, ChosenKernels().kernels->plain);
     std::string output(converter.MaxOutput(input.size()) + converter.MaxOutput(0), '\0');
     std::size_t size = converter.Convert(input.data(), input.size(), output.data());
     size += converter.Finish(output.data() + size);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernels.h"
 #include "Reference.h"
 #include "TestDialects.h"
 #include "TextConverter.h"
@@ -15,12 +16,12 @@ using namespace std::string_literals;
 // Converts `input` handed over in pieces that end at the given offsets.
 std::string Convert(const std::string& input, const CodePage& codePage,
                     const std::vector<std::size_t>& cuts = {}, const Dialect& dialect = {}) {
-    const KernelChoice& kernel = ChosenConvertKernel();
-    if (!kernel.kernel) {
-        ADD_FAILURE() << kernel.refusal;
+    const KernelChoice& kernels = ChosenKernels();
+    if (!kernels.kernels) {
+        ADD_FAILURE() << kernels.refusal;
         return {};
     }
-    TextConverter converter(codePage, dialect, kernel.kernel);
+    TextConverter converter(codePage, dialect, kernels.kernels->plain);
     std::string output;
     std::size_t start = 0;
     std::vector<std::size_t> ends = cuts;

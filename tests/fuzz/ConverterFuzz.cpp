@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "Reference.h"
@@ -53,9 +54,9 @@ constexpr int kKernelRefused = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const KernelChoice& kernel = ChosenConvertKernel();
-    if (!kernel.kernel) {
-        std::fprintf(stderr, "converter_fuzz: %s\n", kernel.refusal.c_str());
+    const KernelChoice& kernels = ChosenKernels();
+    if (!kernels.kernels) {
+        std::fprintf(stderr, "converter_fuzz: %s\n", kernels.refusal.c_str());
         std::exit(kKernelRefused);
     }
     return 0;
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (dialect.Quoted()) {
-        QuotedConverter converter(codePage, dialect, ChosenQuotedKernel().kernel);
+        QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted);
         const reference::QuotedOutput expected =
             reference::ConvertQuotedFile(text, codePage, dialect);
         const std::string actual = Convert(converter, text, cuts);
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    TextConverter converter(codePage, dialect, ChosenConvertKernel().kernel);
+    TextConverter converter(codePage, dialect, ChosenKernels().kernels->plain);
     const std::string expected = reference::ConvertFile(text, codePage, dialect);
     const std::string actual = Convert(converter, text, cuts);
     if (actual != expected) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "ConvertKernel.h"
+#include "QuotedKernel.h"
+
+// The kernels of one instruction set, for both conversions. The quoted fields
+// have no SSE2 kernel of their own: that set takes the scalar one.
+struct Kernels {
+    const char* name;
+    ConvertKernel plain;
+    QuotedKernel quoted;
+};
+
+// The set named `name` ("scalar", "sse2", "avx2" or "avx512") if this build has
+// it and this processor runs it, else null.
+const Kernels* KernelsNamed(const char* name);
+
+// The kernels a run uses: the widest set the processor runs, chosen once at
+// first use. KESTROVA_KERNEL=scalar|sse2|avx2|avx512 forces one (for tests and
+// measurements); a name the processor cannot run, or an unknown one, gives no
+// kernels and a refusal that says why, never another set in its place.
+struct KernelChoice {
+    const Kernels* kernels = nullptr;
+    std::string refusal;
+};
+const KernelChoice& ChosenKernels();
+// The choice for a KESTROVA_KERNEL of `forced` (null: not set).
+KernelChoice ChooseKernels(const char* forced);
