@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "KestrovaProgram.h"
 #include "TempFolder.h"
+#include "TerminalProgram.h"
 
 namespace {
 
@@ -120,9 +121,6 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {{}, "no input file was given (- reads standard input)"},
-        {{"--quiet"}, "no input file was given (- reads standard input)"},
-        {{"--quoted-fields"}, "no input file was given (- reads standard input)"},
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{input, output, "third"}, "too many files given: 'third' (-o OUTPUT takes many inputs)"},
         {{"--codepage", "x", input}, "--codepage needs a number, not 'x'"},
@@ -139,7 +137,36 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"-o"}, "--output needs a file name"},
         {{input, "--output"}, "--output needs a file name"},
         {{"-o", output, "-", "-"}, "standard input (-) can be read only once"},
-        {{"-o", output}, "no input file was given (- reads standard input)"},
+        {{"-d", "\"", input}, "--delimiter cannot be '\"', which encloses quoted fields"},
+        {{"--delimiter=\r", input}, "--delimiter cannot be ''$'\\r', which ends lines"},
+        {{"-d\n", input}, "--delimiter cannot be ''$'\\n', which ends lines"},
+        {{"-d", "\x1A", input}, "--delimiter cannot be ''$'\\032', the end-of-file byte 0x1A"},
+        {{"-d", "\xC2\xA7", input}, "--delimiter needs an ASCII character, not '\xC2\xA7'"},
+        {{"-d", "::", input}, "--delimiter needs one character (or tab), not '::'"},
+        {{"--delimiter", "", input}, "--delimiter needs one character (or tab), not ''"},
+        {{input, "-d"}, "--delimiter needs a character"},
+        {{"--nulls", input},
+         "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)"},
+        {{"--skip-header", "--header-once", input},
+         "--skip-header and --header-once cannot be given together"},
+        {{"--lf=1", input}, "--lf takes no value"},
+        {{"--codepage", "1200", input},
+         "--codepage 1200 is UTF-16, which kestrova cannot read: save the file as UTF-8 (iconv -f "
+         "UTF-16 -t UTF-8)"},
+        {{"--codepage=12001", "-o", output, input},
+         "--codepage 12001 is UTF-32, which kestrova cannot read: save the file as UTF-8 (iconv -f "
+         "UTF-32BE -t UTF-8)"},
+        {{"--codepage", "500", input},
+         "--codepage 500 is EBCDIC, in which a comma is not the byte 0x2C: save the file as UTF-8"},
+        {{"--codepage", "50220", input},
+         "--codepage 50220 is ISO-2022-JP, in which 0x2C between escape sequences is half a "
+         "character, not a comma: save the file as UTF-8 (iconv -f ISO-2022-JP -t UTF-8)"},
+        {{"--codepage", "52936", input},
+         "--codepage 52936 is HZ-GB-2312, in which 0x2C between ~{ and ~} is half a character, not "
+         "a comma: save the file as UTF-8"},
+        {{"--codepage", "65000", input},
+         "--codepage 65000 is UTF-7, which kestrova cannot read: save the file as UTF-8 (iconv -f "
+         "UTF-7 -t UTF-8)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
@@ -153,8 +180,8 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
 
 TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     WriteBytes(input, "\x81,x\n");
-    for (const char* number : {"0", "37", "437", "850", "874", "932", "936", "949", "950", "1250",
-                               "1252", "1258", "20127", "28591", "28605", "54936", "65001"}) {
+    for (const char* number : {"0", "437", "850", "874", "932", "936", "949", "950", "1250", "1252",
+                               "1258", "20127", "28591", "28605", "54936", "65001"}) {
         const ProgramRun run = RunKestrova({"--codepage", number, input});
         EXPECT_EQ(run.exitCode, 0) << number << ": " << run.errors;
     }
@@ -162,15 +189,39 @@ TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     EXPECT_EQ(RunKestrova({"--codepage", "932", "--codepage=1252", input}).output, "\x81\tx\r\n");
 }
 
-TEST_F(KestrovaTest, NoInputAndAnEmptyInputNameSayTheSameThing) {
-    const ProgramRun none = RunKestrova({});
+TEST_F(KestrovaTest, AnEmptyInputNameSaysNoInputWasGiven) {
     const ProgramRun empty = RunKestrova({""});
-    EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(empty.exitCode, 1);
-    const std::string noneErrors = WithoutCr(none.errors);
-    const std::string firstLine = noneErrors.substr(0, noneErrors.find('\n') + 1);
-    EXPECT_EQ(WithoutCr(empty.errors), firstLine);
-    EXPECT_NE(firstLine.find("- reads standard input"), std::string::npos) << firstLine;
+    EXPECT_EQ(WithoutCr(empty.errors), std::string("kestrova: ") + kNoInputGiven + "\n");
+    EXPECT_NE(std::string(kNoInputGiven).find("- reads standard input"), std::string::npos);
+}
+
+TEST_F(KestrovaTest, WithoutAnInputReadsStandardInputWhenItIsNoTerminal) {
+    const ProgramRun toStdout = RunKestrova({}, "a,\"b\"\n");
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.errors;
+    EXPECT_EQ(toStdout.output, "a\tb\r\n");
+    EXPECT_EQ(RunKestrova({"--quoted-fields"}, "\"a,b\",c\n").output, "a,b\tc\r\n");
+    WriteBytes(output, "kept\r\n");
+    EXPECT_EQ(RunKestrova({"-o", output}, "x,y").exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "kept\r\nx\ty\r\n");
+#ifndef _WIN32
+    // Through a pipe, as `cat in.csv | kestrova` gives it.
+    WriteBytes(input, "p,q\n");
+    const ProgramRun piped =
+        RunProgram("/bin/sh", {"-c", "cat \"$1\" | \"$0\"", KestrovaProgramPath(), input});
+    EXPECT_EQ(piped.exitCode, 0) << piped.errors;
+    EXPECT_EQ(piped.output, "p\tq\r\n");
+
+    // At a terminal, nobody is about to type the CSV: the usage line, as before.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--quiet"}, {"-o", output}}) {
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments, 0, 0, true);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(WithoutCr(run.written), std::string("kestrova: ") + kNoInputGiven +
+                                              "\nTry 'kestrova --help' for more information.\n");
+    }
+    EXPECT_EQ(ReadBytes(output), "kept\r\nx\ty\r\n");
+#endif
 }
 
 TEST_F(KestrovaTest, NamesAreQuotedSoThatNoByteReachesTheTerminalRaw) {
@@ -322,13 +373,12 @@ TEST_F(KestrovaTest, HelpAndVersion) {
     for (const auto& arguments : asksForHelp) {
         const ProgramRun help = RunKestrova(arguments);
         EXPECT_EQ(help.exitCode, 0) << arguments[0];
-        EXPECT_EQ(WithoutCr(help.output), kUsage) << arguments[0];
+        EXPECT_EQ(WithoutCr(help.output), Usage()) << arguments[0];
         EXPECT_EQ(help.errors, "");
     }
-    EXPECT_EQ(std::string(kUsage).rfind(
-                  "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
-                  "  or:  kestrova [--codepage N] [--quiet] [--quoted-fields] -o OUTPUT INPUT...\n",
-                  0),
+    EXPECT_EQ(Usage().rfind("Usage: kestrova [OPTION]... [INPUT [OUTPUT]]\n"
+                            "  or:  kestrova [OPTION]... -o OUTPUT [INPUT]...\n",
+                            0),
               0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);
