@@ -351,6 +351,113 @@ TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
     }
 }
 
+TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
+    const struct {
+        std::vector<std::string> options;
+        std::string csv, converted;
+    } cases[] = {
+        {{"-d", ";"}, "a;\"b,c\"\n", "a\tb,c\r\n"},
+        {{"--delimiter=|"}, "a|b,c|\"d\"\r\n", "a\tb,c\td\r\n"},
+        {{"--quoted-fields", "-d", ";"},
+         "\"M\xC3\xBCller; Hans\";1.234,56\n",
+         "M\xC3\xBCller; Hans\t1.234,56\r\n"},
+        {{"--quoted-fields", "-d", "tab"}, "a\t\"b\tc\"\n", "a\tb\\tc\r\n"},
+        {{"--quoted-fields", "--lf"}, "a,\"b\"\n", "a\tb\n"},
+        {{"--lf"}, "a,\"b\"\r\nc,d", "a\tb\nc\td\n"},
+        {{"--quoted-fields", "--nulls"}, "1,,\"\",\\N,\"\\N\"\n", "1\t\\N\t\t\\N\t\\\\N\r\n"},
+        {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options.back());
+        WriteBytes(input, c.csv);
+        std::vector<std::string> toStdout = c.options;
+        toStdout.push_back(input);
+        const ProgramRun run = RunKestrova(toStdout);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.output, c.converted);
+
+        std::vector<std::string> fromStdin = c.options;
+        fromStdin.insert(fromStdin.end(), {"-", output});
+        std::filesystem::remove(output);
+        EXPECT_EQ(RunKestrova(fromStdin, c.csv).exitCode, 0);
+        EXPECT_EQ(ReadBytes(output), c.converted);
+
+        std::vector<std::string> joined{"-o", output};
+        joined.insert(joined.end(), c.options.begin(), c.options.end());
+        joined.insert(joined.end(), {input, "-"});
+        std::filesystem::remove(output);
+        EXPECT_EQ(RunKestrova(joined, c.csv).exitCode, 0);
+        EXPECT_EQ(ReadBytes(output), c.converted + c.converted);
+    }
+}
+
+TEST_F(KestrovaTest, SkipHeaderDropsEveryInputsFirstRecord) {
+    const std::string a = folder / "a.csv", b = folder / "b.csv";
+    WriteBytes(a, "id,n\n1,x\n");
+    WriteBytes(b, "\"id\",\"n\"\r\n2,y");
+    EXPECT_EQ(RunKestrova({"--skip-header", a}).output, "1\tx\r\n");
+    EXPECT_EQ(RunKestrova({"-o", output, "--skip-header", "--quoted-fields", a, b}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n2\ty\r\n");
+}
+
+TEST_F(KestrovaTest, HeaderOnceWritesTheFirstHeaderUnlessTheOutputHoldsBytes) {
+    const std::string a = folder / "a.csv", b = folder / "b.csv", c = folder / "c.csv";
+    WriteBytes(a, "id,n\n1,x\n");
+    WriteBytes(b, "id,n\n2,y\n");
+    WriteBytes(c, "id,name\n3,z\n");
+    const std::string all = folder / "new.tab";
+    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n");
+    // The header is there already.
+    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n1\tx\r\n2\ty\r\n");
+    // An empty output holds no header yet.
+    WriteBytes(output, "");
+    EXPECT_EQ(RunKestrova({"--header-once", a, output}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+
+    // A differing header stops the run before that input, naming both files.
+    std::filesystem::remove(output);
+    const ProgramRun run = RunKestrova({"--header-once", "-o", output, a, c, b});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+    EXPECT_EQ(run.errors.rfind("kestrova: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("'" + a + "'"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("'" + c + "'"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+#ifndef _WIN32
+    // Standard output appended to a file that holds bytes: the header is there.
+    WriteBytes(output, "id\tn\r\n");
+    const ProgramRun appended = RunProgram("/bin/sh", {"-c", "\"$0\" --header-once \"$1\" >>\"$2\"",
+                                                       KestrovaProgramPath(), b, output});
+    EXPECT_EQ(appended.exitCode, 0) << appended.errors;
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n2\ty\r\n");
+#endif
+}
+
+TEST_F(KestrovaTest, WideUnicodeInputIsRefusedWithNothingWritten) {
+    const std::string wide = folder / "wide.csv", first = folder / "first.csv";
+    WriteBytes(wide, std::string("\xFF\xFE"
+                                 "a\0,\0b\0\n\0",
+                                 10));
+    WriteBytes(first, "1,2\n");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--quoted-fields"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(wide);
+        const ProgramRun run = RunKestrova(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors.rfind("kestrova: '" + wide + "' is UTF-16 text", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    }
+    // With -o the run stops there; the inputs before it stay.
+    const ProgramRun joined = RunKestrova({"-o", output, first, wide, first});
+    EXPECT_EQ(joined.exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "1\t2\r\n");
+}
+
 #ifdef _WIN32
 TEST_F(KestrovaTest, WildcardsAreExpandedAsAUnixShellWould) {
     // The Command Prompt leaves that to the program.
@@ -360,6 +467,37 @@ TEST_F(KestrovaTest, WildcardsAreExpandedAsAUnixShellWould) {
     const ProgramRun run = RunKestrova({"-o", "all.tab", "2024-*.csv"}, "", folder.Path().string());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(ReadBytes(folder / "all.tab"), "a\t1\r\nb\t2\r\n");
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
+    const struct {
+        std::vector<std::string> options;
+        std::string csv;
+        std::string hint;  // empty: none
+    } cases[] = {
+        {{}, "\"Smith, John\",42\n", "commas"},
+        {{}, "\"two\nlines\",42\n", "commas"},
+        {{"-d", ";"}, "\"a;b\";c\n", "semicolons"},
+        {{}, "\"a\",b\n", ""},  // quotes, but nothing inside them that they keep together
+        {{"--quiet"}, "\"Smith, John\",42\n", ""},
+        {{"-q"}, "\"Smith, John\",42\n", ""},
+        {{"--quoted-fields"}, "\"Smith, John\",42\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        WriteBytes(input, c.csv);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {input, "/dev/null"});
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(WithoutCr(run.written),
+                  c.hint.empty()
+                      ? ""
+                      : "kestrova: hint: '" + input + "' has quoted fields with " + c.hint +
+                            " or line breaks inside; --quoted-fields keeps them whole\n");
+    }
 }
 #endif
 
