@@ -11,13 +11,13 @@ namespace {
 CommandLine Parsed(const std::vector<std::string>& arguments, bool standardInputIsTerminal = true) {
     std::string error;
     const auto commandLine = ParseCommandLine(arguments, error, standardInputIsTerminal);
-    EXPECT_TRUE(commandLine) << arguments[0] << ": " << error;
+    EXPECT_TRUE(commandLine) << testing::PrintToString(arguments) << ": " << error;
     return commandLine.value_or(CommandLine{});
 }
 
 std::string Refusal(const std::vector<std::string>& arguments) {
     std::string error;
-    EXPECT_FALSE(ParseCommandLine(arguments, error, true)) << arguments[0];
+    EXPECT_FALSE(ParseCommandLine(arguments, error, true)) << testing::PrintToString(arguments);
     return error;
 }
 
@@ -42,7 +42,8 @@ TEST(CommandLineTest, DelimiterInEveryFormOfTheOption) {
     };
     for (const auto& c : cases) {
         const CommandLine commandLine = Parsed(c.arguments);
-        EXPECT_EQ(commandLine.dialect.separator, c.separator) << c.arguments[0];
+        EXPECT_EQ(commandLine.dialect.separator, c.separator)
+            << testing::PrintToString(c.arguments);
         EXPECT_EQ(commandLine.action, CommandLine::Action::Convert);
     }
 }
