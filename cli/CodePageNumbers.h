@@ -1,5 +1,12 @@
 #pragma once
 
+#include <string>
+
 // Whether `number` names a Windows code page: the ANSI, OEM, EBCDIC, Mac,
 // ISO-8859, East Asian and Unicode ones Windows knows, or 0 for the system's.
 bool IsWindowsCodePage(unsigned number);
+
+// For a code page kestrova cannot read (UTF-16, UTF-32, UTF-7, EBCDIC,
+// ISO-2022, HZ: in them a comma is not always the byte 0x2C), the line that
+// refuses it, saying what it is and how to make the file readable; otherwise "".
+std::string UnreadableCodePage(unsigned number);

@@ -1,97 +1,120 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
+#include <sstream>
 
-#include "CodePageNumbers.h"
+#include "Options.h"
 #include "QuotedName.h"
-
-const char kUsage[] =
-    "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
-    "  or:  kestrova [--codepage N] [--quiet] [--quoted-fields] -o OUTPUT INPUT...\n"
-    "Convert the comma-separated file INPUT into tab-delimited text: every comma\n"
-    "becomes a TAB, every double quote is deleted, and every line ends with CR LF.\n"
-    "With -o, convert each INPUT in the order given and append them all to OUTPUT.\n"
-    "\n"
-    "  INPUT             the file to read; - reads standard input (once)\n"
-    "  OUTPUT            the file to append the records to, created if missing and\n"
-    "                    never truncated; an empty name means db.csv; omitted or -\n"
-    "                    writes to standard output\n"
-    "  -o, --output OUTPUT  append every INPUT to OUTPUT; nothing is written unless\n"
-    "                    every INPUT opens and none is OUTPUT itself\n"
-    "  --codepage N      read the input in Windows code page N (437, 850, 932,\n"
-    "                    1250 to 1258, 28591, 65001, ...); under 932, 936, 949 and\n"
-    "                    950 a comma or quote inside a double-byte character is\n"
-    "                    kept; 0 (the default) takes the system's code page\n"
-    "  --quiet           show no progress line; without it, INPUTs of 64 MiB or\n"
-    "                    more show one on standard error when that is a terminal\n"
-    "  --quoted-fields   read fields as CSV does: a field in quotes keeps its\n"
-    "                    commas and line breaks, \"\" in it is one quote; write\n"
-    "                    what PostgreSQL's COPY and MySQL's LOAD DATA read: fields\n"
-    "                    joined by TAB, a backslash, TAB, LF or CR in a field as\n"
-    "                    \\\\, \\t, \\n or \\r\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 when every input was converted, 1 when a file could not be\n"
-    "read or written, 2 when the command line is wrong.\n"
-    "\n"
-    "Examples:\n"
-    "  kestrova people.csv people.tab    append the records of people.csv\n"
-    "  kestrova -o all.tab 2024-*.csv    append the 2024 files, one after another\n"
-    "  kestrova --quoted-fields export.csv export.tab\n"
-    "                                    keep quoted fields whole, for a database\n";
 
 const char kNoInputGiven[] = "no input file was given (- reads standard input)";
 
 namespace {
 
-enum class Number { Valid, NotANumber, TooLarge };
+constexpr std::size_t kHelpColumn = 20;  // where the description of an option starts
+constexpr std::size_t kLineWidth = 79;
 
-Number ParseNumber(const std::string& text, unsigned& number) {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return Number::NotANumber;
+// "  LABEL   text" with the text wrapped into the column after the labels.
+std::string Described(const std::string& label, const std::string& text) {
+    std::string lines = "  " + label;
+    lines.append(lines.size() + 2 <= kHelpColumn ? kHelpColumn - lines.size() : 2, ' ');
+    std::size_t lineStart = 0;
+    bool lineEmpty = true;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!lineEmpty && lines.size() - lineStart + 1 + word.size() > kLineWidth) {
+            lines += '\n';
+            lineStart = lines.size();
+            lines.append(kHelpColumn, ' ');
+            lineEmpty = true;
+        }
+        if (!lineEmpty) lines += ' ';
+        lines += word;
+        lineEmpty = false;
     }
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() ? Number::Valid : Number::TooLarge;
+    return lines + '\n';
 }
 
-// Whether arguments[i] is the option `longName` (or `-shortName`), and its value:
-// "--name=value", "--name value", "-xvalue" or "-x value".
-enum class Option { Other, Given, ValueMissing };
+std::string MakeUsage() {
+    std::string usage =
+        "Usage: kestrova [OPTION]... [INPUT [OUTPUT]]\n"
+        "  or:  kestrova [OPTION]... -o OUTPUT [INPUT]...\n"
+        "Convert the comma-separated file INPUT into tab-delimited text: every comma\n"
+        "becomes a TAB, every double quote is deleted, and every line ends with CR LF.\n"
+        "With -o, convert each INPUT in the order given and append them all to OUTPUT.\n"
+        "With no INPUT, read standard input, unless it is a terminal.\n"
+        "\n";
+    usage += Described("INPUT", "the file to read; - reads standard input (once)");
+    usage += Described("OUTPUT",
+                       "the file to append the records to, created if missing and never "
+                       "truncated; an empty name means db.csv; omitted or - writes to standard "
+                       "output");
+    for (const Option& option : Options()) usage += Described(OptionLabel(option), option.help);
+    usage +=
+        "\n"
+        "Exit status: 0 when every input was converted; 1 when a file could not be\n"
+        "read or written, an input ends inside quotes (--quoted-fields), an input is\n"
+        "UTF-16 or UTF-32 text, or a header differs from the first one (--header-once);\n"
+        "2 when the command line is wrong, a code page kestrova cannot read included.\n"
+        "\n"
+        "Examples:\n"
+        "  kestrova people.csv people.tab    append the records of people.csv\n"
+        "  kestrova -o all.tab 2024-*.csv    append the 2024 files, one after another\n"
+        "  kestrova --header-once -o all.tab 2024-*.csv\n"
+        "                                    the same, with the header line once\n"
+        "  kestrova --quoted-fields export.csv export.tab\n"
+        "                                    keep quoted fields whole, for a database\n"
+        "  kestrova --quoted-fields -d ';' --nulls --lf export.csv export.tab\n"
+        "                                    the same for a European spreadsheet's\n"
+        "                                    export, with NULLs, lines ending in LF\n";
+    return usage;
+}
 
-Option OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
-                   const std::string& longName, char shortName, std::string& value) {
-    const std::string& argument = arguments[i];
-    if (argument.rfind(longName + "=", 0) == 0) {
-        value = argument.substr(longName.size() + 1);
-        return Option::Given;
+// The option an argument names, and whether it carries its value with it
+// ("--name=value", "-xvalue").
+const Option* Find(const std::string& argument, std::string& value, bool& valueAttached) {
+    valueAttached = false;
+    const auto options = Options();
+    if (argument.starts_with("--")) {
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const auto found = std::find_if(options.begin(), options.end(), [&](const Option& option) {
+            return name == option.longName;
+        });
+        if (found == options.end()) return nullptr;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            valueAttached = true;
+        }
+        return &*found;
     }
-    const bool isShort =
-        shortName != '\0' && argument.size() >= 2 && argument[0] == '-' && argument[1] == shortName;
-    if (isShort && argument.size() > 2) {
+    const auto found = std::find_if(options.begin(), options.end(), [&](const Option& option) {
+        return option.shortName != '\0' && argument[1] == option.shortName;
+    });
+    if (found == options.end()) return nullptr;
+    if (argument.size() > 2) {
+        // Options without a value are never run together ("-qh").
+        if (found->valueName == nullptr) return nullptr;
         value = argument.substr(2);
-        return Option::Given;
+        valueAttached = true;
     }
-    if (argument != longName && !isShort) return Option::Other;
-    if (i + 1 == arguments.size()) return Option::ValueMissing;
-    value = arguments[++i];
-    return Option::Given;
+    return &*found;
 }
 
 }  // namespace
 
+const std::string& Usage() {
+    static const std::string usage = MakeUsage();
+    return usage;
+}
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
-                                            std::string& error) {
+                                            std::string& error, bool standardInputIsTerminal) {
     CommandLine commandLine;
     std::vector<std::string> operands;
     bool optionsEnded = false;
-    bool outputGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        std::string value;
-        if (optionsEnded || argument == "-" || argument.rfind("-", 0) != 0) {
+        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
 #ifdef _WIN32
             // Windows programs answer /? with their help.
             if (!optionsEnded && argument == "/?") {
@@ -100,51 +123,46 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             }
 #endif
             operands.push_back(argument);
-        } else if (argument == "--") {
+            continue;
+        }
+        if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            commandLine.action = CommandLine::Action::ShowHelp;
-            return commandLine;
-        } else if (argument == "--version") {
-            commandLine.action = CommandLine::Action::ShowVersion;
-            return commandLine;
-        } else if (argument == "--quiet") {
-            commandLine.quiet = true;
-        } else if (argument == "--quoted-fields") {
-            commandLine.quotedFields = true;
-        } else if (const Option output = OptionValue(arguments, i, "--output", 'o', value);
-                   output != Option::Other) {
-            if (output == Option::ValueMissing) {
-                error = "--output needs a file name";
-                return std::nullopt;
-            }
-            commandLine.output = value;
-            outputGiven = true;
-        } else if (const Option codePage = OptionValue(arguments, i, "--codepage", '\0', value);
-                   codePage != Option::Other) {
-            if (codePage == Option::ValueMissing) {
-                error = "--codepage needs a number";
-                return std::nullopt;
-            }
-            const Number number = ParseNumber(value, commandLine.codePage);
-            if (number == Number::NotANumber) {
-                error = "--codepage needs a number, not " + QuotedName(value);
-                return std::nullopt;
-            }
-            if (number == Number::TooLarge || !IsWindowsCodePage(commandLine.codePage)) {
-                error = QuotedName(value) + " is not a Windows code page";
-                return std::nullopt;
-            }
-        } else {
+            continue;
+        }
+        std::string value;
+        bool valueAttached = false;
+        const Option* const option = Find(argument, value, valueAttached);
+        if (option == nullptr) {
             error = "unknown option " + QuotedName(argument);
             return std::nullopt;
         }
+        if (option->valueName == nullptr && valueAttached) {
+            error = std::string(option->longName) + " takes no value";
+            return std::nullopt;
+        }
+        if (option->valueName != nullptr && !valueAttached) {
+            if (i + 1 == arguments.size()) {
+                error = std::string(option->longName) + " needs " + option->wanted;
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (!option->apply(commandLine, value, error)) return std::nullopt;
+        if (commandLine.action != CommandLine::Action::Convert) return commandLine;
     }
-    if (operands.empty()) {
-        error = kNoInputGiven;
+    if (commandLine.dialect.nulls && !commandLine.dialect.Quoted()) {
+        error = "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)";
         return std::nullopt;
     }
-    if (outputGiven) {
+    if (operands.empty()) {
+        // As cat and sort do; at a terminal, a forgotten file name is the likelier story.
+        if (standardInputIsTerminal) {
+            error = kNoInputGiven;
+            return std::nullopt;
+        }
+        operands.push_back("-");
+    }
+    if (commandLine.outputGiven) {
         if (std::count(operands.begin(), operands.end(), "-") > 1) {
             error = "standard input (-) can be read only once";
             return std::nullopt;

@@ -4,23 +4,31 @@
 #include <string>
 #include <vector>
 
+#include "Dialect.h"
+
 // What the person asked of kestrova on its command line.
 struct CommandLine {
     enum class Action { Convert, ShowHelp, ShowVersion };
 
     Action action = Action::Convert;
-    unsigned codePage = 0;            // 0: the system's
-    bool quiet = false;               // no progress line, even on a terminal
-    bool quotedFields = false;        // quoted fields kept whole, written for database loads
+    unsigned codePage = 0;  // 0: the system's
+    bool quiet = false;     // no progress line and no hint, even on a terminal
+    // How the input is read and the output written; checked: the separator is
+    // one the engine takes, NULLs come only with quoted fields.
+    Dialect dialect;
     std::vector<std::string> inputs;  // converted in this order; "-": standard input
     std::string output = "-";         // "-": standard output; "": db.csv
+    bool outputGiven = false;         // by -o: every file name is an input
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong
-// in `error`, one line without the program's name.
+// in `error`, one line without the program's name. With no input file named,
+// standard input is read, unless `standardInputIsTerminal`: then nobody would
+// be typing CSV at it, and that is a mistake.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
-                                            std::string& error);
+                                            std::string& error, bool standardInputIsTerminal);
 
-extern const char kUsage[];
+// The text of --help, made from the table of options.
+const std::string& Usage();
 // The line for a command without an input file, and for an empty input name.
 extern const char kNoInputGiven[];

@@ -39,15 +39,42 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
         case ConversionProblem::UnclosedQuote:
             return InputName(outcome.file) + " ends inside the quoted field that begins on line " +
                    std::to_string(outcome.line) + "; its record was written as read";
-        case ConversionProblem::WideUnicode:
-            return InputName(outcome.file) + " is " + outcome.encoding +
-                   " text, which kestrova cannot read; save it as UTF-8, or convert it with "
-                   "iconv -f " +
-                   outcome.encoding + " -t UTF-8; nothing of it was written";
+        case ConversionProblem::WideUnicode: {
+            // iconv takes the byte order from the mark itself.
+            const std::string family = outcome.encoding.substr(0, 6);
+            return InputName(outcome.file) + " is " + family + " text (it begins with the " +
+                   outcome.encoding + " byte-order mark), which kestrova cannot read: save it as " +
+                   "UTF-8, or convert it with iconv -f " + family + " -t UTF-8; nothing of it " +
+                   "was written";
+        }
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +
-                   InputName(outcome.input) + "; nothing of " + InputName(outcome.file) +
-                   " was written";
+                   InputName(outcome.input) + " (--header-once); the run stopped before the " +
+                   "records of " + InputName(outcome.file);
     }
     return "the conversion stopped";
+}
+
+namespace {
+
+std::string SeparatorsNamed(char separator) {
+    switch (separator) {
+        case ',':
+            return "commas";
+        case ';':
+            return "semicolons";
+        case '\t':
+            return "TABs";
+        case ' ':
+            return "spaces";
+        default:
+            return QuotedName(std::string(1, separator)) + " characters";
+    }
+}
+
+}  // namespace
+
+std::string QuotedFieldsHint(const std::string& path, char separator) {
+    return "hint: " + InputName(path) + " has quoted fields with " + SeparatorsNamed(separator) +
+           " or line breaks inside; --quoted-fields keeps them whole";
 }

@@ -12,3 +12,8 @@ std::string FailureMessage(const ConversionOutcome& outcome);
 // How a message names the file at `path`: quoted, or the standard stream that "-" stands for.
 std::string InputName(const std::string& path);
 std::string OutputName(const std::string& path);
+
+// The line kestrova prints after a plain run on a terminal when the input at
+// `path` held a quoted field with `separator` or a line break inside, where
+// --quoted-fields would read it otherwise.
+std::string QuotedFieldsHint(const std::string& path, char separator);

@@ -2,19 +2,10 @@
 
 #include <atomic>
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include "Terminal.h"
 
 namespace {
 
@@ -104,80 +95,24 @@ namespace {
 // without touching anything that is not safe in one.
 std::atomic<std::size_t> g_shownWidth{0};
 
-void WriteToStandardError(const char* text, std::size_t size) {
-#ifdef _WIN32
-    _write(2, text, static_cast<unsigned>(size));
-#else
-    while (size > 0) {
-        const ssize_t written = write(STDERR_FILENO, text, size);
-        if (written <= 0) return;
-        text += written;
-        size -= static_cast<std::size_t>(written);
-    }
-#endif
-}
-
 void WipeShownLine() {
     static const char kBlanks[] =
         "                                                                ";
-    WriteToStandardError("\r", 1);
+    WriteToStandardErrorNow("\r", 1);
     for (std::size_t left = g_shownWidth.exchange(0); left > 0;) {
         const std::size_t part = left < sizeof(kBlanks) - 1 ? left : sizeof(kBlanks) - 1;
-        WriteToStandardError(kBlanks, part);
+        WriteToStandardErrorNow(kBlanks, part);
         left -= part;
     }
-    WriteToStandardError("\r", 1);
-}
-
-#ifdef _WIN32
-// Runs on a thread of its own; FALSE lets Windows end the program as it would have.
-BOOL WINAPI WipeOnInterrupt(DWORD) {
-    WipeShownLine();
-    return FALSE;
-}
-#else
-void WipeAndEnd(int signal) {
-    WipeShownLine();
-    // Ended by the signal itself, as the shell expects (status 130 for SIGINT).
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-#endif
-
-void WipeOnInterruption() {
-#ifdef _WIN32
-    SetConsoleCtrlHandler(WipeOnInterrupt, TRUE);
-#else
-    for (const int signal : {SIGINT, SIGTERM}) {
-        // A signal the caller chose to ignore stays ignored.
-        struct sigaction action {};
-        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
-        action = {};
-        action.sa_handler = WipeAndEnd;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
-#endif
-}
-
-std::size_t TerminalColumns() {
-#ifdef _WIN32
-    CONSOLE_SCREEN_BUFFER_INFO screen;
-    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &screen)) return 0;
-    return static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1);
-#else
-    struct winsize size {};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
-#endif
+    WriteToStandardErrorNow("\r", 1);
 }
 
 }  // namespace
 
 std::unique_ptr<ProgressLine> ProgressLineFor(const CommandLine& commandLine) {
-    if (commandLine.quiet || !isatty(fileno(stderr))) return nullptr;
+    if (commandLine.quiet || !IsTerminal(StandardStream::Error)) return nullptr;
     // Converted text on the same terminal would be broken up by the line.
-    if (commandLine.output == "-" && isatty(fileno(stdout))) return nullptr;
+    if (commandLine.output == "-" && IsTerminal(StandardStream::Output)) return nullptr;
     std::uintmax_t total = 0;
     for (const std::string& path : commandLine.inputs) {
         if (path == "-") return nullptr;
@@ -188,7 +123,7 @@ std::unique_ptr<ProgressLine> ProgressLineFor(const CommandLine& commandLine) {
         if (error) return nullptr;
     }
     if (total < kProgressMinimumSize) return nullptr;
-    WipeOnInterruption();
+    CallOnInterruption(WipeShownLine);
     return std::make_unique<ProgressLine>(
         total,
         [](std::string_view text) {

@@ -15,7 +15,3 @@ public:
 private:
     FileSystem& m_files;
 };
-
-// Whether the process was started with a standard output to write to. Without
-// one, the next file opened would take its place and receive the output.
-bool StandardOutputIsOpen();

@@ -12,6 +12,7 @@
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
+#include "Terminal.h"
 
 #ifdef _WIN32
 // The Command Prompt hands wildcards over as they were typed: the run-time
@@ -27,20 +28,36 @@ void Complain(const std::string& line) { std::fprintf(stderr, "kestrova: %s\n", 
 
 // Prints `text` on standard output; a write that failed (a full disk, a closed
 // pipe or stream) is reported, since the text never arrived.
-int Show(const char* text) {
+int Show(const std::string& text) {
     errno = 0;
-    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
     Complain("cannot write to standard output: " +
              std::string(errno != 0 ? std::strerror(errno) : "write failed"));
     return 1;
+}
+
+ConversionOptions OptionsFor(const CommandLine& commandLine, ConversionProgress* progress) {
+    ConversionOptions options{
+        commandLine.codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine.codePage),
+        commandLine.dialect, progress};
+    // Converted as bytes, UTF-16 and UTF-32 text would come out as garbage.
+    options.refuseWideUnicode = true;
+    // The header is there already when the output held bytes before the run.
+    options.headerWritten =
+        commandLine.dialect.header == Dialect::Header::Once &&
+        OutputHoldsBytes(commandLine.output.empty() ? "db.csv" : commandLine.output);
+    // A person watching is told when --quoted-fields would read the input differently.
+    options.noticeQuotedFields =
+        !commandLine.dialect.Quoted() && !commandLine.quiet && IsTerminal(StandardStream::Error);
+    return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto commandLine =
-        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                              error, IsTerminal(StandardStream::Input));
     if (!commandLine) {
         Complain(error);
         std::fputs("Try 'kestrova --help' for more information.\n", stderr);
@@ -48,7 +65,7 @@ int main(int argc, char** argv) {
     }
     switch (commandLine->action) {
         case CommandLine::Action::ShowHelp:
-            return Show(kUsage);
+            return Show(Usage());
         case CommandLine::Action::ShowVersion:
             return Show("kestrova " KESTROVA_VERSION "\n");
         case CommandLine::Action::Convert:
@@ -59,19 +76,19 @@ int main(int argc, char** argv) {
         Complain("standard output is not open");
         return 1;
     }
-    const CodePage codePage =
-        commandLine->codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine->codePage);
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
-    ConversionOptions options{codePage, {}, progress.get()};
-    options.dialect.fields = commandLine->quotedFields ? FieldRules::Quoted : FieldRules::Plain;
+    const ConversionOptions options = OptionsFor(*commandLine, progress.get());
     const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
     if (!outcome.completed) {
         Complain(FailureMessage(outcome));
         return 1;
+    }
+    if (!outcome.quotedFieldsIn.empty()) {
+        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->dialect.separator));
     }
     return 0;
 }

@@ -19,3 +19,11 @@ public:
 // The process's standard input and output, for the command-line tool's "-".
 std::unique_ptr<InputFile> OpenStandardInput();
 std::unique_ptr<OutputFile> OpenStandardOutput();
+
+// Whether the process was started with a standard output to write to. Without
+// one, the next file opened would take its place and receive the output.
+bool StandardOutputIsOpen();
+
+// Whether the output at `path` ("-": standard output) is a regular file that
+// holds bytes already; false for a missing file, a pipe, a terminal or a device.
+bool OutputHoldsBytes(const std::string& path);

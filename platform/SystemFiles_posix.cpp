@@ -122,3 +122,11 @@ std::unique_ptr<InputFile> OpenStandardInput() {
 std::unique_ptr<OutputFile> OpenStandardOutput() {
     return std::make_unique<PosixOutputFile>(STDOUT_FILENO, false);
 }
+
+bool StandardOutputIsOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1; }
+
+bool OutputHoldsBytes(const std::string& path) {
+    struct stat status {};
+    const int result = path == "-" ? fstat(STDOUT_FILENO, &status) : stat(path.c_str(), &status);
+    return result == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}

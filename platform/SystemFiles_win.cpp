@@ -199,3 +199,29 @@ std::unique_ptr<InputFile> OpenStandardInput() {
 std::unique_ptr<OutputFile> OpenStandardOutput() {
     return std::make_unique<WindowsOutputFile>(GetStdHandle(STD_OUTPUT_HANDLE), false);
 }
+
+bool StandardOutputIsOpen() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    return output != nullptr && output != INVALID_HANDLE_VALUE;
+}
+
+namespace {
+
+bool DiskFileHoldsBytes(HANDLE handle) {
+    LARGE_INTEGER size{};
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) &&
+           size.QuadPart > 0;
+}
+
+}  // namespace
+
+bool OutputHoldsBytes(const std::string& path) {
+    if (path == "-") return DiskFileHoldsBytes(GetStdHandle(STD_OUTPUT_HANDLE));
+    const HANDLE handle =
+        OpenPath(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool holdsBytes = DiskFileHoldsBytes(handle);
+    CloseHandle(handle);
+    return holdsBytes;
+}

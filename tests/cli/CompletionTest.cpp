@@ -7,6 +7,7 @@
 
 #include "CodePageNumbers.h"
 #include "CommandLine.h"
+#include "Options.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 
@@ -35,7 +36,7 @@ std::set<std::string> Offered(const std::string& words, const std::string& direc
 // The option names the help lists: "-o, --output OUTPUT" gives -o and --output.
 std::set<std::string> HelpOptionNames() {
     std::set<std::string> names;
-    std::istringstream usage(kUsage);
+    std::istringstream usage(Usage());
     for (std::string line; std::getline(usage, line);) {
         if (line.rfind("  -", 0) != 0) continue;
         std::istringstream words(line.substr(2, line.find("  ", 2) - 2));
@@ -47,15 +48,31 @@ std::set<std::string> HelpOptionNames() {
     return names;
 }
 
+// Every name of every option in the command line's table.
+std::set<std::string> TableOptionNames() {
+    std::set<std::string> names;
+    for (const Option& option : Options()) {
+        names.insert(option.longName);
+        if (option.shortName != '\0') names.insert(std::string("-") + option.shortName);
+    }
+    return names;
+}
+
 TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
-    EXPECT_EQ(Offered("-"), HelpOptionNames());
+    EXPECT_EQ(Offered("-"), TableOptionNames());
+    EXPECT_EQ(HelpOptionNames(), TableOptionNames());
     EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quoted-fields"}));
+    EXPECT_EQ(Offered("--h"), (std::set<std::string>{"--help", "--header-once"}));
+    EXPECT_EQ(Offered("-d "), (std::set<std::string>{"tab"}));
+    EXPECT_EQ(Offered("--delimiter "), (std::set<std::string>{"tab"}));
+    EXPECT_EQ(Offered("--delimiter=t"), (std::set<std::string>{"tab"}));
 
     const std::set<std::string> codePages = Offered("--codepage ");
     EXPECT_TRUE(codePages.contains("932"));
     EXPECT_TRUE(codePages.contains("65001"));
     for (const std::string& number : codePages) {
         EXPECT_TRUE(IsWindowsCodePage(static_cast<unsigned>(std::stoul(number)))) << number;
+        EXPECT_EQ(UnreadableCodePage(static_cast<unsigned>(std::stoul(number))), "") << number;
     }
     EXPECT_EQ(Offered("--codepage=93"), (std::set<std::string>{"932", "936"}));
 
@@ -68,6 +85,8 @@ TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_EQ(Offered("2024", directory), exports);
     EXPECT_EQ(Offered("-o 2024", directory), exports);
     EXPECT_EQ(Offered("--quiet -o all.tab 2024", directory), exports);
+    EXPECT_EQ(Offered("-d ; -o all.tab 2024", directory), exports);
+    EXPECT_EQ(Offered("--delimiter tab 2024", directory), exports);
 }
 #endif
 

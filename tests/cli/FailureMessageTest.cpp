@@ -72,4 +72,55 @@ TEST(FailureMessageTest, NamesTheFileTheStreamAndTheReason) {
     for (const auto& c : cases) EXPECT_EQ(FailureMessage(c.outcome), c.line);
 }
 
+TEST(FailureMessageTest, WideUnicodeSaysWhatTheInputIsAndHowToMakeItReadable) {
+    const struct {
+        std::string file, encoding, line;
+    } cases[] = {
+        {"x.csv", "UTF-16LE",
+         "'x.csv' is UTF-16 text (it begins with the UTF-16LE byte-order mark), which kestrova "
+         "cannot read: save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8; nothing of "
+         "it was written"},
+        {"-", "UTF-32BE",
+         "standard input is UTF-32 text (it begins with the UTF-32BE byte-order mark), which "
+         "kestrova cannot read: save it as UTF-8, or convert it with iconv -f UTF-32 -t UTF-8; "
+         "nothing of it was written"},
+    };
+    for (const auto& c : cases) {
+        ConversionOutcome outcome = Outcome(ConversionProblem::WideUnicode, c.file);
+        outcome.encoding = c.encoding;
+        EXPECT_EQ(FailureMessage(outcome), c.line);
+    }
+}
+
+TEST(FailureMessageTest, DifferingHeaderNamesBothFiles) {
+    EXPECT_EQ(FailureMessage(Outcome(ConversionProblem::HeaderDiffers, "b.csv", "", true, "a.csv")),
+              "the header of 'b.csv' differs from that of 'a.csv' (--header-once); the run "
+              "stopped before the records of 'b.csv'");
+    EXPECT_EQ(FailureMessage(Outcome(ConversionProblem::HeaderDiffers, "-", "", false, "a.csv")),
+              "the header of standard input differs from that of 'a.csv' (--header-once); the "
+              "run stopped before the records of standard input");
+}
+
+TEST(FailureMessageTest, HintNamesTheFileAndTheSeparatorInUse) {
+    const struct {
+        std::string file;
+        char separator;
+        std::string line;
+    } cases[] = {
+        {"x.csv", ',',
+         "hint: 'x.csv' has quoted fields with commas or line breaks inside; --quoted-fields "
+         "keeps them whole"},
+        {"-", ';',
+         "hint: standard input has quoted fields with semicolons or line breaks inside; "
+         "--quoted-fields keeps them whole"},
+        {"x.csv", '\t',
+         "hint: 'x.csv' has quoted fields with TABs or line breaks inside; --quoted-fields keeps "
+         "them whole"},
+        {"x.csv", '|',
+         "hint: 'x.csv' has quoted fields with '|' characters or line breaks inside; "
+         "--quoted-fields keeps them whole"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuotedFieldsHint(c.file, c.separator), c.line);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "KestrovaProgram.h"
 #include "TempFolder.h"
+#include "TerminalProgram.h"
 
 namespace {
 
@@ -120,9 +121,6 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {{}, "no input file was given (- reads standard input)"},
-        {{"--quiet"}, "no input file was given (- reads standard input)"},
-        {{"--quoted-fields"}, "no input file was given (- reads standard input)"},
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{input, output, "third"}, "too many files given: 'third' (-o OUTPUT takes many inputs)"},
         {{"--codepage", "x", input}, "--codepage needs a number, not 'x'"},
@@ -139,7 +137,36 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"-o"}, "--output needs a file name"},
         {{input, "--output"}, "--output needs a file name"},
         {{"-o", output, "-", "-"}, "standard input (-) can be read only once"},
-        {{"-o", output}, "no input file was given (- reads standard input)"},
+        {{"-d", "\"", input}, "--delimiter cannot be '\"', which encloses quoted fields"},
+        {{"--delimiter=\r", input}, "--delimiter cannot be ''$'\\r', which ends lines"},
+        {{"-d\n", input}, "--delimiter cannot be ''$'\\n', which ends lines"},
+        {{"-d", "\x1A", input}, "--delimiter cannot be ''$'\\032', the end-of-file byte 0x1A"},
+        {{"-d", "\xC2\xA7", input}, "--delimiter needs an ASCII character, not '\xC2\xA7'"},
+        {{"-d", "::", input}, "--delimiter needs one character (or tab), not '::'"},
+        {{"--delimiter", "", input}, "--delimiter needs one character (or tab), not ''"},
+        {{input, "-d"}, "--delimiter needs a character"},
+        {{"--nulls", input},
+         "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)"},
+        {{"--skip-header", "--header-once", input},
+         "--skip-header and --header-once cannot be given together"},
+        {{"--lf=1", input}, "--lf takes no value"},
+        {{"--codepage", "1200", input},
+         "--codepage 1200 is UTF-16, which kestrova cannot read: save the file as UTF-8 (iconv -f "
+         "UTF-16 -t UTF-8)"},
+        {{"--codepage=12001", "-o", output, input},
+         "--codepage 12001 is UTF-32, which kestrova cannot read: save the file as UTF-8 (iconv -f "
+         "UTF-32BE -t UTF-8)"},
+        {{"--codepage", "500", input},
+         "--codepage 500 is EBCDIC, in which a comma is not the byte 0x2C: save the file as UTF-8"},
+        {{"--codepage", "50220", input},
+         "--codepage 50220 is ISO-2022-JP, in which 0x2C between escape sequences is half a "
+         "character, not a comma: save the file as UTF-8 (iconv -f ISO-2022-JP -t UTF-8)"},
+        {{"--codepage", "52936", input},
+         "--codepage 52936 is HZ-GB-2312, in which 0x2C between ~{ and ~} is half a character, not "
+         "a comma: save the file as UTF-8"},
+        {{"--codepage", "65000", input},
+         "--codepage 65000 is UTF-7, which kestrova cannot read: save the file as UTF-8 (iconv -f "
+         "UTF-7 -t UTF-8)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
@@ -153,8 +180,8 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
 
 TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     WriteBytes(input, "\x81,x\n");
-    for (const char* number : {"0", "37", "437", "850", "874", "932", "936", "949", "950", "1250",
-                               "1252", "1258", "20127", "28591", "28605", "54936", "65001"}) {
+    for (const char* number : {"0", "437", "850", "874", "932", "936", "949", "950", "1250", "1252",
+                               "1258", "20127", "28591", "28605", "54936", "65001"}) {
         const ProgramRun run = RunKestrova({"--codepage", number, input});
         EXPECT_EQ(run.exitCode, 0) << number << ": " << run.errors;
     }
@@ -162,15 +189,39 @@ TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     EXPECT_EQ(RunKestrova({"--codepage", "932", "--codepage=1252", input}).output, "\x81\tx\r\n");
 }
 
-TEST_F(KestrovaTest, NoInputAndAnEmptyInputNameSayTheSameThing) {
-    const ProgramRun none = RunKestrova({});
+TEST_F(KestrovaTest, AnEmptyInputNameSaysNoInputWasGiven) {
     const ProgramRun empty = RunKestrova({""});
-    EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(empty.exitCode, 1);
-    const std::string noneErrors = WithoutCr(none.errors);
-    const std::string firstLine = noneErrors.substr(0, noneErrors.find('\n') + 1);
-    EXPECT_EQ(WithoutCr(empty.errors), firstLine);
-    EXPECT_NE(firstLine.find("- reads standard input"), std::string::npos) << firstLine;
+    EXPECT_EQ(WithoutCr(empty.errors), std::string("kestrova: ") + kNoInputGiven + "\n");
+    EXPECT_NE(std::string(kNoInputGiven).find("- reads standard input"), std::string::npos);
+}
+
+TEST_F(KestrovaTest, WithoutAnInputReadsStandardInputWhenItIsNoTerminal) {
+    const ProgramRun toStdout = RunKestrova({}, "a,\"b\"\n");
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.errors;
+    EXPECT_EQ(toStdout.output, "a\tb\r\n");
+    EXPECT_EQ(RunKestrova({"--quoted-fields"}, "\"a,b\",c\n").output, "a,b\tc\r\n");
+    WriteBytes(output, "kept\r\n");
+    EXPECT_EQ(RunKestrova({"-o", output}, "x,y").exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "kept\r\nx\ty\r\n");
+#ifndef _WIN32
+    // Through a pipe, as `cat in.csv | kestrova` gives it.
+    WriteBytes(input, "p,q\n");
+    const ProgramRun piped =
+        RunProgram("/bin/sh", {"-c", "cat \"$1\" | \"$0\"", KestrovaProgramPath(), input});
+    EXPECT_EQ(piped.exitCode, 0) << piped.errors;
+    EXPECT_EQ(piped.output, "p\tq\r\n");
+
+    // At a terminal, nobody is about to type the CSV: the usage line, as before.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--quiet"}, {"-o", output}}) {
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments, 0, 0, true);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(WithoutCr(run.written), std::string("kestrova: ") + kNoInputGiven +
+                                              "\nTry 'kestrova --help' for more information.\n");
+    }
+    EXPECT_EQ(ReadBytes(output), "kept\r\nx\ty\r\n");
+#endif
 }
 
 TEST_F(KestrovaTest, NamesAreQuotedSoThatNoByteReachesTheTerminalRaw) {
@@ -300,6 +351,113 @@ TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
     }
 }
 
+TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
+    const struct {
+        std::vector<std::string> options;
+        std::string csv, converted;
+    } cases[] = {
+        {{"-d", ";"}, "a;\"b,c\"\n", "a\tb,c\r\n"},
+        {{"--delimiter=|"}, "a|b,c|\"d\"\r\n", "a\tb,c\td\r\n"},
+        {{"--quoted-fields", "-d", ";"},
+         "\"M\xC3\xBCller; Hans\";1.234,56\n",
+         "M\xC3\xBCller; Hans\t1.234,56\r\n"},
+        {{"--quoted-fields", "-d", "tab"}, "a\t\"b\tc\"\n", "a\tb\\tc\r\n"},
+        {{"--quoted-fields", "--lf"}, "a,\"b\"\n", "a\tb\n"},
+        {{"--lf"}, "a,\"b\"\r\nc,d", "a\tb\nc\td\n"},
+        {{"--quoted-fields", "--nulls"}, "1,,\"\",\\N,\"\\N\"\n", "1\t\\N\t\t\\N\t\\\\N\r\n"},
+        {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options.back());
+        WriteBytes(input, c.csv);
+        std::vector<std::string> toStdout = c.options;
+        toStdout.push_back(input);
+        const ProgramRun run = RunKestrova(toStdout);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.output, c.converted);
+
+        std::vector<std::string> fromStdin = c.options;
+        fromStdin.insert(fromStdin.end(), {"-", output});
+        std::filesystem::remove(output);
+        EXPECT_EQ(RunKestrova(fromStdin, c.csv).exitCode, 0);
+        EXPECT_EQ(ReadBytes(output), c.converted);
+
+        std::vector<std::string> joined{"-o", output};
+        joined.insert(joined.end(), c.options.begin(), c.options.end());
+        joined.insert(joined.end(), {input, "-"});
+        std::filesystem::remove(output);
+        EXPECT_EQ(RunKestrova(joined, c.csv).exitCode, 0);
+        EXPECT_EQ(ReadBytes(output), c.converted + c.converted);
+    }
+}
+
+TEST_F(KestrovaTest, SkipHeaderDropsEveryInputsFirstRecord) {
+    const std::string a = folder / "a.csv", b = folder / "b.csv";
+    WriteBytes(a, "id,n\n1,x\n");
+    WriteBytes(b, "\"id\",\"n\"\r\n2,y");
+    EXPECT_EQ(RunKestrova({"--skip-header", a}).output, "1\tx\r\n");
+    EXPECT_EQ(RunKestrova({"-o", output, "--skip-header", "--quoted-fields", a, b}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n2\ty\r\n");
+}
+
+TEST_F(KestrovaTest, HeaderOnceWritesTheFirstHeaderUnlessTheOutputHoldsBytes) {
+    const std::string a = folder / "a.csv", b = folder / "b.csv", c = folder / "c.csv";
+    WriteBytes(a, "id,n\n1,x\n");
+    WriteBytes(b, "id,n\n2,y\n");
+    WriteBytes(c, "id,name\n3,z\n");
+    const std::string all = folder / "new.tab";
+    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n");
+    // The header is there already.
+    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n1\tx\r\n2\ty\r\n");
+    // An empty output holds no header yet.
+    WriteBytes(output, "");
+    EXPECT_EQ(RunKestrova({"--header-once", a, output}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+
+    // A differing header stops the run before that input, naming both files.
+    std::filesystem::remove(output);
+    const ProgramRun run = RunKestrova({"--header-once", "-o", output, a, c, b});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+    EXPECT_EQ(run.errors.rfind("kestrova: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("'" + a + "'"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("'" + c + "'"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+#ifndef _WIN32
+    // Standard output appended to a file that holds bytes: the header is there.
+    WriteBytes(output, "id\tn\r\n");
+    const ProgramRun appended = RunProgram("/bin/sh", {"-c", "\"$0\" --header-once \"$1\" >>\"$2\"",
+                                                       KestrovaProgramPath(), b, output});
+    EXPECT_EQ(appended.exitCode, 0) << appended.errors;
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n2\ty\r\n");
+#endif
+}
+
+TEST_F(KestrovaTest, WideUnicodeInputIsRefusedWithNothingWritten) {
+    const std::string wide = folder / "wide.csv", first = folder / "first.csv";
+    WriteBytes(wide, std::string("\xFF\xFE"
+                                 "a\0,\0b\0\n\0",
+                                 10));
+    WriteBytes(first, "1,2\n");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--quoted-fields"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(wide);
+        const ProgramRun run = RunKestrova(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors.rfind("kestrova: '" + wide + "' is UTF-16 text", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    }
+    // With -o the run stops there; the inputs before it stay.
+    const ProgramRun joined = RunKestrova({"-o", output, first, wide, first});
+    EXPECT_EQ(joined.exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "1\t2\r\n");
+}
+
 #ifdef _WIN32
 TEST_F(KestrovaTest, WildcardsAreExpandedAsAUnixShellWould) {
     // The Command Prompt leaves that to the program.
@@ -309,6 +467,37 @@ TEST_F(KestrovaTest, WildcardsAreExpandedAsAUnixShellWould) {
     const ProgramRun run = RunKestrova({"-o", "all.tab", "2024-*.csv"}, "", folder.Path().string());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(ReadBytes(folder / "all.tab"), "a\t1\r\nb\t2\r\n");
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
+    const struct {
+        std::vector<std::string> options;
+        std::string csv;
+        std::string hint;  // empty: none
+    } cases[] = {
+        {{}, "\"Smith, John\",42\n", "commas"},
+        {{}, "\"two\nlines\",42\n", "commas"},
+        {{"-d", ";"}, "\"a;b\";c\n", "semicolons"},
+        {{}, "\"a\",b\n", ""},  // quotes, but nothing inside them that they keep together
+        {{"--quiet"}, "\"Smith, John\",42\n", ""},
+        {{"-q"}, "\"Smith, John\",42\n", ""},
+        {{"--quoted-fields"}, "\"Smith, John\",42\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        WriteBytes(input, c.csv);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {input, "/dev/null"});
+        const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(WithoutCr(run.written),
+                  c.hint.empty()
+                      ? ""
+                      : "kestrova: hint: '" + input + "' has quoted fields with " + c.hint +
+                            " or line breaks inside; --quoted-fields keeps them whole\n");
+    }
 }
 #endif
 
@@ -322,13 +511,12 @@ TEST_F(KestrovaTest, HelpAndVersion) {
     for (const auto& arguments : asksForHelp) {
         const ProgramRun help = RunKestrova(arguments);
         EXPECT_EQ(help.exitCode, 0) << arguments[0];
-        EXPECT_EQ(WithoutCr(help.output), kUsage) << arguments[0];
+        EXPECT_EQ(WithoutCr(help.output), Usage()) << arguments[0];
         EXPECT_EQ(help.errors, "");
     }
-    EXPECT_EQ(std::string(kUsage).rfind(
-                  "Usage: kestrova [--codepage N] [--quiet] [--quoted-fields] INPUT [OUTPUT]\n"
-                  "  or:  kestrova [--codepage N] [--quiet] [--quoted-fields] -o OUTPUT INPUT...\n",
-                  0),
+    EXPECT_EQ(Usage().rfind("Usage: kestrova [OPTION]... [INPUT [OUTPUT]]\n"
+                            "  or:  kestrova [OPTION]... -o OUTPUT [INPUT]...\n",
+                            0),
               0u);
     const ProgramRun version = RunKestrova({"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -7,18 +7,38 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "Options.h"
 
 namespace {
 
-// The manual page's roff source, without its escapes for the minus sign.
+// The manual page's roff source, without its escapes for the minus sign and
+// the apostrophe.
 std::vector<std::string> ManualPageLines() {
     std::ifstream file(KESTROVA_MANUAL_PAGE);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
-        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
-        lines.push_back(line);
+        std::string plain;
+        for (std::size_t i = 0; i < line.size();) {
+            if (line.compare(i, 2, "\\-") == 0) {
+                plain += '-';
+                i += 2;
+            } else if (line.compare(i, 4, "\\(aq") == 0) {
+                plain += '\'';
+                i += 4;
+            } else {
+                plain += line[i++];
+            }
+        }
+        lines.push_back(plain);
     }
     return lines;
+}
+
+// The options of the command line's table, as the help names them.
+std::set<std::string> TableOptions() {
+    std::set<std::string> labels;
+    for (const Option& option : Options()) labels.insert(OptionLabel(option));
+    return labels;
 }
 
 // The tagged paragraphs (.TP) of one section, each tag as a person reads it:
@@ -40,7 +60,7 @@ std::set<std::string> Tags(const std::vector<std::string>& lines, const std::str
 // The options of the usage text, one a line after two spaces: "  --codepage N      read ...".
 std::set<std::string> UsageOptions() {
     std::set<std::string> options;
-    std::istringstream usage(kUsage);
+    std::istringstream usage(Usage());
     for (std::string line; std::getline(usage, line);) {
         if (line.rfind("  -", 0) != 0) continue;
         options.insert(line.substr(2, line.find("  ", 2) - 2));
@@ -51,7 +71,7 @@ std::set<std::string> UsageOptions() {
 // The exit statuses that the usage text explains: "0 when ..., 1 when ...".
 std::set<std::string> UsageExitStatuses() {
     std::set<std::string> statuses;
-    std::string usage = kUsage;
+    std::string usage = Usage();
     usage = usage.substr(usage.find("Exit status:"));
     for (std::size_t at = 0; (at = usage.find(" when ", at)) != std::string::npos; ++at) {
         const std::size_t start = usage.find_last_of(" \n", at - 1) + 1;
@@ -63,32 +83,39 @@ std::set<std::string> UsageExitStatuses() {
 TEST(ManualPageTest, NamesTheSameOptionsAndExitStatusesAsTheHelp) {
     const std::vector<std::string> page = ManualPageLines();
     ASSERT_FALSE(page.empty()) << KESTROVA_MANUAL_PAGE;
-    const std::set<std::string> options = Tags(page, "OPTIONS");
-    EXPECT_EQ(options, UsageOptions());
-    EXPECT_TRUE(options.contains("--quiet"));
+    EXPECT_EQ(UsageOptions(), TableOptions());
+    EXPECT_EQ(Tags(page, "OPTIONS"), TableOptions());
+    EXPECT_TRUE(TableOptions().contains("-d, --delimiter C"));
     EXPECT_EQ(Tags(page, "EXIT STATUS"), UsageExitStatuses());
     EXPECT_EQ(UsageExitStatuses(), (std::set<std::string>{"0", "1", "2"}));
+}
 
-    // Each documented spelling ("-o, --output OUTPUT" has two) is one the
-    // command line takes, with its value.
-    for (const std::string& option : options) {
-        std::istringstream words(option);
-        std::vector<std::string> names;
-        std::string value;
-        for (std::string word; words >> word;) {
-            if (word.starts_with("-")) {
-                if (word.ends_with(",")) word.pop_back();
-                names.push_back(word);
-            } else {
-                value = word == "N" ? "1252" : "out.tab";
-            }
+// A value the parser takes for each kind of value the options name.
+std::string SampleValue(const std::string& valueName) {
+    if (valueName == "N") return "1252";
+    if (valueName == "C") return ";";
+    if (valueName == "OUTPUT") return "out.tab";
+    ADD_FAILURE() << "no sample value for " << valueName;
+    return "";
+}
+
+TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
+    for (const Option& option : Options()) {
+        const std::string value = option.valueName ? SampleValue(option.valueName) : "";
+        std::vector<std::vector<std::string>> spellings{{option.longName}};
+        if (option.shortName != '\0') spellings.push_back({std::string("-") + option.shortName});
+        if (option.valueName) {
+            for (auto& spelling : spellings) spelling.push_back(value);
+            spellings.push_back({std::string(option.longName) + "=" + value});
+            if (option.shortName != '\0')
+                spellings.push_back({std::string("-") + option.shortName + value});
         }
-        for (const std::string& name : names) {
-            std::vector<std::string> arguments{name};
-            if (!value.empty()) arguments.push_back(value);
+        for (std::vector<std::string> arguments : spellings) {
+            // --nulls needs it; the others take it too.
+            arguments.insert(arguments.begin(), "--quoted-fields");
             arguments.push_back("in.csv");
             std::string error;
-            EXPECT_TRUE(ParseCommandLine(arguments, error)) << name << ": " << error;
+            EXPECT_TRUE(ParseCommandLine(arguments, error, true)) << arguments[1] << ": " << error;
         }
     }
 }
@@ -97,7 +124,7 @@ TEST(ManualPageTest, NamesTheSameOptionsAndExitStatusesAsTheHelp) {
 // up to two spaces; in the page, the lines between .EX and .EE.
 std::set<std::string> HelpExamples() {
     std::set<std::string> commands;
-    std::istringstream usage(kUsage);
+    std::istringstream usage(Usage());
     for (std::string line; std::getline(usage, line);) {
         if (line.rfind("  kestrova ", 0) == 0)
             commands.insert(line.substr(2, line.find("  ", 2) - 2));

@@ -1,0 +1,159 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "CodePageNumbers.h"
+#include "QuotedName.h"
+
+namespace {
+
+using Fields = FieldRules;
+using Header = Dialect::Header;
+
+bool SetOutput(CommandLine& commandLine, const std::string& value, std::string&) {
+    commandLine.output = value;
+    commandLine.outputGiven = true;
+    return true;
+}
+
+// One ASCII byte that can stand between fields: not a byte that quotes, ends
+// a line or ends the input, where reading it as a separator would be ambiguous.
+bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::string& error) {
+    const std::string shown = QuotedName(value);
+    if (value == "tab" || value == "\\t") {
+        commandLine.dialect.separator = '\t';
+        return true;
+    }
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        error = "--delimiter needs an ASCII character, not " + shown;
+    } else if (value.size() != 1) {
+        error = "--delimiter needs one character (or tab), not " + shown;
+    } else if (value[0] == '"') {
+        error = "--delimiter cannot be " + shown + ", which encloses quoted fields";
+    } else if (value[0] == '\r' || value[0] == '\n') {
+        error = "--delimiter cannot be " + shown + ", which ends lines";
+    } else if (value[0] == '\0') {
+        error = "--delimiter cannot be the byte NUL";
+    } else if (value[0] == '\x1A') {
+        error = "--delimiter cannot be " + shown + ", the end-of-file byte 0x1A";
+    } else {
+        commandLine.dialect.separator = value[0];
+        return true;
+    }
+    return false;
+}
+
+bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string& error) {
+    if (value.empty() ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        error = "--codepage needs a number, not " + QuotedName(value);
+        return false;
+    }
+    unsigned number = 0;
+    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+    // Too large for any number type is still a number, just not a code page.
+    if (failure != std::errc() || !IsWindowsCodePage(number)) {
+        error = QuotedName(value) + " is not a Windows code page";
+        return false;
+    }
+    error = UnreadableCodePage(number);
+    if (!error.empty()) return false;
+    commandLine.codePage = number;
+    return true;
+}
+
+bool SetHeader(CommandLine& commandLine, Header header, std::string& error) {
+    if (commandLine.dialect.header != Header::Keep && commandLine.dialect.header != header) {
+        error = "--skip-header and --header-once cannot be given together";
+        return false;
+    }
+    commandLine.dialect.header = header;
+    return true;
+}
+
+constexpr Option kOptions[] = {
+    {"--output", 'o', "OUTPUT", "a file name",
+     "append every INPUT to OUTPUT; nothing is written unless every INPUT opens and none is "
+     "OUTPUT itself",
+     SetOutput},
+    {"--delimiter", 'd', "C", "a character",
+     "the byte between the input's fields instead of the comma: one ASCII character other than "
+     "a double quote, or tab (also \\t); without --quoted-fields it is C that becomes a TAB, "
+     "and commas stay as they are",
+     SetDelimiter},
+    {"--quoted-fields", '\0', nullptr, nullptr,
+     "read fields as CSV does: a field in quotes keeps its separators and line breaks, \"\" in "
+     "it is one quote; a UTF-8 byte-order mark at the start is dropped; LF, CR LF or a lone CR "
+     "ends a record, a blank line is none, 0x1A is data; write what PostgreSQL's COPY and "
+     "MySQL's LOAD DATA read: fields joined by TAB, a backslash, TAB, LF or CR in a field as "
+     "\\\\, \\t, \\n or \\r",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.dialect.fields = Fields::Quoted;
+         return true;
+     }},
+    {"--nulls", '\0', nullptr, nullptr,
+     "with --quoted-fields: an unquoted empty field, or an unquoted \\N, is NULL and written \\N; "
+     "a quoted field is always text (\"\" an empty string, \"\\N\" written \\\\N)",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.dialect.nulls = true;
+         return true;
+     }},
+    {"--lf", '\0', nullptr, nullptr,
+     "end each record with LF alone rather than CR LF, as MySQL's LOAD DATA and ClickHouse "
+     "read by default, and cut, awk and sort expect",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.dialect.lfOnly = true;
+         return true;
+     }},
+    {"--skip-header", '\0', nullptr, nullptr,
+     "write no INPUT's first record (its first line, or with --quoted-fields its first CSV "
+     "record)",
+     [](CommandLine& commandLine, const std::string&, std::string& error) {
+         return SetHeader(commandLine, Header::Skip, error);
+     }},
+    {"--header-once", '\0', nullptr, nullptr,
+     "every INPUT's first record is its header: write the first INPUT's, unless OUTPUT holds "
+     "bytes already, and no other; an INPUT whose header differs from the first one's stops "
+     "the run before its records",
+     [](CommandLine& commandLine, const std::string&, std::string& error) {
+         return SetHeader(commandLine, Header::Once, error);
+     }},
+    {"--codepage", '\0', "N", "a number",
+     "read the input in Windows code page N (437, 850, 932, 1250 to 1258, 28591, 65001, ...); "
+     "0 (the default) takes the system's; UTF-16, UTF-32, UTF-7, EBCDIC, ISO-2022 and HZ are "
+     "refused. Under 932, 936, 949, 950, 54936 and 1361 a byte after a lead byte is never a "
+     "separator, and a 0x5C that ends a character is no backslash (never escaped); commas and "
+     "quotes are never second bytes of valid characters, so for valid text nothing else changes",
+     SetCodePage},
+    {"--quiet", 'q', nullptr, nullptr,
+     "show no progress line and no hint; without it, INPUTs of 64 MiB or more show one on "
+     "standard error when that is a terminal",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.quiet = true;
+         return true;
+     }},
+    {"--help", 'h', nullptr, nullptr, "show this help and exit",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.action = CommandLine::Action::ShowHelp;
+         return true;
+     }},
+    {"--version", '\0', nullptr, nullptr, "show the version and exit",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.action = CommandLine::Action::ShowVersion;
+         return true;
+     }},
+};
+
+}  // namespace
+
+std::span<const Option> Options() { return kOptions; }
+
+std::string OptionLabel(const Option& option) {
+    std::string label;
+    if (option.shortName != '\0') label = std::string("-") + option.shortName + ", ";
+    label += option.longName;
+    if (option.valueName != nullptr) label += std::string(" ") + option.valueName;
+    return label;
+}

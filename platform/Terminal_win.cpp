@@ -1,0 +1,52 @@
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+
+#include "Terminal.h"
+
+namespace {
+
+std::atomic<void (*)()> g_tidy{nullptr};
+
+// Runs on a thread of its own; FALSE lets Windows end the program as it would have.
+BOOL WINAPI TidyOnInterrupt(DWORD) {
+    if (void (*const tidy)() = g_tidy.load()) tidy();
+    return FALSE;
+}
+
+DWORD Handle(StandardStream stream) {
+    switch (stream) {
+        case StandardStream::Input:
+            return STD_INPUT_HANDLE;
+        case StandardStream::Output:
+            return STD_OUTPUT_HANDLE;
+        case StandardStream::Error:
+            break;
+    }
+    return STD_ERROR_HANDLE;
+}
+
+}  // namespace
+
+// A console answers GetConsoleMode; _isatty would also say yes for NUL and
+// the other character devices.
+bool IsTerminal(StandardStream stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(Handle(stream)), &mode) != 0;
+}
+
+std::size_t TerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &screen)) return 0;
+    return static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1);
+}
+
+void WriteToStandardErrorNow(const char* text, std::size_t size) {
+    _write(2, text, static_cast<unsigned>(size));
+}
+
+void CallOnInterruption(void (*tidy)()) {
+    g_tidy = tidy;
+    SetConsoleCtrlHandler(TidyOnInterrupt, TRUE);
+}
