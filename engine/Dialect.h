@@ -18,8 +18,8 @@ struct Dialect {
     // line and 0x1A ends the input (the window's rules). Quoted: fields read as
     // CSV readers do: a UTF-8 byte-order mark at the start is dropped; outside
     // quotes LF, CR LF and a lone CR each end a record and a blank line is no
-    // record; inside quotes every byte is data; 0x1A is data, except at the very
-    // end of the input, where it is dropped.
+    // record; inside quotes every byte is data; 0x1A is data, except for a run
+    // of up to 512 at the very end of the input (padding), which is dropped.
     FieldRules fields = FieldRules::Plain;
     char separator = ',';  // the input's field separator; it becomes TAB
     bool lfOnly = false;   // records end with LF alone rather than CR LF
