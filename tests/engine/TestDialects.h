@@ -42,7 +42,11 @@ inline Dialect WithHeader(Dialect dialect, Dialect::Header header) {
 inline std::string Describe(const Dialect& dialect) {
     std::string words = dialect.Quoted() ? "quoted" : "plain";
     words += ", separator ";
-    words += dialect.separator == '\t' ? std::string("TAB") : std::string(1, dialect.separator);
+    // Named where ctest's listing would take the byte for an escape or a separator.
+    words += dialect.separator == '\t'    ? std::string("TAB")
+             : dialect.separator == '\\' ? std::string("backslash")
+             : dialect.separator == ';'  ? std::string("semicolon")
+                                         : std::string(1, dialect.separator);
     if (dialect.lfOnly) words += ", LF";
     if (dialect.nulls) words += ", nulls";
     return words;
