@@ -20,7 +20,7 @@
 #include <cstddef>
 
 #include "QuotedKernel.h"
-#include "WideKernelLoop.h"
+#include "DoubleByteCharacters.h"
 
 #ifndef KESTROVA_KERNEL_TARGET
 #error "A wide kernel file defines KESTROVA_KERNEL_TARGET before it includes QuotedBlockLoop.h"

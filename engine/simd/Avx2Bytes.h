@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "CodePage.h"
-#include "WideKernelLoop.h"
+#include "DoubleByteCharacters.h"
 
 #ifndef KESTROVA_KERNEL_TARGET
 #error "An AVX2 kernel file defines KESTROVA_KERNEL_TARGET before it includes Avx2Bytes.h"
