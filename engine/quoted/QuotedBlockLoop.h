@@ -47,6 +47,16 @@ KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
     return Block::Write(converted, keep, out);
 }
 
+// The dialect as the block loop reads it: the options that change which masks
+// a block needs are known when the loop is compiled, so that a block computes
+// only those and keeps its values in registers.
+template <bool kNulls, bool kLfOnly>
+struct BlockRules {
+    static constexpr bool nulls = kNulls;
+    static constexpr bool lfOnly = kLfOnly;
+    char separator;
+};
+
 // What one block hands the next, as masks of the first byte's place, so that
 // a whole block takes no branch on what its bytes are.
 template <class Mask>
@@ -65,9 +75,9 @@ struct Carries {
 // `carries` and returns how many bytes it took (the block's width when all).
 // With `kPlainBytes` the block is known to hold no 0x1A, backslash or TAB and
 // the code page to have no lead bytes.
-template <class Block, bool kPlainBytes>
+template <class Block, bool kPlainBytes, class Rules>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t ConvertBlock(
-    const Block& block, bool doubleByte, const Dialect& dialect, typename Block::Vector v,
+    const Block& block, bool doubleByte, const Rules& dialect, typename Block::Vector v,
     Carries<typename Block::Mask>& carries, char*& out) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -133,7 +143,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const auto blankEnds = static_cast<Mask>(ends & ((lineBytesOut << 1) | carries.recordEmpty));
     const auto fieldStarts =
         static_cast<Mask>(((separatorsOut | lineBytesOut) << 1) | carries.atStart);
-    if (dialect.nulls) {
+    if constexpr (Rules::nulls) {
         // An empty field, and a backslash that may start \N, go byte by byte.
         stops |= ((separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds)) |
                  (backslashes & outside & fieldStarts);
@@ -147,7 +157,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
                                   (tails & ~static_cast<Mask>(crLfs << 1)));
     Mask lineEndPairs = 0;
     Mask toLf = loneCrEnds;
-    if (dialect.lfOnly) {
+    if constexpr (Rules::lfOnly) {
         drop |= crLfs;
     } else {
         // A CR LF stays as it came.
@@ -209,15 +219,13 @@ constexpr std::size_t kNotPlain = ~std::size_t{0};
 // that holds 0x1A, a backslash or a TAB: most blocks hold none, and the loop
 // that need not look for them keeps its values in registers. A function of
 // its own, so that nothing else competes for them.
-template <class Block, bool kPlainBytes>
+template <class Block, bool kPlainBytes, class Rules>
 KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
-    const Block& block, bool doubleByte, const Dialect& dialect, const char*& at, const char* end,
-    char*& out, Carries<typename Block::Mask>& carries) {
+    const Block& block, bool doubleByte, Rules rules, const char*& at, const char* end, char*& out,
+    Carries<typename Block::Mask>& carries) {
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     Carries<Mask> local = carries;
-    // Local copies, which the compiler can keep in registers while `out` is written.
-    const Dialect rules = dialect;
     const char* in = at;
     char* written = out;
     std::size_t taken = kWidth;
@@ -240,10 +248,10 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
     return taken;
 }
 
-template <class Block>
+template <class Block, class Rules>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
-                                                       const Dialect& dialect) {
+                                                       const Dialect& dialect, Rules rules) {
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -275,15 +283,15 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
         std::size_t taken = kWidth;
         while (taken == kWidth && static_cast<std::size_t>(end - at) >= kWidth) {
             if (!plainBytes) {
-                taken = ConvertWholeBlocks<Block, false>(block, doubleByte, dialect, at, end, out,
+                taken = ConvertWholeBlocks<Block, false>(block, doubleByte, rules, at, end, out,
                                                          carries);
                 continue;
             }
-            taken = ConvertWholeBlocks<Block, true>(block, false, dialect, at, end, out, carries);
+            taken = ConvertWholeBlocks<Block, true>(block, false, rules, at, end, out, carries);
             // One block with the rarer bytes, then the plain loop again.
             if (taken == kNotPlain) {
-                taken = ConvertWholeBlocks<Block, false>(block, false, dialect, at, at + kWidth,
-                                                         out, carries);
+                taken = ConvertWholeBlocks<Block, false>(block, false, rules, at, at + kWidth, out,
+                                                         carries);
             }
         }
         if (taken != kWidth) at += taken;
@@ -308,6 +316,28 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     out +=
         ConvertQuotedScalar(at, static_cast<std::size_t>(end - at), out, state, codePage, dialect);
     return static_cast<std::size_t>(out - start);
+}
+
+// The loop for this dialect's options.
+template <class Block>
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
+                                                       QuotedState& state, const CodePage& codePage,
+                                                       const Dialect& dialect) {
+    const char separator = dialect.separator;
+    if (dialect.nulls) {
+        if (dialect.lfOnly) {
+            return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
+                                              BlockRules<true, true>{separator});
+        }
+        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
+                                          BlockRules<true, false>{separator});
+    }
+    if (dialect.lfOnly) {
+        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
+                                          BlockRules<false, true>{separator});
+    }
+    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
+                                      BlockRules<false, false>{separator});
 }
 
 }  // namespace
