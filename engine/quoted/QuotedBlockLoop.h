@@ -28,21 +28,29 @@
 
 namespace {
 
-// Writes the bytes of `converted` whose bits are in `keep`, with a backslash
-// (or, before a record's LF, a CR) ahead of each byte in `pairs`.
+// Writes the bytes of `converted` whose bits are in `keep`, with \N ahead of
+// each byte in `nulls` (the end of a NULL field), then a backslash (or, before
+// a record's LF, a CR) ahead of each byte in `pairs`.
 template <class Block>
 KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
                                                typename Block::Mask keep,
                                                typename Block::Mask pairs,
-                                               typename Block::Mask lineEnds, char* out) {
+                                               typename Block::Mask lineEnds,
+                                               typename Block::Mask nulls, char* out) {
     using Mask = typename Block::Mask;
-    while (pairs != 0) {
-        const std::size_t at = Block::CountTrailingZeros(pairs);
+    auto points = static_cast<Mask>(pairs | nulls);
+    while (points != 0) {
+        const std::size_t at = Block::CountTrailingZeros(points);
         const auto before = static_cast<Mask>((Mask{1} << at) - 1);
         out = Block::Write(converted, keep & before, out);
         keep &= static_cast<Mask>(~before);
-        *out++ = ((lineEnds >> at) & 1u) != 0 ? '\r' : '\\';
-        pairs &= static_cast<Mask>(pairs - 1);
+        if (((nulls >> at) & 1u) != 0) {
+            out[0] = '\\';
+            out[1] = 'N';
+            out += 2;
+        }
+        if (((pairs >> at) & 1u) != 0) *out++ = ((lineEnds >> at) & 1u) != 0 ? '\r' : '\\';
+        points &= static_cast<Mask>(points - 1);
     }
     return Block::Write(converted, keep, out);
 }
@@ -143,10 +151,19 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const auto blankEnds = static_cast<Mask>(ends & ((lineBytesOut << 1) | carries.recordEmpty));
     const auto fieldStarts =
         static_cast<Mask>(((separatorsOut | lineBytesOut) << 1) | carries.atStart);
+    // TAB, LF and CR that go out escaped become the letter after the backslash.
+    Mask escapedBackslashes = backslashes & static_cast<Mask>(~separatorsOut);
+    Mask nulls = 0;
     if constexpr (Rules::nulls) {
-        // An empty field, and a backslash that may start \N, go byte by byte.
-        stops |= ((separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds)) |
-                 (backslashes & outside & fieldStarts);
+        // An empty unquoted field ends where the next starts: \N goes before its end.
+        nulls = (separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds);
+        // A field that is \N stays as it is; one whose end is in the next block
+        // goes byte by byte.
+        const Mask fieldBackslashes = backslashes & outside & fieldStarts;
+        const Mask fieldEnds = separatorsOut | lineBytesOut;
+        escapedBackslashes &=
+            static_cast<Mask>(~(fieldBackslashes & (Block::Equal(v, 'N') >> 1) & (fieldEnds >> 2)));
+        stops |= fieldBackslashes & static_cast<Mask>(kLastBit | (kLastBit >> 1));
     }
     // A CR that ends a record becomes its LF; with CR LF line ends a CR goes before it.
     const auto crEnds = static_cast<Mask>(crsOut & ~blankEnds);
@@ -163,8 +180,6 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
         // A CR LF stays as it came.
         lineEndPairs = loneCrEnds | lfEnds;
     }
-    // TAB, LF and CR that go out escaped become the letter after the backslash.
-    const Mask escapedBackslashes = backslashes & static_cast<Mask>(~separatorsOut);
     const Mask letters = (tabs & static_cast<Mask>(~separatorsOut)) | (lineBytes & inside);
     const typename Block::Vector converted = Block::Substitute(v, separatorsOut, letters, toLf);
     const Mask pairs = escapedBackslashes | letters | lineEndPairs;
@@ -181,7 +196,8 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
         taken = Block::CountTrailingZeros(stops);
         within = static_cast<Mask>((Mask{1} << taken) - 1);
     }
-    out = WriteBlock<Block>(converted, keep & within, pairs & within, lineEndPairs, out);
+    out = WriteBlock<Block>(converted, keep & within, pairs & within, lineEndPairs, nulls & within,
+                            out);
     if ((opened & within) != 0) {
         const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
         carries.quoteLine =
