@@ -79,69 +79,107 @@ struct Carries {
     std::uint64_t quoteLine;
 };
 
-// Converts the block `v` up to the first byte that it cannot decide, updates
-// `carries` and returns how many bytes it took (the block's width when all).
-// With `kPlainBytes` the block is known to hold no 0x1A, backslash or TAB and
-// the code page to have no lead bytes.
-template <class Block, bool kPlainBytes, class Rules>
-KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t ConvertBlock(
-    const Block& block, bool doubleByte, const Rules& dialect, typename Block::Vector v,
-    Carries<typename Block::Mask>& carries, char*& out) {
-    using Mask = typename Block::Mask;
-    constexpr std::size_t kWidth = 8 * sizeof(Mask);
-    constexpr std::size_t kLast = kWidth - 1;
-    constexpr Mask kAll = static_cast<Mask>(~Mask{0});
-    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << kLast);
-    const Mask lfs = Block::Equal(v, '\n');
-    const Mask rawCrs = Block::Equal(v, '\r');
-    Mask quotes = Block::Equal(v, '"');
-    Mask separators = Block::Equal(v, dialect.separator);
-    Mask crs = rawCrs;
-    Mask backslashes = 0;
-    Mask tabs = 0;
-    // A CR in the last place may start a CR LF that ends in the next block.
-    Mask stops = rawCrs & kLastBit;
-    Mask secondHalves = 0;
-    bool carry = false;
-    if constexpr (!kPlainBytes) {
-        backslashes = Block::Equal(v, '\\');
-        tabs = Block::Equal(v, '\t');
-        // Data or padding: the scalar kernel holds it until it knows.
-        stops |= Block::Equal(v, '\x1A');
-        if (doubleByte) {
-            const Mask leadValued = block.LeadBytes(v);
-            stops |= leadValued & static_cast<Mask>(~Block::High(v));
-            const Characters<Mask> characters = SplitCharacters(leadValued, carries.secondHalf);
-            // A line end never belongs to a character, CR LF included.
-            secondHalves = characters.secondHalves &
-                           static_cast<Mask>(~(lfs | (rawCrs & static_cast<Mask>(lfs >> 1))));
-            carry = characters.carry;
-            const auto notSecond = static_cast<Mask>(~secondHalves);
-            quotes &= notSecond;
-            separators &= notSecond;
-            crs &= notSecond;
-            backslashes &= notSecond;
-            tabs &= notSecond;
-        }
-    }
+// The bytes of a block that matter, a bit each, with the second halves of
+// characters taken out: the only place that looks at the separator.
+template <class Mask>
+struct ByteClasses {
+    Mask lfs;
+    Mask rawCrs;  // every CR
+    Mask crs;     // the CRs that are not the second half of a character
+    Mask quotes;
+    Mask separators;
+    Mask backslashes;
+    Mask tabs;
+    Mask ns;            // with NULLs: the letter N, for fields that are \N
+    Mask secondHalves;  // the second halves of characters
+    bool carry;         // the last byte opens a character
+    Mask stops;         // bytes the block leaves to the scalar kernel: 0x1A, a CR in the last place
+};
 
-    const Mask inside = Block::PrefixXor(quotes) ^ carries.inside;
+template <class Block, bool kPlainBytes, class Rules>
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline ByteClasses<typename Block::Mask>
+Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
+         bool secondHalf) {
+    using Mask = typename Block::Mask;
+    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (8 * sizeof(Mask) - 1));
+    ByteClasses<Mask> bytes{};
+    bytes.lfs = Block::Equal(v, '\n');
+    bytes.rawCrs = Block::Equal(v, '\r');
+    bytes.crs = bytes.rawCrs;
+    bytes.quotes = Block::Equal(v, '"');
+    bytes.separators = Block::Equal(v, rules.separator);
+    // A CR in the last place may start a CR LF that ends in the next block.
+    bytes.stops = bytes.rawCrs & kLastBit;
+    if constexpr (Rules::nulls) bytes.ns = Block::Equal(v, 'N');
+    if constexpr (kPlainBytes) return bytes;
+    bytes.backslashes = Block::Equal(v, '\\');
+    bytes.tabs = Block::Equal(v, '\t');
+    // Data or padding: the scalar kernel holds it until it knows.
+    bytes.stops |= Block::Equal(v, '\x1A');
+    if (!doubleByte) return bytes;
+    const Mask leadValued = block.LeadBytes(v);
+    bytes.stops |= leadValued & static_cast<Mask>(~Block::High(v));
+    const Characters<Mask> characters = SplitCharacters(leadValued, secondHalf);
+    // A line end never belongs to a character, CR LF included.
+    bytes.secondHalves = characters.secondHalves &
+                         static_cast<Mask>(~(bytes.lfs | (bytes.rawCrs & (bytes.lfs >> 1))));
+    bytes.carry = characters.carry;
+    const auto notSecond = static_cast<Mask>(~bytes.secondHalves);
+    bytes.quotes &= notSecond;
+    bytes.separators &= notSecond;
+    bytes.crs &= notSecond;
+    bytes.backslashes &= notSecond;
+    bytes.tabs &= notSecond;
+    return bytes;
+}
+
+// What a block's bytes are in its records and fields, and so what is written.
+template <class Mask>
+struct Structure {
+    Mask inside;         // inside quotes
+    Mask closing;        // quotes that close a field
+    Mask opened;         // quotes that open a field
+    Mask fieldEnds;      // separators and line ends outside quotes
+    Mask lineBytesOut;   // CR and LF outside quotes
+    Mask separatorsOut;  // these become TABs
+    Mask toLf;           // lone CRs that end a record: they become its LF
+    Mask letters;        // TAB, CR and LF that go out as the letter of their escape
+    Mask keep;           // the bytes written
+    Mask pairs;          // bytes with a backslash, or a line end's CR, written before them
+    Mask lineEndPairs;   // of those, the ones that get the CR
+    Mask nulls;          // bytes that end an empty field: \N is written before them
+    Mask countedEnds;    // line ends as a person counts them
+    Mask stops;          // bytes the block leaves to the scalar kernel
+};
+
+// The only place that knows the record and line-end rules: quotes, line ends,
+// blank lines, NULLs.
+template <class Mask, class Rules>
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> FindStructure(
+    const ByteClasses<Mask>& bytes, Mask prefixXor, const Carries<Mask>& carries) {
+    constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (8 * sizeof(Mask) - 1));
+    const Mask lfs = bytes.lfs;
+    const Mask crs = bytes.crs;
+    const Mask quotes = bytes.quotes;
+    Structure<Mask> found{};
+    const Mask inside = prefixXor ^ carries.inside;
     const Mask opening = quotes & inside;
     const auto closing = static_cast<Mask>(quotes & ~inside);
     const Mask lineBytes = crs | lfs;
     // A byte before an opening quote is outside quotes: a separator or line
     // end there starts a field, and a quote there has just closed one, so
     // that the two quotes are one quote of data.
-    const auto mayOpenAfter = static_cast<Mask>(((separators | lineBytes | quotes) << 1) |
+    const auto mayOpenAfter = static_cast<Mask>(((bytes.separators | lineBytes | quotes) << 1) |
                                                 carries.atStart | carries.afterClose);
     const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
-    const Mask mayFollowClose = separators | lineBytes | quotes;
+    const Mask mayFollowClose = bytes.separators | lineBytes | quotes;
+    Mask stops = bytes.stops;
     stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
 
     const auto outside = static_cast<Mask>(~inside);
-    const Mask separatorsOut = separators & outside;
+    const Mask separatorsOut = bytes.separators & outside;
     const Mask lineBytesOut = lineBytes & outside;
     // Outside quotes a CR ends a record and the LF of a CR LF is the rest of its line end.
     const Mask crsOut = crs & outside;
@@ -151,18 +189,15 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const auto blankEnds = static_cast<Mask>(ends & ((lineBytesOut << 1) | carries.recordEmpty));
     const auto fieldStarts =
         static_cast<Mask>(((separatorsOut | lineBytesOut) << 1) | carries.atStart);
-    // TAB, LF and CR that go out escaped become the letter after the backslash.
-    Mask escapedBackslashes = backslashes & static_cast<Mask>(~separatorsOut);
-    Mask nulls = 0;
+    Mask escapedBackslashes = bytes.backslashes & static_cast<Mask>(~separatorsOut);
     if constexpr (Rules::nulls) {
         // An empty unquoted field ends where the next starts: \N goes before its end.
-        nulls = (separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds);
+        found.nulls = (separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds);
         // A field that is \N stays as it is; one whose end is in the next block
         // goes byte by byte.
-        const Mask fieldBackslashes = backslashes & outside & fieldStarts;
-        const Mask fieldEnds = separatorsOut | lineBytesOut;
-        escapedBackslashes &=
-            static_cast<Mask>(~(fieldBackslashes & (Block::Equal(v, 'N') >> 1) & (fieldEnds >> 2)));
+        const Mask fieldBackslashes = bytes.backslashes & outside & fieldStarts;
+        escapedBackslashes &= static_cast<Mask>(
+            ~(fieldBackslashes & (bytes.ns >> 1) & ((separatorsOut | lineBytesOut) >> 2)));
         stops |= fieldBackslashes & static_cast<Mask>(kLastBit | (kLastBit >> 1));
     }
     // A CR that ends a record becomes its LF; with CR LF line ends a CR goes before it.
@@ -172,55 +207,77 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     const auto lfEnds = static_cast<Mask>(ends & lfs & ~blankEnds);
     Mask drop = static_cast<Mask>((quotes & ~doubled) | blankEnds |
                                   (tails & ~static_cast<Mask>(crLfs << 1)));
-    Mask lineEndPairs = 0;
-    Mask toLf = loneCrEnds;
     if constexpr (Rules::lfOnly) {
         drop |= crLfs;
     } else {
         // A CR LF stays as it came.
-        lineEndPairs = loneCrEnds | lfEnds;
+        found.lineEndPairs = loneCrEnds | lfEnds;
     }
-    const Mask letters = (tabs & static_cast<Mask>(~separatorsOut)) | (lineBytes & inside);
-    const typename Block::Vector converted = Block::Substitute(v, separatorsOut, letters, toLf);
-    const Mask pairs = escapedBackslashes | letters | lineEndPairs;
-    const auto keep = static_cast<Mask>(~drop);
-    // Lines as a person counts them: every CR but the second half of a
-    // character, and every LF but the one of a CR LF.
-    const auto countedEnds = static_cast<Mask>(crs | (lfs & ~((crs << 1) | carries.afterCr)));
-    // The quoted fields that open here, for the line of one that never closes.
-    const auto opened = static_cast<Mask>(opening & ~doubled);
+    found.inside = inside;
+    found.closing = closing;
+    found.opened = static_cast<Mask>(opening & ~doubled);
+    found.fieldEnds = separatorsOut | lineBytesOut;
+    found.lineBytesOut = lineBytesOut;
+    found.separatorsOut = separatorsOut;
+    found.toLf = loneCrEnds;
+    found.letters = (bytes.tabs & static_cast<Mask>(~separatorsOut)) | (lineBytes & inside);
+    found.keep = static_cast<Mask>(~drop);
+    found.pairs = escapedBackslashes | found.letters | found.lineEndPairs;
+    // Every CR but the second half of a character, and every LF but the one of a CR LF.
+    found.countedEnds = static_cast<Mask>(crs | (lfs & ~((crs << 1) | carries.afterCr)));
+    found.stops = stops;
+    return found;
+}
+
+// Converts the block `v` up to the first byte that it cannot decide, updates
+// `carries` and returns how many bytes it took (the block's width when all).
+// With `kPlainBytes` the block is known to hold no 0x1A, backslash or TAB and
+// the code page to have no lead bytes.
+template <class Block, bool kPlainBytes, class Rules>
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t ConvertBlock(
+    const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
+    Carries<typename Block::Mask>& carries, char*& out) {
+    using Mask = typename Block::Mask;
+    constexpr std::size_t kWidth = 8 * sizeof(Mask);
+    constexpr std::size_t kLast = kWidth - 1;
+    const ByteClasses<Mask> bytes =
+        Classify<Block, kPlainBytes>(block, doubleByte, rules, v, carries.secondHalf);
+    const Structure<Mask> found =
+        FindStructure<Mask, Rules>(bytes, Block::PrefixXor(bytes.quotes), carries);
 
     std::size_t taken = kWidth;
-    Mask within = kAll;
-    if (stops != 0) [[unlikely]] {
-        taken = Block::CountTrailingZeros(stops);
+    auto within = static_cast<Mask>(~Mask{0});
+    if (found.stops != 0) [[unlikely]] {
+        taken = Block::CountTrailingZeros(found.stops);
         within = static_cast<Mask>((Mask{1} << taken) - 1);
     }
-    out = WriteBlock<Block>(converted, keep & within, pairs & within, lineEndPairs, nulls & within,
-                            out);
-    if ((opened & within) != 0) {
-        const std::size_t at = kLast - Block::CountLeadingZeros(opened & within);
+    const typename Block::Vector converted =
+        Block::Substitute(v, found.separatorsOut, found.letters, found.toLf);
+    out = WriteBlock<Block>(converted, found.keep & within, found.pairs & within,
+                            found.lineEndPairs, found.nulls & within, out);
+    if ((found.opened & within) != 0) {
+        const std::size_t at = kLast - Block::CountLeadingZeros(found.opened & within);
         carries.quoteLine =
-            carries.lineEnds + Block::CountOnes(countedEnds & ((Mask{1} << at) - 1)) + 1;
+            carries.lineEnds + Block::CountOnes(found.countedEnds & ((Mask{1} << at) - 1)) + 1;
     }
-    carries.lineEnds += Block::CountOnes(countedEnds & within);
+    carries.lineEnds += Block::CountOnes(found.countedEnds & within);
     if (taken == kWidth) {
-        carries.inside = static_cast<Mask>(Mask{0} - (inside >> kLast));
-        carries.atStart = ((separatorsOut | lineBytesOut) >> kLast) & 1u;
-        carries.recordEmpty = (lineBytesOut >> kLast) & 1u;
-        carries.afterClose = (closing >> kLast) & 1u;
-        carries.afterCr = (crs >> kLast) & 1u;
-        carries.secondHalf = carry;
+        carries.inside = static_cast<Mask>(Mask{0} - (found.inside >> kLast));
+        carries.atStart = (found.fieldEnds >> kLast) & 1u;
+        carries.recordEmpty = (found.lineBytesOut >> kLast) & 1u;
+        carries.afterClose = (found.closing >> kLast) & 1u;
+        carries.afterCr = (bytes.crs >> kLast) & 1u;
+        carries.secondHalf = bytes.carry;
         return kWidth;
     }
-    carries.secondHalf = ((secondHalves >> taken) & 1u) != 0;
+    carries.secondHalf = ((bytes.secondHalves >> taken) & 1u) != 0;
     if (taken != 0) {
         const std::size_t last = taken - 1;
-        carries.inside = ((inside >> last) & 1u) != 0 ? kAll : 0;
-        carries.atStart = ((separatorsOut | lineBytesOut) >> last) & 1u;
-        carries.recordEmpty = (lineBytesOut >> last) & 1u;
-        carries.afterClose = (closing >> last) & 1u;
-        carries.afterCr = (crs >> last) & 1u;
+        carries.inside = ((found.inside >> last) & 1u) != 0 ? static_cast<Mask>(~Mask{0}) : 0;
+        carries.atStart = (found.fieldEnds >> last) & 1u;
+        carries.recordEmpty = (found.lineBytesOut >> last) & 1u;
+        carries.afterClose = (found.closing >> last) & 1u;
+        carries.afterCr = (bytes.crs >> last) & 1u;
     }
     return taken;
 }
