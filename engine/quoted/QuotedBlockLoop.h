@@ -193,12 +193,14 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     if constexpr (Rules::nulls) {
         // An empty unquoted field ends where the next starts: \N goes before its end.
         found.nulls = (separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds);
-        // A field that is \N stays as it is; one whose end is in the next block
-        // goes byte by byte.
+        // A field that is \N stays as it is; one whose end is not in sight (in
+        // the next block, or after a 0x1A that may be padding) goes byte by byte.
         const Mask fieldBackslashes = bytes.backslashes & outside & fieldStarts;
-        escapedBackslashes &= static_cast<Mask>(
-            ~(fieldBackslashes & (bytes.ns >> 1) & ((separatorsOut | lineBytesOut) >> 2)));
-        stops |= fieldBackslashes & static_cast<Mask>(kLastBit | (kLastBit >> 1));
+        const Mask fieldEnds = separatorsOut | lineBytesOut;
+        const Mask nullFields = fieldBackslashes & (bytes.ns >> 1);
+        escapedBackslashes &= static_cast<Mask>(~(nullFields & (fieldEnds >> 2)));
+        stops |= (nullFields & static_cast<Mask>(~(fieldEnds >> 2))) |
+                 (fieldBackslashes & static_cast<Mask>(kLastBit | (kLastBit >> 1)));
     }
     // A CR that ends a record becomes its LF; with CR LF line ends a CR goes before it.
     const auto crEnds = static_cast<Mask>(crsOut & ~blankEnds);

@@ -199,6 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NullsBlankLinesAreNoRecords", 1252, Nulls(Q), "\n\r\n1\n\"\"\n", "1\r\n\r\n"},
         Case{"NullsOnlyExactlyBackslashN", 1252, Nulls(Q), "\\N\\N,\\Nx,\"\\N\"x,\\n\n",
              "\\\\N\\\\N\t\\\\Nx\t\\\\Nx\t\\\\n\r\n"},
+        // Placed so that in a block of 32 or 64 bytes the 0x1A right after \N is
+        // at its end: only the end of the input tells that the field is NULL.
+        Case{"NullsBackslashNBeforeEndPadding", 1252, Nulls(Q),
+             std::string(60, 'x') + "\n\\N" + std::string(7, '\x1A'),
+             std::string(60, 'x') + "\r\n\\N\r\n"},
         Case{"NullsUnderOtherOptions", 1252, Nulls(LfOnly(Separator(Q, '\t'))), "\t\\N\t\"\"\r",
              "\\N\t\\N\t\n"},
         // Double-byte characters.
