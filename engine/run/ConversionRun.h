@@ -7,7 +7,6 @@
 #include "ConversionOutcome.h"
 #include "ConversionReporter.h"
 #include "FileSystem.h"
-#include "HeaderCheck.h"
 
 // The Convert command: takes the paths from the boxes, converts the input file
 // and appends the records to the output file, shows one box ("Done", or what
@@ -23,8 +22,3 @@ ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
 // no box, no boxes to read or refresh.
 ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
                               FileSystem& files, const ConversionOptions& options);
-// The same, as one input of several: `headers` carries the first input's
-// header to the next (see ConvertFiles).
-ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputPath,
-                              FileSystem& files, const ConversionOptions& options,
-                              HeaderCheck& headers);

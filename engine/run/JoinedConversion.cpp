@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "ConversionRun.h"
+#include "ConversionPipeline.h"
+#include "Kernels.h"
 
 namespace {
 
@@ -15,10 +16,11 @@ struct CheckedInput {
     std::unique_ptr<InputFile> kept;
 };
 
-// The files as each input's conversion sees them: the inputs from the system,
-// and for output the one file opened at the first write, shared by all of them
-// and closed only at the end. That first open compares the output with every
-// input, so that an input later in the list is not overwritten by one before it.
+// The files as the run's pipeline sees them: the inputs from the system (a
+// pipe as it was kept from the check), and for output the one file opened at
+// the first write and closed only at the end, where its closing is reported.
+// That first open compares the output with every input, so that an input later
+// in the list is not overwritten by one before it.
 class SharedOutput final : public FileSystem {
 public:
     SharedOutput(FileSystem& files, const std::vector<CheckedInput>& inputs)
@@ -110,6 +112,8 @@ private:
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
                                FileSystem& files, const ConversionOptions& options) {
     ConversionProgress* const progress = options.progress;
+    const KernelChoice& kernels = ChosenKernels();
+    if (!kernels.kernels) return KernelRefused(kernels.refusal);
     if (inputPaths.empty()) return NoInputGiven();
     // Each file on disk is opened once here and again when its turn comes, so
     // that a long list does not hold a file open for each of its names.
@@ -125,29 +129,38 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     }
 
     SharedOutput output(files, inputs);
-    HeaderCheck headers(options.dialect.header, options.headerWritten);
-    std::string quotedFieldsIn;
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
+    // One pipeline for all: the inputs' records go through one writer, in order.
+    ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels);
+    std::string quotedFieldsIn;
+    ConversionOutcome outcome = Completed();
     for (CheckedInput& input : inputs) {
         output.Next(input);
-        ConversionOptions each = options;
-        each.progress = total.get();
-        ConversionOutcome outcome = ConvertFile(input.path, outputPath, output, each, headers);
-        if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
-        if (!outcome.completed) {
-            std::string ignored;
-            output.Close(ignored);
-            if (output.Clash()) return OutputIsInput(outputPath, output.Clash()->path);
-            if (outcome.kind == ConversionProblem::CannotReadInput)
-                outcome.recordsWritten = output.WroteAny();
-            return outcome;
+        std::string reason;
+        const std::unique_ptr<InputFile> file = output.OpenForReading(input.path, reason);
+        if (!file) {
+            outcome = CannotOpenInput(input.path, reason);
+            break;
         }
+        outcome = pipeline.Convert(input.path, *file, total.get());
+        if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
+        if (!outcome.completed) break;
         if (total) total->NextInput();
     }
+    outcome = pipeline.Finish(outcome);
+    // The host learns the name used for an empty one ("db.csv") once it was needed.
+    if (!pipeline.OpenedPath().empty()) outputPath = pipeline.OpenedPath();
     std::string reason;
-    if (!output.Close(reason)) return CannotWriteOutput(outputPath, reason);
-    ConversionOutcome outcome = Completed();
+    const bool closed = output.Close(reason);
+    if (output.Clash()) return OutputIsInput(outputPath, output.Clash()->path);
+    if (!outcome.completed) {
+        if (outcome.kind == ConversionProblem::CannotReadInput) {
+            outcome.recordsWritten = output.WroteAny();
+        }
+        return outcome;
+    }
+    if (!closed) return CannotWriteOutput(outputPath, reason);
     outcome.quotedFieldsIn = quotedFieldsIn;
     return outcome;
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ConversionOptions.h"
+#include "ConversionOutcome.h"
+#include "ConversionProgress.h"
+#include "FileSystem.h"
+#include "HeaderCheck.h"
+#include "Kernels.h"
+
+class Buffer;
+class RecordWriter;
+
+// What a run reads, converts and writes with, made once and used for each of
+// its inputs in turn: the piece an input is read into, the record writer with
+// its buffers and its thread, and the header check. The records of every input
+// go through the one writer, in order; Finish writes what it holds and closes
+// the output. Memory stays bounded whatever the length of a line.
+class ConversionPipeline {
+public:
+    // `outputName` empty means "db.csv". `input` is the identity of a run's
+    // only input, which the output must not be; unknown where the host
+    // compares the output with its inputs itself.
+    ConversionPipeline(const std::string& outputName, FileSystem& files, const FileIdentity& input,
+                       const ConversionOptions& options, const Kernels& kernels);
+    ~ConversionPipeline();
+
+    ConversionPipeline(const ConversionPipeline&) = delete;
+    ConversionPipeline& operator=(const ConversionPipeline&) = delete;
+
+    // Converts the input at `inputPath`, open as `input`; `progress` (may be
+    // null) hears the bytes read of it. Its records then wait in the writer,
+    // whole, for the next input or for Finish.
+    ConversionOutcome Convert(const std::string& inputPath, InputFile& input,
+                              ConversionProgress* progress);
+    // Writes what is held and closes the output. Returns `outcome`, the run's
+    // so far, unless the writing failed.
+    ConversionOutcome Finish(const ConversionOutcome& outcome);
+
+    // The output file opened, or tried: the name given, or "db.csv" for an
+    // empty one; empty while nothing was written.
+    const std::string& OpenedPath() const;
+
+private:
+    template <class Converter>
+    class Input;
+
+    const ConversionOptions& m_options;
+    const Kernels& m_kernels;
+    std::unique_ptr<Buffer> m_piece;
+    std::unique_ptr<RecordWriter> m_writer;
+    HeaderCheck m_headers;
+    bool m_finished = false;  // the writer was finished after a failed read
+};
