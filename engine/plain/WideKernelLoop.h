@@ -24,7 +24,9 @@
 
 namespace {
 
-template <class Block>
+// The loop for LF line ends (`kLfOnly`) or CR LF ones, known when it is
+// compiled, so that a block computes only the masks its line end needs.
+template <class Block, bool kLfOnly>
 KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t size, char* out,
                                                  ConverterState& state, const CodePage& codePage,
                                                  const Dialect& rules) {
@@ -52,9 +54,8 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
         const Mask lfs = Block::Equal(v, '\n');
         // An LF without its CR needs one written before it; with LF line ends a
         // CR LF loses its CR instead.
-        const auto crLfs = static_cast<Mask>(crs & (lfs >> 1));
         Mask stops = Block::Equal(v, '\x1A') | (crs & kLastBit);
-        if (!dialect.lfOnly) stops |= lfs & static_cast<Mask>(~(crs << 1));
+        if constexpr (!kLfOnly) stops |= lfs & static_cast<Mask>(~(crs << 1));
         Characters<Mask> characters{0, false};
         if (doubleByte) {
             const Mask leadValued = block.LeadBytes(v);
@@ -66,7 +67,7 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
                                             : static_cast<Mask>((Mask{1} << taken) - 1);
         // Quotes go, except where they are the second half of a character.
         Mask drop = quotes & ~characters.secondHalves;
-        if (dialect.lfOnly) drop |= crLfs;
+        if constexpr (kLfOnly) drop |= crs & (lfs >> 1);
         out = Block::Write(v, dialect.separator, characters.secondHalves, within & ~drop, out);
         i += taken;
         if (taken != 0) state.inRecord = ((lfs >> (taken - 1)) & 1u) == 0;
@@ -81,6 +82,14 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
     }
     if (!state.ended) out += ConvertScalar(in + i, size - i, out, state, codePage, dialect);
     return static_cast<std::size_t>(out - start);
+}
+
+template <class Block>
+KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t size, char* out,
+                                                 ConverterState& state, const CodePage& codePage,
+                                                 const Dialect& dialect) {
+    if (dialect.lfOnly) return ConvertBlocks<Block, true>(in, size, out, state, codePage, dialect);
+    return ConvertBlocks<Block, false>(in, size, out, state, codePage, dialect);
 }
 
 }  // namespace
