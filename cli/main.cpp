@@ -9,6 +9,7 @@
 #include "FailureMessage.h"
 #include "JoinedConversion.h"
 #include "ProgressLine.h"
+#include "RecordWriter.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
@@ -45,7 +46,7 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, ConversionProgress*
     // The header is there already when the output held bytes before the run.
     options.headerWritten =
         commandLine.dialect.header == Dialect::Header::Once &&
-        OutputHoldsBytes(commandLine.output.empty() ? "db.csv" : commandLine.output);
+        OutputHoldsBytes(commandLine.output.empty() ? kDefaultOutputName : commandLine.output);
     // A person watching is told when --quoted-fields would read the input differently.
     options.noticeQuotedFields =
         !commandLine.dialect.Quoted() && !commandLine.quiet && IsTerminal(StandardStream::Error);

@@ -23,6 +23,8 @@
 // - under a double-byte code page a lead byte and the byte after it are one
 //   character of data.
 class QuotedConverter {
+    static constexpr std::size_t kByteOrderMarkSize = 3;
+
 public:
     // `kernel` is one of the quoted kernels: ChosenKernels()'s, or any to be checked.
     QuotedConverter(const CodePage& codePage, const Dialect& dialect, QuotedKernel kernel)
@@ -30,8 +32,9 @@ public:
 
     // The room that Convert needs for `inputSize` bytes (or Finish, with 0):
     // the kernel's, and the start of a byte-order mark that turned out to be data.
-    std::size_t MaxOutput(std::size_t inputSize) const {
-        return QuotedKernelRoom(inputSize + kByteOrderMarkSize - 1, m_dialect) + 8;
+    std::size_t MaxOutput(std::size_t inputSize) const { return Room(inputSize, m_dialect); }
+    static constexpr std::size_t Room(std::size_t inputSize, const Dialect& dialect) {
+        return QuotedKernelRoom(inputSize + kByteOrderMarkSize - 1, dialect) + 8;
     }
 
     // Converts the next `size` bytes of input into `out`; returns the bytes written.
@@ -45,8 +48,6 @@ public:
     std::uint64_t UnclosedQuoteLine() const { return m_unclosedQuoteLine; }
 
 private:
-    static constexpr std::size_t kByteOrderMarkSize = 3;
-
     // Passes on the bytes of a byte-order mark's start that turned out to be data.
     std::size_t ReleaseMarkStart(char* out);
 

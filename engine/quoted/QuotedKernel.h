@@ -72,5 +72,4 @@ std::size_t ConvertQuotedAvx512(const char* in, std::size_t size, char* out, Quo
 
 // Closes the input: 0x1A padding at the end is dropped, an unfinished record
 // gets its line end. Returns the bytes written to `out` (room for 8).
-std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
-                         const Dialect& dialect);
+std::size_t FinishQuoted(char* out, QuotedState& state, const Dialect& dialect);

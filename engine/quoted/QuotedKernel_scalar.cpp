@@ -183,9 +183,7 @@ std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, Quo
     return static_cast<std::size_t>(out - start);
 }
 
-std::size_t FinishQuoted(char* out, QuotedState& state, const CodePage& codePage,
-                         const Dialect& dialect) {
-    (void)codePage;
+std::size_t FinishQuoted(char* out, QuotedState& state, const Dialect& dialect) {
     char* const start = out;
     // 0x1A bytes at the very end are padding.
     state.heldEndOfText = 0;

@@ -21,9 +21,7 @@ constexpr std::size_t kMarkSize = 4;
 
 // The most a piece's conversion writes, for the dialect's converter.
 std::size_t LargestPiece(const ConversionOptions& options) {
-    if (options.dialect.Quoted()) {
-        return QuotedConverter(options.codePage, options.dialect, nullptr).MaxOutput(kPieceSize);
-    }
+    if (options.dialect.Quoted()) return QuotedConverter::Room(kPieceSize, options.dialect);
     return TextConverter::MaxOutput(kPieceSize);
 }
 
@@ -34,13 +32,13 @@ template <class Converter>
 class ConversionPipeline::Input {
 public:
     Input(ConversionPipeline& pipeline, const std::string& inputPath, InputFile& input,
-          ConversionProgress* progress, QuotedKernel quoted, ConvertKernel plain)
+          ConversionProgress* progress)
         : m_pipeline(pipeline),
           m_writer(*pipeline.m_writer),
           m_inputPath(inputPath),
           m_input(input),
           m_progress(progress),
-          m_converter(MakeConverter(pipeline.m_options, quoted, plain)) {
+          m_converter(MakeConverter(pipeline.m_options, pipeline.m_kernels)) {
         const ConversionOptions& options = pipeline.m_options;
         if (options.noticeQuotedFields && !options.dialect.Quoted()) {
             m_notice.emplace(options.dialect.separator);
@@ -56,9 +54,11 @@ public:
         // After 0x1A nothing counts, so nothing more is read.
         while (!m_converter.Ended()) {
             std::size_t got = 0;
-            // A pipe may hand over the first bytes one at a time.
             bool read = m_input.Read(piece, kPieceSize, got, reason);
-            while (read && first && got != 0 && got < kMarkSize) {
+            // A pipe may hand over the first bytes one at a time; the check of a
+            // UTF-16 or UTF-32 mark needs four.
+            const bool markChecked = first && m_pipeline.m_options.refuseWideUnicode;
+            while (read && markChecked && got != 0 && got < kMarkSize) {
                 std::size_t more = 0;
                 read = m_input.Read(piece + got, kPieceSize - got, more, reason);
                 if (more == 0) break;
@@ -72,7 +72,7 @@ public:
                 return CannotReadInput(m_inputPath, reason, !m_writer.OpenedPath().empty());
             }
             if (got == 0) break;
-            if (first && m_pipeline.m_options.refuseWideUnicode) {
+            if (markChecked) {
                 if (const char* encoding = WideUnicodeEncoding(piece, got)) {
                     return WideUnicodeInput(m_inputPath, encoding);
                 }
@@ -98,12 +98,11 @@ public:
     }
 
 private:
-    static Converter MakeConverter(const ConversionOptions& options, QuotedKernel quoted,
-                                   ConvertKernel plain) {
+    static Converter MakeConverter(const ConversionOptions& options, const Kernels& kernels) {
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
-            return Converter(options.codePage, options.dialect, quoted);
+            return Converter(options.codePage, options.dialect, kernels.quoted);
         } else {
-            return Converter(options.codePage, options.dialect, plain);
+            return Converter(options.codePage, options.dialect, kernels.plain);
         }
     }
 
@@ -147,13 +146,9 @@ ConversionPipeline::~ConversionPipeline() = default;
 ConversionOutcome ConversionPipeline::Convert(const std::string& inputPath, InputFile& input,
                                               ConversionProgress* progress) {
     if (m_options.dialect.Quoted()) {
-        return Input<QuotedConverter>(*this, inputPath, input, progress, m_kernels.quoted,
-                                      m_kernels.plain)
-            .Convert();
+        return Input<QuotedConverter>(*this, inputPath, input, progress).Convert();
     }
-    return Input<TextConverter>(*this, inputPath, input, progress, m_kernels.quoted,
-                                m_kernels.plain)
-        .Convert();
+    return Input<TextConverter>(*this, inputPath, input, progress).Convert();
 }
 
 ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& outcome) {
