@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "CodePageTables.h"
 #include "Options.h"
 #include "QuotedName.h"
 
@@ -53,8 +54,10 @@ std::string MakeUsage() {
         "\n"
         "Exit status: 0 when every input was converted; 1 when a file could not be\n"
         "read or written, an input ends inside quotes (--quoted-fields), an input is\n"
-        "UTF-16 or UTF-32 text, or a header differs from the first one (--header-once);\n"
-        "2 when the command line is wrong, a code page kestrova cannot read included.\n"
+        "UTF-16 (without --to-utf8) or UTF-32 text, a header differs from the first\n"
+        "one (--header-once), or bytes that are not text in the input's code page were\n"
+        "written as U+FFFD (--to-utf8); 2 when the command line is wrong, a code page\n"
+        "kestrova cannot read included.\n"
         "\n"
         "Examples:\n"
         "  kestrova people.csv people.tab    append the records of people.csv\n"
@@ -65,7 +68,10 @@ std::string MakeUsage() {
         "                                    keep quoted fields whole, for a database\n"
         "  kestrova --quoted-fields -d ';' --nulls --lf export.csv export.tab\n"
         "                                    the same for a European spreadsheet's\n"
-        "                                    export, with NULLs, lines ending in LF\n";
+        "                                    export, with NULLs, lines ending in LF\n"
+        "  kestrova --quoted-fields --to-utf8 --codepage 932 --lf tokyo.csv tokyo.tab\n"
+        "                                    a Shift_JIS export as UTF-8, for a UTF-8\n"
+        "                                    database (psql: \\copy t FROM 'tokyo.tab')\n";
     return usage;
 }
 
@@ -101,6 +107,26 @@ const Option* Find(const std::string& argument, std::string& value, bool& valueA
 }
 
 }  // namespace
+
+std::string CannotReadIntoUtf8(unsigned codePage) {
+    // iconv's names where "CP" and the number is not one.
+    static constexpr struct {
+        unsigned number;
+        const char* name;
+    } kIconvNames[] = {{54936, "GB18030"},      {20932, "EUC-JP"},
+                       {51932, "EUC-JP"},       {51936, "EUC-CN"},
+                       {51949, "EUC-KR"},       {51950, "EUC-TW"},
+                       {10000, "MACINTOSH"},    {10006, "MAC-GREEK"},
+                       {10007, "MAC-CYRILLIC"}, {10029, "MAC-CENTRALEUROPE"},
+                       {20127, "ASCII"}};
+    std::string iconvName = "CP" + std::to_string(codePage);
+    for (const auto& known : kIconvNames) {
+        if (known.number == codePage) iconvName = known.name;
+    }
+    return "--to-utf8 cannot read code page " + std::to_string(codePage) +
+           " (kestrova --help lists those it reads): convert the file with iconv -f " + iconvName +
+           " -t UTF-8 instead";
+}
 
 const std::string& Usage() {
     static const std::string usage = MakeUsage();
@@ -152,6 +178,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (commandLine.dialect.nulls && !commandLine.dialect.Quoted()) {
         error = "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)";
+        return std::nullopt;
+    }
+    if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {
+        error = CannotReadIntoUtf8(commandLine.codePage);
         return std::nullopt;
     }
     if (operands.empty()) {

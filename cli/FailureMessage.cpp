@@ -42,17 +42,32 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
         case ConversionProblem::WideUnicode: {
             // iconv takes the byte order from the mark itself.
             const std::string family = outcome.encoding.substr(0, 6);
-            return InputName(outcome.file) + " is " + family + " text (it begins with the " +
-                   outcome.encoding + " byte-order mark), which kestrova cannot read: save it as " +
-                   "UTF-8, or convert it with iconv -f " + family + " -t UTF-8; nothing of it " +
-                   "was written";
+            const std::string text = InputName(outcome.file) + " is " + family +
+                                     " text (it begins with the " + outcome.encoding +
+                                     " byte-order mark)";
+            if (family == "UTF-16") {
+                return text + ": give --to-utf8 to read it and write UTF-8, or convert it with " +
+                       "iconv -f UTF-16 -t UTF-8; nothing of it was written";
+            }
+            return text + ", which kestrova cannot read: save it as UTF-8, or convert it with " +
+                   "iconv -f " + family + " -t UTF-8; nothing of it was written";
         }
+        case ConversionProblem::NoUtf8Reading:
+            return outcome.problem;
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +
                    InputName(outcome.input) + " (--header-once); the run stopped before the " +
                    "records of " + InputName(outcome.file);
     }
     return "the conversion stopped";
+}
+
+std::string ReplacementMessage(const Replacements& replaced) {
+    const bool one = replaced.count == 1;
+    return InputName(replaced.file) + ": " + std::to_string(replaced.count) +
+           (one ? " byte sequence that is" : " byte sequences that are") + " not text in " +
+           replaced.encoding + (one ? " was" : " were") + " written as U+FFFD, " +
+           (one ? "on line " : "the first on line ") + std::to_string(replaced.firstLine);
 }
 
 namespace {

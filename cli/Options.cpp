@@ -127,6 +127,19 @@ constexpr Option kOptions[] = {
      "separator, and a 0x5C that ends a character is no backslash (never escaped); commas and "
      "quotes are never second bytes of valid characters, so for valid text nothing else changes",
      SetCodePage},
+    {"--to-utf8", '\0', nullptr, nullptr,
+     "write UTF-8: every character is read in the input's code page (--codepage N, or the "
+     "system's) and written as UTF-8; separators, quotes, escapes and line ends work as without "
+     "it. It reads code pages 437, 720, 737, 775, 850, 852, 855, 857, 858, 860 to 866, 869, 874, "
+     "932, 936, 949, 950, 1250 to 1258, 1361, 20127, 20866, 21866, 28591 to 28599, 28603, 28605, "
+     "and 65001, which is checked to be UTF-8. An INPUT that begins with a UTF-16 or UTF-8 "
+     "byte-order mark is read as that, whatever the code page, and no mark is written. Bytes "
+     "that are not text in the code page are written as U+FFFD: kestrova converts everything, "
+     "says for each INPUT how many and the first line, and exits with 1",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.toUtf8 = true;
+         return true;
+     }},
     {"--quiet", 'q', nullptr, nullptr,
      "show no progress line and no hint; without it, INPUTs of 64 MiB or more show one on "
      "standard error when that is a terminal",

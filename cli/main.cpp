@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePageTables.h"
 #include "CommandLine.h"
 #include "ConversionRun.h"
 #include "FailureMessage.h"
@@ -37,10 +38,10 @@ int Show(const std::string& text) {
     return 1;
 }
 
-ConversionOptions OptionsFor(const CommandLine& commandLine, ConversionProgress* progress) {
-    ConversionOptions options{
-        commandLine.codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine.codePage),
-        commandLine.dialect, progress};
+ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& codePage,
+                             ConversionProgress* progress) {
+    ConversionOptions options{codePage, commandLine.dialect, progress};
+    options.toUtf8 = commandLine.toUtf8;
     // Converted as bytes, UTF-16 and UTF-32 text would come out as garbage.
     options.refuseWideUnicode = true;
     // The header is there already when the output held bytes before the run.
@@ -77,17 +78,29 @@ int main(int argc, char** argv) {
         Complain("standard output is not open");
         return 1;
     }
+    const CodePage codePage =
+        commandLine->codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine->codePage);
+    if (commandLine->toUtf8 && !ReadsIntoUtf8(codePage.Number())) {
+        Complain("--to-utf8 needs the input's code page, and the system's (" +
+                 (codePage.Number() == 0 ? std::string("the locale names none")
+                                         : std::to_string(codePage.Number())) +
+                 ") is not one it reads: give --codepage N");
+        return 2;
+    }
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
-    const ConversionOptions options = OptionsFor(*commandLine, progress.get());
+    const ConversionOptions options = OptionsFor(*commandLine, codePage, progress.get());
     const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
+    // Text altered on the way is never passed off as a faithful copy.
+    for (const Replacements& replaced : outcome.replaced) Complain(ReplacementMessage(replaced));
     if (!outcome.completed) {
         Complain(FailureMessage(outcome));
         return 1;
     }
+    if (!outcome.replaced.empty()) return 1;
     if (!outcome.quotedFieldsIn.empty()) {
         Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->dialect.separator));
     }

@@ -11,5 +11,6 @@
 CodePage SystemCodePage();
 
 // The Windows code page number of a locale's character set name ("SJIS" gives
-// 932, "ja_JP.SJIS" too); 0 for a character set without double-byte characters.
+// 932, "ja_JP.SJIS" too, "de_DE.ISO-8859-15@euro" 28605, "C.UTF-8" 65001); 0
+// for one without a Windows number ("C", "POSIX").
 unsigned CodePageOfCharset(std::string_view localeOrCharset);

@@ -123,6 +123,11 @@ ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& p
     return CannotWriteOutput(path, problem.reason);
 }
 
+ConversionOutcome NoUtf8Reading(unsigned number) {
+    return ReadingFailure("Code page " + std::to_string(number) + " cannot be read into UTF-8.",
+                          ConversionProblem::NoUtf8Reading, "", "");
+}
+
 ConversionOutcome KernelRefused(const std::string& problem) {
     return Failure(kErrorConverting, problem, problem, ConversionProblem::KernelRefused, "", "");
 }

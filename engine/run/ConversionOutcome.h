@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "WriteProblem.h"
 
@@ -18,6 +19,16 @@ enum class ConversionProblem {
     UnclosedQuote,
     WideUnicode,    // the input begins with a UTF-16 or UTF-32 byte-order mark
     HeaderDiffers,  // with Header::Once: a later input's header is not the first one's
+    NoUtf8Reading,  // with ConversionOptions::toUtf8: the code page has no table
+};
+
+// With ConversionOptions::toUtf8: an input in which bytes that are not text in
+// its encoding were written as U+FFFD.
+struct Replacements {
+    std::string file;
+    std::string encoding;         // what it was read as: "code page 932", "UTF-16LE", ...
+    std::uint64_t count = 0;      // of U+FFFD written for them
+    std::uint64_t firstLine = 0;  // the line (from 1) of the first
 };
 
 // How a conversion ended, worded for the person who started it.
@@ -37,6 +48,8 @@ struct ConversionOutcome {
     // With ConversionOptions::noticeQuotedFields: the first input whose first
     // MiB holds a quoted field with a separator or a line break inside.
     std::string quotedFieldsIn;
+    // Every input converted so far that had bytes written as U+FFFD, in order.
+    std::vector<Replacements> replaced;
 };
 
 ConversionOutcome Completed();
@@ -57,5 +70,7 @@ ConversionOutcome WideUnicodeInput(const std::string& path, const std::string& e
 ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath);
 // What stopped the writing to the output file at `path`.
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
+// Code page `number` has no table for reading it into UTF-8; nothing was written.
+ConversionOutcome NoUtf8Reading(unsigned number);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.
 ConversionOutcome KernelRefused(const std::string& problem);

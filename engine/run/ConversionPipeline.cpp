@@ -6,10 +6,12 @@
 
 #include "Buffer.h"
 #include "ByteOrderMark.h"
+#include "CodePageTables.h"
 #include "QuotedConverter.h"
 #include "QuotedFieldNotice.h"
 #include "RecordWriter.h"
 #include "TextConverter.h"
+#include "Utf8Decoder.h"
 
 namespace {
 
@@ -18,6 +20,10 @@ namespace {
 constexpr std::size_t kPieceSize = 128 * 1024;
 // Enough of an input's start to know its byte-order mark.
 constexpr std::size_t kMarkSize = 4;
+// Decoded into UTF-8, a piece goes to the converter in steps that, grown by as
+// much as three times, still fit the room made for a piece.
+constexpr std::size_t kDecodeStep = 32 * 1024;
+static_assert(Utf8Decoder::Room(kDecodeStep) <= kPieceSize);
 
 // The most a piece's conversion writes, for the dialect's converter.
 std::size_t LargestPiece(const ConversionOptions& options) {
@@ -38,10 +44,15 @@ public:
           m_inputPath(inputPath),
           m_input(input),
           m_progress(progress),
-          m_converter(MakeConverter(pipeline.m_options, pipeline.m_kernels)) {
+          m_converter(MakeConverter(pipeline)) {
         const ConversionOptions& options = pipeline.m_options;
         if (options.noticeQuotedFields && !options.dialect.Quoted()) {
             m_notice.emplace(options.dialect.separator);
+        }
+        if (options.toUtf8) {
+            // The plain conversion reads no further than a 0x1A: neither does its decoding.
+            m_decoder.emplace(FindCodePageTable(options.codePage.Number()),
+                              pipeline.m_kernels.ascii, !options.dialect.Quoted());
         }
     }
 
@@ -73,37 +84,66 @@ public:
             }
             if (got == 0) break;
             if (markChecked) {
-                if (const char* encoding = WideUnicodeEncoding(piece, got)) {
+                const char* encoding = WideUnicodeEncoding(piece, got);
+                // Decoded, UTF-16 is read like any other text; UTF-32 never is.
+                if (encoding && (!m_decoder || encoding[4] == '3')) {
                     return WideUnicodeInput(m_inputPath, encoding);
                 }
             }
             first = false;
             bytesRead += got;
             if (m_progress) m_progress->BytesRead(bytesRead);
-            if (m_notice) m_notice->Look(piece, got);
-            char* const out = m_writer.Reserve(m_converter.MaxOutput(got));
-            if (!Write(out, m_converter.Convert(piece, got, out))) return Stopped();
+            if (!m_decoder) {
+                if (!Convert(piece, got)) return Stopped();
+                continue;
+            }
+            char* const decoded = m_pipeline.m_decoded->data();
+            for (std::size_t at = 0; at < got && !m_converter.Ended(); at += kDecodeStep) {
+                const std::size_t step = got - at < kDecodeStep ? got - at : kDecodeStep;
+                if (!Convert(decoded, m_decoder->Decode(piece + at, step, decoded))) {
+                    return Stopped();
+                }
+            }
+        }
+        if (m_decoder) {
+            char* const decoded = m_pipeline.m_decoded->data();
+            if (!Convert(decoded, m_decoder->Finish(decoded))) return Stopped();
         }
         char* const out = m_writer.Reserve(m_converter.MaxOutput(0));
         if (!Write(out, m_converter.Finish(out))) return Stopped();
+        ConversionOutcome outcome = Completed();
+        if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
             // The record is written as read; the person learns where the quote began.
             if (m_converter.UnclosedQuoteLine() != 0) {
-                return UnclosedQuote(m_inputPath, m_converter.UnclosedQuoteLine());
+                outcome = UnclosedQuote(m_inputPath, m_converter.UnclosedQuoteLine());
             }
         }
-        ConversionOutcome outcome = Completed();
-        if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
+        if (m_decoder && m_decoder->Replacements() != 0) {
+            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
+                                        m_decoder->Replacements(),
+                                        m_decoder->FirstReplacementLine()});
+        }
         return outcome;
     }
 
 private:
-    static Converter MakeConverter(const ConversionOptions& options, const Kernels& kernels) {
+    static Converter MakeConverter(const ConversionPipeline& pipeline) {
+        const ConversionOptions& options = pipeline.m_options;
+        // Decoded text is UTF-8, where every byte below 0x80 is a character of its own.
+        const CodePage& codePage = options.toUtf8 ? pipeline.m_utf8 : options.codePage;
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
-            return Converter(options.codePage, options.dialect, kernels.quoted);
+            return Converter(codePage, options.dialect, pipeline.m_kernels.quoted);
         } else {
-            return Converter(options.codePage, options.dialect, kernels.plain);
+            return Converter(codePage, options.dialect, pipeline.m_kernels.plain);
         }
+    }
+
+    // Converts `size` bytes of text at `in` and passes them on.
+    bool Convert(const char* in, std::size_t size) {
+        if (m_notice) m_notice->Look(in, size);
+        char* const out = m_writer.Reserve(m_converter.MaxOutput(size));
+        return Write(out, m_converter.Convert(in, size, out));
     }
 
     // Passes `size` converted bytes at `out` through the header check to the writer.
@@ -128,6 +168,7 @@ private:
     InputFile& m_input;
     ConversionProgress* m_progress;
     Converter m_converter;
+    std::optional<Utf8Decoder> m_decoder;
     std::optional<QuotedFieldNotice> m_notice;
     bool m_headerDiffers = false;
 };
@@ -138,6 +179,8 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
     : m_options(options),
       m_kernels(kernels),
       m_piece(std::make_unique<Buffer>(kPieceSize)),
+      m_decoded(options.toUtf8 ? std::make_unique<Buffer>(kPieceSize) : nullptr),
+      m_utf8(CodePage::FromNumber(65001)),
       m_writer(std::make_unique<RecordWriter>(outputName, files, input, LargestPiece(options))),
       m_headers(options.dialect.header, options.headerWritten) {}
 

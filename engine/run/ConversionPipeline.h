@@ -50,6 +50,8 @@ private:
     const ConversionOptions& m_options;
     const Kernels& m_kernels;
     std::unique_ptr<Buffer> m_piece;
+    std::unique_ptr<Buffer> m_decoded;  // a piece's step in UTF-8, with ConversionOptions::toUtf8
+    CodePage m_utf8;
     std::unique_ptr<RecordWriter> m_writer;
     HeaderCheck m_headers;
     bool m_finished = false;  // the writer was finished after a failed read

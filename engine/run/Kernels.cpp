@@ -8,11 +8,11 @@ namespace {
 
 // Narrowest first.
 constexpr Kernels kKernels[] = {
-    {"scalar", ConvertScalar, ConvertQuotedScalar},
+    {"scalar", ConvertScalar, ConvertQuotedScalar, kAsciiScalar},
 #ifdef KESTROVA_X86_KERNELS
-    {"sse2", ConvertSse2, ConvertQuotedScalar},
-    {"avx2", ConvertAvx2, ConvertQuotedAvx2},
-    {"avx512", ConvertAvx512, ConvertQuotedAvx512},
+    {"sse2", ConvertSse2, ConvertQuotedScalar, kAsciiScalar},
+    {"avx2", ConvertAvx2, ConvertQuotedAvx2, kAsciiAvx2},
+    {"avx512", ConvertAvx512, ConvertQuotedAvx512, kAsciiAvx512},
 #endif
 };
 

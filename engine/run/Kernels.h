@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "AsciiKernel.h"
 #include "ConvertKernel.h"
 #include "QuotedKernel.h"
 
-// The kernels of one instruction set, for both conversions. The quoted fields
-// have no SSE2 kernel of their own: that set takes the scalar one.
+// The kernels of one instruction set, for both conversions and the decoding
+// into UTF-8. The quoted fields and the decoding have no SSE2 kernels of their
+// own: that set takes the scalar ones.
 struct Kernels {
     const char* name;
     ConvertKernel plain;
     QuotedKernel quoted;
+    const AsciiKernels& ascii;
 };
 
 // The set named `name` ("scalar", "sse2", "avx2" or "avx512") if this build has

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(SystemCodePageTest, NamesTheEastAsianCharacterSets) {
+TEST(SystemCodePageTest, NamesTheCharacterSetsByTheirWindowsNumber) {
     const struct {
         const char* locale;
         unsigned codePage;
@@ -24,10 +24,15 @@ TEST(SystemCodePageTest, NamesTheEastAsianCharacterSets) {
         {"zh_TW.Big5", 950},
         {"zh_CN.GB18030", 54936},
         {"ko_KR.JOHAB", 1361},
-        {"en_US.UTF-8", 0},
-        {"ja_JP.UTF-8", 0},
+        {"en_US.UTF-8", 65001},
+        {"C.utf8", 65001},
         {"C", 0},
-        {"de_DE.ISO-8859-15@euro", 0},
+        {"POSIX", 0},
+        {"de_DE.ISO-8859-15@euro", 28605},
+        {"pl_PL.ISO-8859-2", 28592},
+        {"ru_RU.KOI8-R", 20866},
+        {"ru_RU.CP1251", 1251},
+        {"ISO-8859-16", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(CodePageOfCharset(c.locale), c.codePage) << c.locale;
 }

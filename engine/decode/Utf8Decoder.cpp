@@ -1,0 +1,370 @@
+#include "Utf8Decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The most bytes one character takes: four of UTF-8, or a UTF-16 surrogate pair.
+constexpr std::size_t kLongestCharacter = 4;
+
+unsigned Utf8Size(unsigned codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+// Writes `codePoint` (not a surrogate) as its `size` bytes of UTF-8.
+void WriteUtf8(char* out, unsigned codePoint, unsigned size) {
+    switch (size) {
+        case 1:
+            out[0] = static_cast<char>(codePoint);
+            break;
+        case 2:
+            out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+            out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            break;
+        case 3:
+            out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+            out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            break;
+        default:
+            out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+            out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            break;
+    }
+}
+
+}  // namespace
+
+Utf8Decoder::Utf8Decoder(const CodePageTable* table, const AsciiKernels& kernels, bool endsAtEof)
+    : m_table(table),
+      m_kernels(kernels),
+      m_endsAtEof(endsAtEof),
+      m_fallback(table ? Reading::CodePage : Reading::Utf8) {
+    if (table) {
+        for (std::size_t i = 0; i < m_high.size(); ++i) {
+            const unsigned codePoint = table->high[i];
+            if (codePoint == 0) continue;
+            m_high[i].size = static_cast<unsigned char>(Utf8Size(codePoint));
+            WriteUtf8(m_high[i].bytes, codePoint, m_high[i].size);
+        }
+        std::snprintf(m_name, sizeof m_name, "code page %u", table->number);
+    }
+}
+
+const char* Utf8Decoder::EncodingName() const {
+    switch (m_reading == Reading::Unknown ? m_fallback : m_reading) {
+        case Reading::Utf16Le:
+            return "UTF-16LE";
+        case Reading::Utf16Be:
+            return "UTF-16BE";
+        case Reading::CodePage:
+            return m_name;
+        case Reading::Utf8:
+        case Reading::Unknown:
+            break;
+    }
+    return "UTF-8";
+}
+
+std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
+    char* const start = out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    std::size_t used = 0;
+    if (m_ended) return 0;
+    // The first bytes wait until they show whether a byte-order mark begins the input.
+    while (m_reading == Reading::Unknown && used < size) {
+        m_held[m_heldSize++] = bytes[used++];
+        ReadMark(false);
+    }
+    if (m_reading == Reading::Unknown) return 0;
+    used += CompleteHeld(bytes + used, size - used, out, false);
+    if (m_heldSize == 0 && used < size) {
+        switch (m_reading) {
+            case Reading::CodePage:
+                used += DecodeRun<Reading::CodePage>(bytes + used, size - used, out);
+                break;
+            case Reading::Utf8:
+                used += DecodeRun<Reading::Utf8>(bytes + used, size - used, out);
+                break;
+            case Reading::Utf16Le:
+                used += DecodeRun<Reading::Utf16Le>(bytes + used, size - used, out);
+                break;
+            case Reading::Utf16Be:
+                used += DecodeRun<Reading::Utf16Be>(bytes + used, size - used, out);
+                break;
+            case Reading::Unknown:
+                break;
+        }
+        // The start of a character that the next piece completes.
+        if (!m_ended) {
+            std::memcpy(m_held, bytes + used, size - used);
+            m_heldSize = size - used;
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Utf8Decoder::Finish(char* out) {
+    char* const start = out;
+    if (m_ended) return 0;
+    if (m_reading == Reading::Unknown) ReadMark(true);
+    CompleteHeld(nullptr, 0, out, true);
+    return static_cast<std::size_t>(out - start);
+}
+
+void Utf8Decoder::ReadMark(bool final) {
+    const auto held = [&](std::size_t i) { return i < m_heldSize ? m_held[i] : 0x100u; };
+    const auto take = [&](Reading reading, std::size_t markSize) {
+        m_reading = reading;
+        m_heldSize -= markSize;
+        std::memmove(m_held, m_held + markSize, m_heldSize);
+    };
+    const bool more = !final;
+    if (held(0) == 0xFF || held(0) == 0xFE) {
+        if (m_heldSize < 2 && more) return;
+        if (held(0) == 0xFF && held(1) == 0xFE) return take(Reading::Utf16Le, 2);
+        if (held(0) == 0xFE && held(1) == 0xFF) return take(Reading::Utf16Be, 2);
+    } else if (held(0) == 0xEF) {
+        if (m_heldSize < 3 && held(1) != 0x100 && held(1) != 0xBB) return take(m_fallback, 0);
+        if (m_heldSize < 3 && more) return;
+        if (held(1) == 0xBB && held(2) == 0xBF) return take(Reading::Utf8, 3);
+    }
+    take(m_fallback, 0);
+}
+
+std::size_t Utf8Decoder::CompleteHeld(const unsigned char* in, std::size_t size, char*& out,
+                                      bool final) {
+    std::size_t used = 0;
+    while (m_heldSize != 0 && !m_ended) {
+        const std::size_t added =
+            std::min(kLongestCharacter - std::min(m_heldSize, kLongestCharacter), size - used);
+        if (added != 0) std::memcpy(m_held + m_heldSize, in + used, added);
+        const std::size_t available = m_heldSize + added;
+        const std::size_t read = DecodeOne(m_held, available, out, final && used + added == size);
+        if (read == 0) {
+            // Still short of a character: every byte of `in` is held now.
+            m_heldSize = available;
+            return size;
+        }
+        if (read >= m_heldSize) {
+            used += read - m_heldSize;
+            m_heldSize = 0;
+        } else {
+            m_heldSize -= read;
+            std::memmove(m_held, m_held + read, m_heldSize);
+        }
+    }
+    if (m_ended) m_heldSize = 0;
+    return used;
+}
+
+template <Utf8Decoder::Reading kReading>
+std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, char*& out) {
+    constexpr bool kUtf16 = kReading == Reading::Utf16Le || kReading == Reading::Utf16Be;
+    constexpr std::size_t kUnit = kUtf16 ? 2 : 1;
+    constexpr std::size_t kLow = kReading == Reading::Utf16Be ? 1 : 0;
+    const auto ascii = [&](std::size_t at) {
+        if constexpr (kUtf16) {
+            return in[at + 1 - kLow] == 0 && in[at + kLow] < 0x80;
+        } else {
+            return in[at] < 0x80;
+        }
+    };
+    std::size_t used = 0;
+    while (used + kUnit <= size) {
+        if (ascii(used)) {
+            // A run of ASCII goes to the kernel; one character alone is not worth its call.
+            if (used + 2 * kUnit <= size && ascii(used + kUnit)) {
+                std::size_t copied;
+                if constexpr (kUtf16) {
+                    copied =
+                        m_kernels.units(reinterpret_cast<const char*>(in + used), (size - used) / 2,
+                                        kReading == Reading::Utf16Be, out, m_lines);
+                } else {
+                    copied = m_kernels.bytes(reinterpret_cast<const char*>(in + used), size - used,
+                                             out, m_lines);
+                }
+                if (m_endsAtEof) {
+                    if (char* eof = static_cast<char*>(std::memchr(out, 0x1A, copied))) {
+                        // Nothing after it is read; the lines counted past it are not used.
+                        out = eof + 1;
+                        m_ended = true;
+                        return size;
+                    }
+                }
+                used += copied * kUnit;
+                out += copied;
+            } else {
+                PutAscii(out, in[used + kLow]);
+                used += kUnit;
+                if (m_ended) return size;
+            }
+            continue;
+        }
+        const std::size_t read = DecodeCharacter<kReading>(in + used, size - used, out, false);
+        if (read == 0) break;
+        used += read;
+        if (m_ended) return size;
+    }
+    return used;
+}
+
+std::size_t Utf8Decoder::DecodeOne(const unsigned char* in, std::size_t size, char*& out,
+                                   bool final) {
+    switch (m_reading) {
+        case Reading::CodePage:
+            return DecodeCharacter<Reading::CodePage>(in, size, out, final);
+        case Reading::Utf8:
+            return DecodeCharacter<Reading::Utf8>(in, size, out, final);
+        case Reading::Utf16Le:
+            return DecodeCharacter<Reading::Utf16Le>(in, size, out, final);
+        case Reading::Utf16Be:
+            return DecodeCharacter<Reading::Utf16Be>(in, size, out, final);
+        case Reading::Unknown:
+            break;
+    }
+    return 0;
+}
+
+template <Utf8Decoder::Reading kReading>
+std::size_t Utf8Decoder::DecodeCharacter(const unsigned char* in, std::size_t size, char*& out,
+                                         bool final) {
+    if constexpr (kReading == Reading::Utf16Le || kReading == Reading::Utf16Be) {
+        return FromUtf16(in, size, out, final);
+    } else {
+        if (in[0] < 0x80) {
+            PutAscii(out, in[0]);
+            return 1;
+        }
+        m_lines.afterCr = false;
+        if constexpr (kReading == Reading::Utf8) {
+            return FromUtf8(in, size, out, final);
+        } else {
+            return FromCodePage(in, size, out, final);
+        }
+    }
+}
+
+std::size_t Utf8Decoder::FromCodePage(const unsigned char* in, std::size_t size, char*& out,
+                                      bool final) {
+    const std::size_t high = in[0] - 0x80u;
+    if (m_high[high].size != 0) {
+        // Four bytes copied, the size kept: the room has one to spare.
+        std::memcpy(out, &m_high[high], 4);
+        out += m_high[high].size;
+        return 1;
+    }
+    if (m_table->rows && m_table->rows[high] != 0) {
+        if (size < 2) {
+            if (!final) return 0;
+        } else if (const unsigned codePoint = m_table->pairs[m_table->rows[high] - 1][in[1]]) {
+            Put(out, codePoint);
+            return 2;
+        }
+    }
+    Replace(out);
+    return 1;
+}
+
+std::size_t Utf8Decoder::FromUtf8(const unsigned char* in, std::size_t size, char*& out,
+                                  bool final) {
+    // The length of the sequence that its first byte begins, and the range of
+    // its second byte, which rules out long forms, surrogates and code points
+    // past U+10FFFF; every later byte is 0x80-0xBF.
+    const unsigned first = in[0];
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        if (first == 0xE0) low = 0xA0;
+        if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        if (first == 0xF0) low = 0x90;
+        if (first == 0xF4) high = 0x8F;
+    }
+    if (length == 0) {
+        Replace(out);
+        return 1;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == size) {
+            if (!final) return 0;
+            Replace(out);
+            return i;
+        }
+        // The longest start of a sequence is one U+FFFD.
+        if (in[i] < low || in[i] > high) {
+            Replace(out);
+            return i;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    std::memcpy(out, in, length);
+    out += length;
+    return length;
+}
+
+std::size_t Utf8Decoder::FromUtf16(const unsigned char* in, std::size_t size, char*& out,
+                                   bool final) {
+    const bool big = m_reading == Reading::Utf16Be;
+    const auto unit = [&](std::size_t at) {
+        return big ? (unsigned{in[at]} << 8) | in[at + 1] : (unsigned{in[at + 1]} << 8) | in[at];
+    };
+    if (size < 2) {
+        if (!final) return 0;
+        Replace(out);  // half a code unit at the end
+        return size;
+    }
+    const unsigned first = unit(0);
+    if (first < 0x80) {
+        PutAscii(out, static_cast<unsigned char>(first));
+        return 2;
+    }
+    m_lines.afterCr = false;
+    if (first < 0xD800 || first > 0xDFFF) {
+        Put(out, first);
+        return 2;
+    }
+    if (first >= 0xDC00) {
+        Replace(out);
+        return 2;
+    }
+    if (size < 4) {
+        if (!final) return 0;
+        Replace(out);  // a high surrogate cut short by the end
+        return size;
+    }
+    const unsigned second = unit(2);
+    if (second < 0xDC00 || second > 0xDFFF) {
+        Replace(out);
+        return 2;
+    }
+    Put(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+    return 4;
+}
+
+void Utf8Decoder::PutAscii(char*& out, unsigned char octet) {
+    *out++ = static_cast<char>(octet);
+    m_lines.Count(octet);
+    if (octet == 0x1A && m_endsAtEof) m_ended = true;
+}
+
+void Utf8Decoder::Put(char*& out, unsigned codePoint) {
+    const unsigned size = Utf8Size(codePoint);
+    WriteUtf8(out, codePoint, size);
+    out += size;
+}
+
+void Utf8Decoder::Replace(char*& out) {
+    if (m_replacements++ == 0) m_firstReplacementLine = m_lines.count + 1;
+    Put(out, 0xFFFD);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "AsciiKernel.h"
+#include "CodePageTables.h"
+
+// Reads an input's text in its code page and writes it as UTF-8, piece by
+// piece as it arrives, so that what comes after sees UTF-8 whatever the input
+// was in: there no byte of a multi-byte character is below 0x80.
+// - An input that begins with a UTF-16 (FF FE, FE FF) or UTF-8 byte-order mark
+//   is read as that encoding, whatever the code page; the mark is not written.
+// - A byte or sequence the encoding does not define (an unassigned byte, a lead
+//   byte without a second byte that makes a character, invalid UTF-8, an
+//   unpaired UTF-16 surrogate) is written as U+FFFD and counted. A lead byte
+//   whose pair is undefined is replaced alone: the byte after it is read anew,
+//   so that a comma or a line end there keeps its meaning.
+// - A character cut between two pieces is held until the rest arrives.
+// - Where text ends at a 0x1A character, as the plain conversion has it, the
+//   decoding ends there too: nothing after it is read.
+class Utf8Decoder {
+public:
+    // Reads the code page of `table`, or UTF-8 where `table` is null.
+    Utf8Decoder(const CodePageTable* table, const AsciiKernels& kernels, bool endsAtEof);
+
+    // The most that Decode writes for `inputSize` bytes (or Finish, with 0).
+    static constexpr std::size_t Room(std::size_t inputSize) { return 3 * (inputSize + 4); }
+
+    // Decodes the next `size` bytes into `out`; returns the bytes written.
+    std::size_t Decode(const char* in, std::size_t size, char* out);
+    // Ends the input: a character it cut short is written as U+FFFD.
+    std::size_t Finish(char* out);
+
+    // How many U+FFFD stand for bytes that were not text, and the line (from 1)
+    // of the first one; 0 for none.
+    std::uint64_t Replacements() const { return m_replacements; }
+    std::uint64_t FirstReplacementLine() const { return m_firstReplacementLine; }
+    // What the input was read as: "code page 1252", "UTF-8", "UTF-16LE", ...
+    // (the code page until the input's first bytes were seen).
+    const char* EncodingName() const;
+
+private:
+    enum class Reading { Unknown, CodePage, Utf8, Utf16Le, Utf16Be };
+    // A byte from 0x80 up, read alone, as UTF-8: `size` 0 where undefined.
+    struct Utf8Bytes {
+        char bytes[3];
+        unsigned char size;
+    };
+
+    // Decides from the bytes held at the start what the input is read as.
+    void ReadMark(bool final);
+    // Completes the character held from the last piece with the bytes of `in`;
+    // returns the bytes of `in` used.
+    std::size_t CompleteHeld(const unsigned char* in, std::size_t size, char*& out, bool final);
+    template <Reading kReading>
+    std::size_t DecodeRun(const unsigned char* in, std::size_t size, char*& out);
+    // Decodes one character at `in`, of which `size` bytes are there; returns
+    // the bytes read, or 0 when it needs more and the input goes on.
+    std::size_t DecodeOne(const unsigned char* in, std::size_t size, char*& out, bool final);
+    template <Reading kReading>
+    std::size_t DecodeCharacter(const unsigned char* in, std::size_t size, char*& out, bool final);
+    std::size_t FromCodePage(const unsigned char* in, std::size_t size, char*& out, bool final);
+    std::size_t FromUtf8(const unsigned char* in, std::size_t size, char*& out, bool final);
+    std::size_t FromUtf16(const unsigned char* in, std::size_t size, char*& out, bool final);
+    // Writes the ASCII character `octet`, counting a line end.
+    void PutAscii(char*& out, unsigned char octet);
+    void Put(char*& out, unsigned codePoint);
+    void Replace(char*& out);
+
+    const CodePageTable* m_table;
+    AsciiKernels m_kernels;
+    bool m_endsAtEof;
+    bool m_ended = false;  // a 0x1A ended the text
+    std::array<Utf8Bytes, 128> m_high{};
+    char m_name[24] = {};
+    Reading m_reading = Reading::Unknown;
+    Reading m_fallback;  // what the input is read as without a byte-order mark
+    unsigned char m_held[8] = {};
+    std::size_t m_heldSize = 0;
+    LineEnds m_lines;
+    std::uint64_t m_replacements = 0;
+    std::uint64_t m_firstReplacementLine = 0;
+};

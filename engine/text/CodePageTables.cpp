@@ -1,0 +1,13 @@
+#include <algorithm>
+
+#include "CodePageTables.h"
+
+const CodePageTable* FindCodePageTable(unsigned number) {
+    const std::span<const CodePageTable> tables = CodePageTables();
+    const auto found = std::lower_bound(
+        tables.begin(), tables.end(), number,
+        [](const CodePageTable& table, unsigned value) { return table.number < value; });
+    return found != tables.end() && found->number == number ? &*found : nullptr;
+}
+
+bool ReadsIntoUtf8(unsigned number) { return number == 65001 || FindCodePageTable(number); }
