@@ -11,8 +11,8 @@
 namespace {
 
 // Counts the line ends among the first `size` bytes that `cr` and `lf` mark.
-KESTROVA_KERNEL_TARGET void CountLines(std::uint32_t cr, std::uint32_t lf, std::size_t size,
-                                       LineEnds& lines) {
+KESTROVA_KERNEL_TARGET void CountLinesAvx2(std::uint32_t cr, std::uint32_t lf, std::size_t size,
+                                           LineEnds& lines) {
     const std::uint32_t kept = size >= 32 ? ~0u : (1u << size) - 1;
     cr &= kept;
     lf &= kept & ~((cr << 1) | (lines.afterCr ? 1u : 0u));
@@ -20,13 +20,13 @@ KESTROVA_KERNEL_TARGET void CountLines(std::uint32_t cr, std::uint32_t lf, std::
     if (size != 0) lines.afterCr = (cr >> (size - 1)) & 1u;
 }
 
-KESTROVA_KERNEL_TARGET std::uint32_t Equal(__m256i v, char value) {
+KESTROVA_KERNEL_TARGET std::uint32_t EqualAvx2(__m256i v, char value) {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(value))));
 }
 
-KESTROVA_KERNEL_TARGET std::size_t CopyBytes(const char* in, std::size_t size, char* out,
-                                             LineEnds& lines) {
+KESTROVA_KERNEL_TARGET std::size_t CopyBytesAvx2(const char* in, std::size_t size, char* out,
+                                                 LineEnds& lines) {
     std::size_t i = 0;
     for (; i + 32 <= size; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
@@ -35,14 +35,14 @@ KESTROVA_KERNEL_TARGET std::size_t CopyBytes(const char* in, std::size_t size, c
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
         const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
         const std::size_t ascii = high ? static_cast<std::size_t>(__builtin_ctz(high)) : 32;
-        CountLines(Equal(v, '\r'), Equal(v, '\n'), ascii, lines);
+        CountLinesAvx2(EqualAvx2(v, '\r'), EqualAvx2(v, '\n'), ascii, lines);
         if (high) return i + ascii;
     }
     return i + kAsciiScalar.bytes(in + i, size - i, out + i, lines);
 }
 
-KESTROVA_KERNEL_TARGET std::size_t CopyUnits(const char* in, std::size_t units, bool bigEndian,
-                                             char* out, LineEnds& lines) {
+KESTROVA_KERNEL_TARGET std::size_t CopyUnitsAvx2(const char* in, std::size_t units, bool bigEndian,
+                                                 char* out, LineEnds& lines) {
     const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
                                           0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     std::size_t i = 0;
@@ -61,7 +61,7 @@ KESTROVA_KERNEL_TARGET std::size_t CopyUnits(const char* in, std::size_t units, 
             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
         const auto lf = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-        CountLines(cr, lf, ascii, lines);
+        CountLinesAvx2(cr, lf, ascii, lines);
         if (other) return i + ascii;
     }
     return i + kAsciiScalar.units(in + 2 * i, units - i, bigEndian, out + i, lines);
@@ -69,6 +69,6 @@ KESTROVA_KERNEL_TARGET std::size_t CopyUnits(const char* in, std::size_t units, 
 
 }  // namespace
 
-const AsciiKernels kAsciiAvx2 = {CopyBytes, CopyUnits};
+const AsciiKernels kAsciiAvx2 = {CopyBytesAvx2, CopyUnitsAvx2};
 
 #endif

@@ -12,17 +12,17 @@ namespace {
 
 using Mask = std::uint64_t;
 
-KESTROVA_KERNEL_TARGET Mask FirstBits(std::size_t count) {
+KESTROVA_KERNEL_TARGET Mask FirstBitsAvx512(std::size_t count) {
     return count >= 64 ? ~Mask{0} : (Mask{1} << count) - 1;
 }
 
-KESTROVA_KERNEL_TARGET std::size_t FirstSet(Mask bits, std::size_t otherwise) {
+KESTROVA_KERNEL_TARGET std::size_t FirstSetAvx512(Mask bits, std::size_t otherwise) {
     return bits ? static_cast<std::size_t>(__builtin_ctzll(bits)) : otherwise;
 }
 
 // Counts the line ends among the first `size` bytes of `v`.
-KESTROVA_KERNEL_TARGET void CountLines(__m512i v, std::size_t size, LineEnds& lines) {
-    const Mask kept = FirstBits(size);
+KESTROVA_KERNEL_TARGET void CountLinesAvx512(__m512i v, std::size_t size, LineEnds& lines) {
+    const Mask kept = FirstBitsAvx512(size);
     const Mask cr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) & kept;
     const Mask lf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) & kept &
                     ~((cr << 1) | (lines.afterCr ? 1u : 0u));
@@ -30,32 +30,32 @@ KESTROVA_KERNEL_TARGET void CountLines(__m512i v, std::size_t size, LineEnds& li
     if (size != 0) lines.afterCr = (cr >> (size - 1)) & 1u;
 }
 
-KESTROVA_KERNEL_TARGET std::size_t CopyBytes(const char* in, std::size_t size, char* out,
-                                             LineEnds& lines) {
+KESTROVA_KERNEL_TARGET std::size_t CopyBytesAvx512(const char* in, std::size_t size, char* out,
+                                                   LineEnds& lines) {
     for (std::size_t i = 0; i < size; i += 64) {
         const std::size_t block = size - i < 64 ? size - i : 64;
-        const Mask present = FirstBits(block);
+        const Mask present = FirstBitsAvx512(block);
         const __m512i v = _mm512_maskz_loadu_epi8(present, in + i);
-        const std::size_t ascii = FirstSet(_mm512_movepi8_mask(v) & present, block);
-        _mm512_mask_storeu_epi8(out + i, FirstBits(ascii), v);
-        CountLines(v, ascii, lines);
+        const std::size_t ascii = FirstSetAvx512(_mm512_movepi8_mask(v) & present, block);
+        _mm512_mask_storeu_epi8(out + i, FirstBitsAvx512(ascii), v);
+        CountLinesAvx512(v, ascii, lines);
         if (ascii != block) return i + ascii;
     }
     return size;
 }
 
-KESTROVA_KERNEL_TARGET std::size_t CopyUnits(const char* in, std::size_t units, bool bigEndian,
-                                             char* out, LineEnds& lines) {
+KESTROVA_KERNEL_TARGET std::size_t CopyUnitsAvx512(const char* in, std::size_t units,
+                                                   bool bigEndian, char* out, LineEnds& lines) {
     for (std::size_t i = 0; i < units; i += 32) {
         const std::size_t block = units - i < 32 ? units - i : 32;
-        const auto present = static_cast<__mmask32>(FirstBits(block));
+        const auto present = static_cast<__mmask32>(FirstBitsAvx512(block));
         __m512i v = _mm512_maskz_loadu_epi16(present, in + 2 * i);
         if (bigEndian) v = _mm512_or_si512(_mm512_srli_epi16(v, 8), _mm512_slli_epi16(v, 8));
         const __mmask32 other = _mm512_test_epi16_mask(v, _mm512_set1_epi16(-0x80)) & present;
-        const std::size_t ascii = FirstSet(other, block);
+        const std::size_t ascii = FirstSetAvx512(other, block);
         const __m512i bytes = _mm512_castsi256_si512(_mm512_maskz_cvtepi16_epi8(~__mmask32{0}, v));
-        _mm512_mask_storeu_epi8(out + i, FirstBits(ascii), bytes);
-        CountLines(bytes, ascii, lines);
+        _mm512_mask_storeu_epi8(out + i, FirstBitsAvx512(ascii), bytes);
+        CountLinesAvx512(bytes, ascii, lines);
         if (ascii != block) return i + ascii;
     }
     return units;
@@ -63,6 +63,6 @@ KESTROVA_KERNEL_TARGET std::size_t CopyUnits(const char* in, std::size_t units, 
 
 }  // namespace
 
-const AsciiKernels kAsciiAvx512 = {CopyBytes, CopyUnits};
+const AsciiKernels kAsciiAvx512 = {CopyBytesAvx512, CopyUnitsAvx512};
 
 #endif

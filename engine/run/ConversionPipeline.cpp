@@ -199,7 +199,11 @@ ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& outcome) {
     m_finished = true;
     // After a failed write nothing more is tried: the failure is the outcome.
     if (m_writer->Problem().kind != WriteProblem::Kind::None) return outcome;
-    if (!m_writer->Finish(true)) return WriteFailure(m_writer->Problem(), m_writer->OpenedPath());
+    if (!m_writer->Finish(true)) {
+        ConversionOutcome failure = WriteFailure(m_writer->Problem(), m_writer->OpenedPath());
+        failure.replaced = outcome.replaced;
+        return failure;
+    }
     return outcome;
 }
 

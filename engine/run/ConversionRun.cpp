@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CodePageTables.h"
 #include "ConversionPipeline.h"
 #include "Kernels.h"
 
@@ -10,6 +11,9 @@ ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputP
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) return KernelRefused(kernels.refusal);
     if (inputPath.empty()) return NoInputGiven();
+    if (options.toUtf8 && !ReadsIntoUtf8(options.codePage.Number())) {
+        return NoUtf8Reading(options.codePage.Number());
+    }
     std::string reason;
     const std::unique_ptr<InputFile> input = files.OpenForReading(inputPath, reason);
     if (!input) return CannotOpenInput(inputPath, reason);

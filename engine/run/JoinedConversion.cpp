@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CodePageTables.h"
 #include "ConversionPipeline.h"
 #include "Kernels.h"
 
@@ -115,6 +116,9 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) return KernelRefused(kernels.refusal);
     if (inputPaths.empty()) return NoInputGiven();
+    if (options.toUtf8 && !ReadsIntoUtf8(options.codePage.Number())) {
+        return NoUtf8Reading(options.codePage.Number());
+    }
     // Each file on disk is opened once here and again when its turn comes, so
     // that a long list does not hold a file open for each of its names.
     std::vector<CheckedInput> inputs;
@@ -134,6 +138,7 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     // One pipeline for all: the inputs' records go through one writer, in order.
     ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels);
     std::string quotedFieldsIn;
+    std::vector<Replacements> replaced;
     ConversionOutcome outcome = Completed();
     for (CheckedInput& input : inputs) {
         output.Next(input);
@@ -145,10 +150,12 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         }
         outcome = pipeline.Convert(input.path, *file, total.get());
         if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
+        replaced.insert(replaced.end(), outcome.replaced.begin(), outcome.replaced.end());
         if (!outcome.completed) break;
         if (total) total->NextInput();
     }
     outcome = pipeline.Finish(outcome);
+    outcome.replaced = replaced;
     // The host learns the name used for an empty one ("db.csv") once it was needed.
     if (!pipeline.OpenedPath().empty()) outputPath = pipeline.OpenedPath();
     std::string reason;
@@ -160,7 +167,11 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         }
         return outcome;
     }
-    if (!closed) return CannotWriteOutput(outputPath, reason);
+    if (!closed) {
+        outcome = CannotWriteOutput(outputPath, reason);
+        outcome.replaced = replaced;
+        return outcome;
+    }
     outcome.quotedFieldsIn = quotedFieldsIn;
     return outcome;
 }

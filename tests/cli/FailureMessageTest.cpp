@@ -77,9 +77,9 @@ TEST(FailureMessageTest, WideUnicodeSaysWhatTheInputIsAndHowToMakeItReadable) {
         std::string file, encoding, line;
     } cases[] = {
         {"x.csv", "UTF-16LE",
-         "'x.csv' is UTF-16 text (it begins with the UTF-16LE byte-order mark), which kestrova "
-         "cannot read: save it as UTF-8, or convert it with iconv -f UTF-16 -t UTF-8; nothing of "
-         "it was written"},
+         "'x.csv' is UTF-16 text (it begins with the UTF-16LE byte-order mark): give --to-utf8 to "
+         "read it and write UTF-8, or convert it with iconv -f UTF-16 -t UTF-8; nothing of it "
+         "was written"},
         {"-", "UTF-32BE",
          "standard input is UTF-32 text (it begins with the UTF-32BE byte-order mark), which "
          "kestrova cannot read: save it as UTF-8, or convert it with iconv -f UTF-32 -t UTF-8; "
@@ -90,6 +90,15 @@ TEST(FailureMessageTest, WideUnicodeSaysWhatTheInputIsAndHowToMakeItReadable) {
         outcome.encoding = c.encoding;
         EXPECT_EQ(FailureMessage(outcome), c.line);
     }
+}
+
+TEST(FailureMessageTest, ReplacementsSayHowManyInWhatAndWhere) {
+    EXPECT_EQ(ReplacementMessage({"x.csv", "code page 932", 1, 7}),
+              "'x.csv': 1 byte sequence that is not text in code page 932 was written as U+FFFD, "
+              "on line 7");
+    EXPECT_EQ(ReplacementMessage({"-", "UTF-16LE", 3, 1}),
+              "standard input: 3 byte sequences that are not text in UTF-16LE were written as "
+              "U+FFFD, the first on line 1");
 }
 
 TEST(FailureMessageTest, DifferingHeaderNamesBothFiles) {

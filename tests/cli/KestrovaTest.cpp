@@ -450,12 +450,74 @@ TEST_F(KestrovaTest, WideUnicodeInputIsRefusedWithNothingWritten) {
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors.rfind("kestrova: '" + wide + "' is UTF-16 text", 0), 0u) << run.errors;
         EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("--to-utf8"), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     }
     // With -o the run stops there; the inputs before it stay.
     const ProgramRun joined = RunKestrova({"-o", output, first, wide, first});
     EXPECT_EQ(joined.exitCode, 1);
     EXPECT_EQ(ReadBytes(output), "1\t2\r\n");
+}
+
+// --to-utf8 in every form of the command: the characters of the code page come
+// out as UTF-8; bytes that are not text come out as U+FFFD, each input with
+// such bytes gets its line, and the exit status says the copy is not faithful.
+TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) {
+    // Shift_JIS: 表 ends in 0x5C, which is no backslash; ｱ is one byte.
+    WriteBytes(input, "\x95\x5C,\"\xB1,b\"\r\n");
+    const ProgramRun quoted =
+        RunKestrova({"--quoted-fields", "--to-utf8", "--codepage=932", input});
+    EXPECT_EQ(quoted.exitCode, 0) << quoted.errors;
+    EXPECT_EQ(quoted.output, "\xE8\xA1\xA8\t\xEF\xBD\xB1,b\r\n");
+    EXPECT_EQ(quoted.errors, "");
+    EXPECT_EQ(RunKestrova({"--to-utf8", "--codepage", "932", "-"}, ReadBytes(input)).output,
+              "\xE8\xA1\xA8\t\xEF\xBD\xB1\tb\r\n");
+
+    const std::string dirty = folder / "dirty.csv", clean = folder / "clean.csv";
+    WriteBytes(dirty, "a\r\nb,\x81\r\n\x8D\n");
+    WriteBytes(clean, "caf\xE9\n");
+    const ProgramRun joined =
+        RunKestrova({"--to-utf8", "--codepage", "1252", "-o", output, dirty, clean, dirty});
+    EXPECT_EQ(joined.exitCode, 1);
+    const std::string line = "kestrova: '" + dirty +
+                             "': 2 byte sequences that are not text in code page 1252 were written "
+                             "as U+FFFD, the first on line 2\n";
+    EXPECT_EQ(joined.errors, line + line);
+    const std::string converted = "a\r\nb\t\xEF\xBF\xBD\r\n\xEF\xBF\xBD\r\n";
+    EXPECT_EQ(ReadBytes(output), converted + "caf\xC3\xA9\r\n" + converted);
+}
+
+// With --to-utf8 a byte-order mark decides the encoding, whatever the code page.
+TEST_F(KestrovaTest, ToUtf8ReadsUtf16AndDropsEveryMark) {
+    WriteBytes(input, std::string("\xFE\xFF\0a\0,\0\xE9\0\n", 10));
+    const ProgramRun run = RunKestrova({"--to-utf8", "--codepage", "932", input});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "a\t\xC3\xA9\r\n");
+    WriteBytes(input, "\xEF\xBB\xBF\xC3\xA9,x\n");
+    EXPECT_EQ(RunKestrova({"--to-utf8", "--codepage", "1252", input}).output, "\xC3\xA9\tx\r\n");
+    // Without it the mark stays, as the window keeps it.
+    EXPECT_EQ(RunKestrova({"--codepage", "1252", input}).output, "\xEF\xBB\xBF\xC3\xA9\tx\r\n");
+}
+
+// Code pages without a table are refused before anything is read.
+TEST_F(KestrovaTest, ToUtf8RefusesCodePagesItCannotRead) {
+    WriteBytes(input, "a\n");
+    for (const char* page : {"54936", "20932", "10000", "57002"}) {
+        const ProgramRun run = RunKestrova({"--to-utf8", "--codepage", page, input});
+        EXPECT_EQ(run.exitCode, 2) << page;
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(
+            run.errors.rfind(std::string("kestrova: --to-utf8 cannot read code page ") + page, 0),
+            0u)
+            << run.errors;
+    }
+#ifndef _WIN32
+    // The C locale names no code page: kestrova does not guess one.
+    const ProgramRun guessed = RunKestrova({"--to-utf8", input}, "", "", {"LC_ALL=C"});
+    EXPECT_EQ(guessed.exitCode, 2);
+    EXPECT_NE(guessed.errors.find("give --codepage N"), std::string::npos) << guessed.errors;
+    EXPECT_EQ(RunKestrova({"--to-utf8", input}, "", "", {"LC_ALL=C.UTF-8"}).output, "a\r\n");
+#endif
 }
 
 #ifdef _WIN32

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ConversionRun.h"
+#include "DecodeCases.h"
+#include "FaultyFiles.h"
+#include "JoinedConversion.h"
+#include "QuotedReference.h"
+#include "Reference.h"
+#include "TempFolder.h"
+#include "TestDialects.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const char kReplacement[] = "\xEF\xBF\xBD";
+
+// The U+FFFD in UTF-8 `text` and the line of the first, counted as a person
+// sees lines: LF, CR LF and a lone CR end one each.
+Replacements Counted(const std::string& text) {
+    Replacements counted;
+    std::uint64_t lineEnds = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, kReplacement) == 0) {
+            if (counted.count++ == 0) counted.firstLine = lineEnds + 1;
+            i += 2;
+        } else if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) {
+            ++lineEnds;
+        }
+    }
+    return counted;
+}
+
+ConversionOptions Options(unsigned page, const Dialect& dialect) {
+    ConversionOptions options;
+    options.codePage = CodePage::FromNumber(page);
+    options.dialect = dialect;
+    options.toUtf8 = true;
+    options.refuseWideUnicode = true;
+    return options;
+}
+
+class ToUtf8RunTest : public testing::Test {
+protected:
+    ConversionOutcome Run(const std::vector<std::string>& texts, const ConversionOptions& options) {
+        std::vector<std::string> paths;
+        for (const std::string& text : texts) {
+            paths.push_back(folder / ("in" + std::to_string(paths.size()) + ".csv"));
+            WriteBytes(paths.back(), text);
+        }
+        WriteBytes(output, "");
+        std::string outputPath = output;
+        return ConvertFiles(paths, outputPath, files, options);
+    }
+
+    TempFolder folder;
+    FaultyFiles files;
+    std::string output = folder / "out.tab";
+};
+
+// What the converter makes of each generated input is what the models make of
+// the UTF-8 that Python's codecs read from it: the parsing sees characters,
+// never the bytes of the code page.
+TEST_F(ToUtf8RunTest, GeneratedInputsConvertAsTheirUtf8Does) {
+    const CodePage utf8 = CodePage::FromNumber(65001);
+    const Dialect dialects[] = {dialects::Plain(), dialects::Quoted(),
+                                dialects::Nulls(dialects::LfOnly(dialects::Quoted())),
+                                dialects::Separator(dialects::Plain(), ';')};
+    int failures = 0;
+    for (const decode_cases::DecodeCase& c : decode_cases::Cases()) {
+        if (c.input.size() <= 2) continue;
+        for (const Dialect& dialect : dialects) {
+            std::string expected;
+            std::string read = c.expected;
+            std::uint64_t unclosedLine = 0;
+            if (dialect.Quoted()) {
+                const reference::QuotedOutput model =
+                    reference::ConvertQuotedFile(read, utf8, dialect);
+                expected = model.text;
+                unclosedLine = model.unclosedQuoteLine;
+            } else {
+                // The plain rules read no further than a 0x1A.
+                read = read.substr(0, read.find('\x1A') + (read.find('\x1A') != std::string::npos));
+                expected = reference::ConvertFile(read, utf8, dialect);
+            }
+            const Replacements replaced = Counted(read);
+            const ConversionOutcome outcome = Run({c.input}, Options(c.page, dialect));
+            const std::string got = ReadBytes(output);
+            bool right = got == expected &&
+                         outcome.kind == (unclosedLine ? ConversionProblem::UnclosedQuote
+                                                       : ConversionProblem::None) &&
+                         outcome.replaced.size() == (replaced.count ? 1u : 0u);
+            if (right && replaced.count) {
+                right = outcome.replaced[0].count == replaced.count &&
+                        outcome.replaced[0].firstLine == replaced.firstLine;
+            }
+            if (right) continue;
+            ADD_FAILURE() << "code page " << c.page << ", " << c.input.size() << " bytes, "
+                          << dialects::Describe(dialect) << ": " << outcome.problem
+                          << (got == expected ? " (output right)" : " (output differs)");
+            if (++failures == 10) return;
+        }
+    }
+}
+
+// Each input with bytes that are not text is named on its own, with its own
+// count and first line; the run converts every input whole all the same.
+TEST_F(ToUtf8RunTest, EachInputWithReplacementsIsNamed) {
+    const ConversionOutcome outcome =
+        Run({"a,\x81\r\n", "b,\xE9\r\n", "c\r\nd\n\x81,\x90\n"}, Options(1252, dialects::Quoted()));
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(ReadBytes(output),
+              "a\t\xEF\xBF\xBD\r\nb\t\xC3\xA9\r\nc\r\nd\r\n"
+              "\xEF\xBF\xBD\t\xEF\xBF\xBD\r\n");
+    ASSERT_EQ(outcome.replaced.size(), 2u);
+    EXPECT_EQ(outcome.replaced[0].file, folder / "in0.csv");
+    EXPECT_EQ(outcome.replaced[0].encoding, "code page 1252");
+    EXPECT_EQ(outcome.replaced[0].count, 1u);
+    EXPECT_EQ(outcome.replaced[0].firstLine, 1u);
+    EXPECT_EQ(outcome.replaced[1].file, folder / "in2.csv");
+    EXPECT_EQ(outcome.replaced[1].count, 2u);
+    EXPECT_EQ(outcome.replaced[1].firstLine, 3u);
+}
+
+// Decoded, a UTF-16 input is read, in either mode; UTF-32 stays refused, and
+// each input is read in the encoding its own mark names.
+TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
+    const std::string utf16le =
+        "\xFF\xFE"
+        "a\0,\0\xE9\0\n\0"s;
+    const std::string utf16be = "\xFE\xFF\0\"\0b\0,\0\"\0\r\0\n"s;
+    for (const Dialect& dialect : {dialects::Plain(), dialects::Quoted()}) {
+        SCOPED_TRACE(dialects::Describe(dialect));
+        ConversionOutcome outcome = Run({utf16le, "\x93x\x94\n", utf16be}, Options(1252, dialect));
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), dialect.Quoted()
+                                         ? "a\t\xC3\xA9\r\n\xE2\x80\x9Cx\xE2\x80\x9D\r\nb,\r\n"
+                                         : "a\t\xC3\xA9\r\n\xE2\x80\x9Cx\xE2\x80\x9D\r\nb\t\r\n");
+        outcome = Run({"x\n", "\xFF\xFE\0\0a\0\0\0"s}, Options(1252, dialect));
+        EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
+        EXPECT_EQ(outcome.encoding, "UTF-32LE");
+        EXPECT_EQ(ReadBytes(output), "x\r\n");
+    }
+}
+
+}  // namespace

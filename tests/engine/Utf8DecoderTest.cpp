@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CodePageTables.h"
+#include "DecodeCases.h"
+#include "Kernels.h"
+#include "Utf8Decoder.h"
+
+namespace {
+
+using namespace std::string_literals;
+using decode_cases::Cases;
+using decode_cases::DecodeCase;
+
+struct Decoded {
+    std::string text;
+    std::uint64_t replacements;
+    std::uint64_t firstLine;
+
+    bool operator==(const Decoded&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Decoded& decoded) {
+    out << decoded.replacements << " replaced from line " << decoded.firstLine << ": ";
+    for (const char byte : decoded.text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x20 && c < 0x7F) {
+            out << c;
+        } else {
+            out << "\\x"
+                << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
+        }
+    }
+    return out;
+}
+
+// Decodes `input` in pieces of the sizes `cuts` gives in turn, each piece and
+// each output in an allocation of its own size, so that the address sanitizer
+// sees a step past either end.
+Decoded Decode(unsigned page, const std::string& input, const AsciiKernels& kernels,
+               const std::vector<std::size_t>& cuts, bool endsAtEof = false) {
+    Utf8Decoder decoder(FindCodePageTable(page), kernels, endsAtEof);
+    Decoded decoded{"", 0, 0};
+    std::size_t position = 0;
+    for (std::size_t piece = 0; position < input.size(); ++piece) {
+        const std::size_t size = std::min(cuts[piece % cuts.size()], input.size() - position);
+        const auto in = std::make_unique<char[]>(size);
+        input.copy(in.get(), size, position);
+        const auto out = std::make_unique<char[]>(Utf8Decoder::Room(size));
+        decoded.text.append(out.get(), decoder.Decode(in.get(), size, out.get()));
+        position += size;
+    }
+    const auto out = std::make_unique<char[]>(Utf8Decoder::Room(0));
+    decoded.text.append(out.get(), decoder.Finish(out.get()));
+    decoded.replacements = decoder.Replacements();
+    decoded.firstLine = decoder.FirstReplacementLine();
+    return decoded;
+}
+
+Decoded Expected(const DecodeCase& c) { return {c.expected, c.replacements, c.firstLine}; }
+
+std::vector<const Kernels*> RunnableKernels() {
+    std::vector<const Kernels*> runnable;
+    for (const char* name : {"scalar", "sse2", "avx2", "avx512"}) {
+        if (const Kernels* kernels = KernelsNamed(name)) runnable.push_back(kernels);
+    }
+    return runnable;
+}
+
+std::string Describe(const DecodeCase& c) {
+    std::string text = "code page " + std::to_string(c.page) + ", input";
+    for (const char byte : c.input.substr(0, 24)) {
+        const auto octet = static_cast<unsigned char>(byte);
+        text += ' ';
+        text += "0123456789ABCDEF"[octet >> 4];
+        text += "0123456789ABCDEF"[octet & 15];
+    }
+    return text +
+           (c.input.size() > 24 ? " ... (" + std::to_string(c.input.size()) + " bytes)" : "");
+}
+
+// Every code page with a table is among the cases, and only those with one.
+TEST(Utf8DecoderTest, TheCasesCoverEveryTable) {
+    ASSERT_FALSE(Cases().empty()) << "no cases in " << KESTROVA_DECODE_VECTORS;
+    std::set<unsigned> tested;
+    for (const DecodeCase& c : Cases()) tested.insert(c.page);
+    std::set<unsigned> tables = {65001};
+    for (const CodePageTable& table : CodePageTables()) tables.insert(table.number);
+    EXPECT_EQ(tested, tables);
+    for (const unsigned number : tables) EXPECT_TRUE(ReadsIntoUtf8(number)) << number;
+    for (const unsigned number : {0u, 1200u, 10000u, 20932u, 54936u}) {
+        EXPECT_FALSE(ReadsIntoUtf8(number)) << number;
+    }
+}
+
+// Each byte alone, and each lead byte with each byte after it, as Python reads them.
+TEST(Utf8DecoderTest, EveryByteAndEveryPairReadsAsTheCodecs) {
+    for (const Kernels* kernels : RunnableKernels()) {
+        SCOPED_TRACE(kernels->name);
+        int failures = 0;
+        for (const DecodeCase& c : Cases()) {
+            if (c.input.size() > 2) continue;
+            const Decoded decoded = Decode(c.page, c.input, kernels->ascii, {c.input.size() + 1});
+            if (decoded == Expected(c)) continue;
+            ADD_FAILURE() << Describe(c) << "\n  got      " << decoded << "\n  expected "
+                          << Expected(c);
+            if (++failures == 20) return;
+        }
+    }
+}
+
+// Generated text, whole and cut into two pieces at every place (the longest at
+// every place near the ends and in steps between), and in pieces of a few bytes.
+TEST(Utf8DecoderTest, GeneratedTextOnEveryKernelAtEveryCut) {
+    for (const Kernels* kernels : RunnableKernels()) {
+        SCOPED_TRACE(kernels->name);
+        int failures = 0;
+        for (const DecodeCase& c : Cases()) {
+            if (c.input.size() <= 2) continue;
+            const std::size_t size = c.input.size();
+            std::vector<std::vector<std::size_t>> cutsList = {{size + 1}, {1},       {2},
+                                                              {3},        {1, 2, 5}, {7, 64, 3}};
+            for (std::size_t cut = 1; cut < size; cut += (cut < 80 || size - cut < 80) ? 1 : 37) {
+                cutsList.push_back({cut, size});
+            }
+            for (const std::vector<std::size_t>& cuts : cutsList) {
+                const Decoded decoded = Decode(c.page, c.input, kernels->ascii, cuts);
+                if (decoded == Expected(c)) continue;
+                ADD_FAILURE() << Describe(c) << ", first piece " << cuts[0] << "\n  got      "
+                              << decoded << "\n  expected " << Expected(c);
+                if (++failures == 10) return;
+                break;
+            }
+        }
+    }
+}
+
+// The rules, case by case, with what is expected spelled out.
+TEST(Utf8DecoderTest, Rules) {
+    const struct {
+        const char* rule;
+        unsigned page;
+        std::string input;
+        bool endsAtEof;
+        Decoded expected;
+    } cases[] = {
+        {"a lead byte before a comma: the comma stays",
+         932,
+         "a\x81,b",
+         false,
+         {"a\xEF\xBF\xBD,b", 1, 1}},
+        {"a Shift_JIS character whose second byte is 0x5C",
+         932,
+         "\x95\x5C,\\",
+         false,
+         {"\xE8\xA1\xA8,\\", 0, 0}},
+        {"the input ends after a lead byte", 936, "x\r\n\xB0", false, {"x\r\n\xEF\xBF\xBD", 1, 2}},
+        {"lines: CR LF, a lone CR and LF are one line end each",
+         1252,
+         "a\r\nb\rc\n\x81\x81",
+         false,
+         {"a\r\nb\rc\n\xEF\xBF\xBD\xEF\xBF\xBD", 2, 4}},
+        {"a character between CR and LF: two line ends",
+         1252,
+         "\r\xE9\n\x81",
+         false,
+         {"\r\xC3\xA9\n\xEF\xBF\xBD", 1, 3}},
+        {"936's 0x80 is the euro sign, as Windows reads it",
+         936,
+         "\x80",
+         false,
+         {"\xE2\x82\xAC", 0, 0}},
+        {"UTF-16LE after its mark, whatever the code page",
+         932,
+         "\xFF\xFE\x41\x00\xE9\x00"s,
+         false,
+         {"A\xC3\xA9", 0, 0}},
+        {"UTF-16BE: a surrogate pair, then an unpaired one",
+         1252,
+         "\xFE\xFF\xD8\x3D\xDE\x00\xDC\x00\x00\n"s,
+         false,
+         {"\xF0\x9F\x98\x80\xEF\xBF\xBD\n", 1, 1}},
+        {"UTF-16: half a code unit at the end",
+         1252,
+         "\xFF\xFE\x41\x00\x42"s,
+         false,
+         {"A\xEF\xBF\xBD", 1, 1}},
+        {"a UTF-8 mark: UTF-8 whatever the code page, the mark not written",
+         1252,
+         "\xEF\xBB\xBF\xC3\xA9",
+         false,
+         {"\xC3\xA9", 0, 0}},
+        {"no mark: EF BB alone is code page text",
+         1252,
+         "\xEF\xBB",
+         false,
+         {"\xC3\xAF\xC2\xBB", 0, 0}},
+        {"65001: a cut-short sequence is one U+FFFD, the byte after it read anew",
+         65001,
+         "\xE3\x81,\xE3\x81\x82",
+         false,
+         {"\xEF\xBF\xBD,\xE3\x81\x82", 1, 1}},
+        {"65001: a surrogate's bytes are three U+FFFD",
+         65001,
+         "\xED\xA0\x80",
+         false,
+         {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3, 1}},
+        {"with the plain rules nothing after 0x1A is read",
+         1252,
+         "a\x1A\x81\n\x81",
+         true,
+         {"a\x1A", 0, 0}},
+        {"before the plain rules' 0x1A everything counts",
+         1252,
+         "\x81\n\x1A\x81",
+         true,
+         {"\xEF\xBF\xBD\n\x1A", 1, 1}},
+    };
+    for (const Kernels* kernels : RunnableKernels()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kernels->name) + ": " + c.rule);
+            for (std::size_t cut = 1; cut <= c.input.size() + 1; ++cut) {
+                EXPECT_EQ(Decode(c.page, c.input, kernels->ascii, {cut, 64}, c.endsAtEof),
+                          c.expected)
+                    << "first piece " << cut;
+            }
+        }
+    }
+}
+
+// The ASCII kernels copy and count as the scalar one does, whatever the
+// alignment, length and place of the first byte that is not ASCII.
+TEST(AsciiKernelTest, EveryKernelCopiesAndCountsAsTheScalarOne) {
+    std::string text;
+    std::uint64_t seed = 5;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        text += "ab,\r\n\n\r\"x"[(seed >> 33) % 10];
+    }
+    for (const Kernels* kernels : RunnableKernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (std::size_t start = 0; start < 8; ++start) {
+            for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 200u, 333u}) {
+                for (std::size_t stop : {std::size_t{0}, size / 2, size - (size != 0), size}) {
+                    for (bool afterCr : {false, true}) {
+                        std::string in = text.substr(start, size);
+                        if (stop < size) in[stop] = '\xE9';
+                        std::string expected(size + 1, '\0');
+                        std::string got(size + 1, '\0');
+                        LineEnds expectedLines{3, afterCr};
+                        LineEnds gotLines{3, afterCr};
+                        const std::size_t expectedSize =
+                            kAsciiScalar.bytes(in.data(), size, expected.data(), expectedLines);
+                        const std::size_t gotSize =
+                            kernels->ascii.bytes(in.data(), size, got.data(), gotLines);
+                        ASSERT_EQ(gotSize, expectedSize) << start << " " << size << " " << stop;
+                        EXPECT_EQ(got.substr(0, gotSize), expected.substr(0, expectedSize));
+                        EXPECT_EQ(gotLines.count, expectedLines.count);
+                        EXPECT_EQ(gotLines.afterCr, expectedLines.afterCr);
+
+                        // The same text as UTF-16 code units, both byte orders.
+                        for (bool big : {false, true}) {
+                            std::string units;
+                            for (std::size_t i = 0; i < size; ++i) {
+                                const char high = i == stop ? '\x01' : '\0';
+                                const char low = i == stop ? 'a' : in[i];
+                                units += big ? std::string{high, low} : std::string{low, high};
+                            }
+                            LineEnds unitLines{3, afterCr};
+                            const std::size_t unitSize = kernels->ascii.units(
+                                units.data(), size, big, got.data(), unitLines);
+                            ASSERT_EQ(unitSize, expectedSize) << start << " " << size << " " << big;
+                            EXPECT_EQ(got.substr(0, unitSize), expected.substr(0, expectedSize));
+                            EXPECT_EQ(unitLines.count, expectedLines.count);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
