@@ -39,7 +39,7 @@ void WriteUtf8(char* out, unsigned codePoint, unsigned size) {
 
 }  // namespace
 
-Utf8Decoder::Utf8Decoder(const CodePageTable* table, const AsciiKernels& kernels, bool endsAtEof)
+Utf8Decoder::Utf8Decoder(const CodePageTable* table, const DecodeKernels& kernels, bool endsAtEof)
     : m_table(table),
       m_kernels(kernels),
       m_endsAtEof(endsAtEof),
@@ -120,6 +120,8 @@ void Utf8Decoder::ReadMark(bool final) {
     const auto held = [&](std::size_t i) { return i < m_heldSize ? m_held[i] : 0x100u; };
     const auto take = [&](Reading reading, std::size_t markSize) {
         m_reading = reading;
+        // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
+        if (reading != Reading::CodePage) m_high = {};
         m_heldSize -= markSize;
         std::memmove(m_held, m_held + markSize, m_heldSize);
     };
@@ -167,43 +169,31 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
     constexpr bool kUtf16 = kReading == Reading::Utf16Le || kReading == Reading::Utf16Be;
     constexpr std::size_t kUnit = kUtf16 ? 2 : 1;
     constexpr std::size_t kLow = kReading == Reading::Utf16Be ? 1 : 0;
-    const auto ascii = [&](std::size_t at) {
+    // What the kernel takes: ASCII, and from a code page its bytes that stand alone.
+    const auto fast = [&](std::size_t at) {
+        const unsigned char octet = in[at + kLow];
         if constexpr (kUtf16) {
-            return in[at + 1 - kLow] == 0 && in[at + kLow] < 0x80;
+            return in[at + 1 - kLow] == 0 && octet < 0x80;
+        } else if constexpr (kReading == Reading::CodePage) {
+            return octet < 0x80 || m_high[octet - 0x80u].size != 0;
         } else {
-            return in[at] < 0x80;
+            return octet < 0x80;
         }
     };
     std::size_t used = 0;
     while (used + kUnit <= size) {
-        if (ascii(used)) {
-            // A run of ASCII goes to the kernel; one character alone is not worth its call.
-            if (used + 2 * kUnit <= size && ascii(used + kUnit)) {
-                std::size_t copied;
-                if constexpr (kUtf16) {
-                    copied =
-                        m_kernels.units(reinterpret_cast<const char*>(in + used), (size - used) / 2,
-                                        kReading == Reading::Utf16Be, out, m_lines);
-                } else {
-                    copied = m_kernels.bytes(reinterpret_cast<const char*>(in + used), size - used,
-                                             out, m_lines);
-                }
-                if (m_endsAtEof) {
-                    if (char* eof = static_cast<char*>(std::memchr(out, 0x1A, copied))) {
-                        // Nothing after it is read; the lines counted past it are not used.
-                        out = eof + 1;
-                        m_ended = true;
-                        return size;
-                    }
-                }
-                used += copied * kUnit;
-                out += copied;
+        // One character alone between others is not worth the kernel's call:
+        // text in a double-byte page alternates so.
+        if (fast(used) && used + 2 * kUnit <= size && fast(used + kUnit)) {
+            const char* const from = reinterpret_cast<const char*>(in + used);
+            if constexpr (kUtf16) {
+                used += 2 * m_kernels.units(from, (size - used) / 2, kReading == Reading::Utf16Be,
+                                            out, m_endsAtEof, m_lines);
             } else {
-                PutAscii(out, in[used + kLow]);
-                used += kUnit;
-                if (m_ended) return size;
+                used +=
+                    m_kernels.bytes(from, size - used, out, m_high.data(), m_endsAtEof, m_lines);
             }
-            continue;
+            if (used + kUnit > size) break;
         }
         const std::size_t read = DecodeCharacter<kReading>(in + used, size - used, out, false);
         if (read == 0) break;

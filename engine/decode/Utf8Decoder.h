@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AsciiKernel.h"
+#include "DecodeKernel.h"
 #include "CodePageTables.h"
 
 // Reads an input's text in its code page and writes it as UTF-8, piece by
@@ -23,7 +23,7 @@
 class Utf8Decoder {
 public:
     // Reads the code page of `table`, or UTF-8 where `table` is null.
-    Utf8Decoder(const CodePageTable* table, const AsciiKernels& kernels, bool endsAtEof);
+    Utf8Decoder(const CodePageTable* table, const DecodeKernels& kernels, bool endsAtEof);
 
     // The most that Decode writes for `inputSize` bytes (or Finish, with 0).
     static constexpr std::size_t Room(std::size_t inputSize) { return 3 * (inputSize + 4); }
@@ -43,11 +43,6 @@ public:
 
 private:
     enum class Reading { Unknown, CodePage, Utf8, Utf16Le, Utf16Be };
-    // A byte from 0x80 up, read alone, as UTF-8: `size` 0 where undefined.
-    struct Utf8Bytes {
-        char bytes[3];
-        unsigned char size;
-    };
 
     // Decides from the bytes held at the start what the input is read as.
     void ReadMark(bool final);
@@ -70,9 +65,10 @@ private:
     void Replace(char*& out);
 
     const CodePageTable* m_table;
-    AsciiKernels m_kernels;
+    DecodeKernels m_kernels;
     bool m_endsAtEof;
     bool m_ended = false;  // a 0x1A ended the text
+    // The code page's bytes from 0x80 up read alone; none while reading UTF-8 or UTF-16.
     std::array<Utf8Bytes, 128> m_high{};
     char m_name[24] = {};
     Reading m_reading = Reading::Unknown;

@@ -52,7 +52,7 @@ public:
         if (options.toUtf8) {
             // The plain conversion reads no further than a 0x1A: neither does its decoding.
             m_decoder.emplace(FindCodePageTable(options.codePage.Number()),
-                              pipeline.m_kernels.ascii, !options.dialect.Quoted());
+                              pipeline.m_kernels.decode, !options.dialect.Quoted());
         }
     }
 

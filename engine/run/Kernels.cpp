@@ -8,11 +8,11 @@ namespace {
 
 // Narrowest first.
 constexpr Kernels kKernels[] = {
-    {"scalar", ConvertScalar, ConvertQuotedScalar, kAsciiScalar},
+    {"scalar", ConvertScalar, ConvertQuotedScalar, kDecodeScalar},
 #ifdef KESTROVA_X86_KERNELS
-    {"sse2", ConvertSse2, ConvertQuotedScalar, kAsciiScalar},
-    {"avx2", ConvertAvx2, ConvertQuotedAvx2, kAsciiAvx2},
-    {"avx512", ConvertAvx512, ConvertQuotedAvx512, kAsciiAvx512},
+    {"sse2", ConvertSse2, ConvertQuotedScalar, kDecodeScalar},
+    {"avx2", ConvertAvx2, ConvertQuotedAvx2, kDecodeAvx2},
+    {"avx512", ConvertAvx512, ConvertQuotedAvx512, kDecodeAvx512},
 #endif
 };
 

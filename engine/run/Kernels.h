@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "AsciiKernel.h"
+#include "DecodeKernel.h"
 #include "ConvertKernel.h"
 #include "QuotedKernel.h"
 
@@ -13,7 +13,7 @@ struct Kernels {
     const char* name;
     ConvertKernel plain;
     QuotedKernel quoted;
-    const AsciiKernels& ascii;
+    const DecodeKernels& decode;
 };
 
 // The set named `name` ("scalar", "sse2", "avx2" or "avx512") if this build has

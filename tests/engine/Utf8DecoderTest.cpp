@@ -45,7 +45,7 @@ std::ostream& operator<<(std::ostream& out, const Decoded& decoded) {
 // Decodes `input` in pieces of the sizes `cuts` gives in turn, each piece and
 // each output in an allocation of its own size, so that the address sanitizer
 // sees a step past either end.
-Decoded Decode(unsigned page, const std::string& input, const AsciiKernels& kernels,
+Decoded Decode(unsigned page, const std::string& input, const DecodeKernels& kernels,
                const std::vector<std::size_t>& cuts, bool endsAtEof = false) {
     Utf8Decoder decoder(FindCodePageTable(page), kernels, endsAtEof);
     Decoded decoded{"", 0, 0};
@@ -108,7 +108,7 @@ TEST(Utf8DecoderTest, EveryByteAndEveryPairReadsAsTheCodecs) {
         int failures = 0;
         for (const DecodeCase& c : Cases()) {
             if (c.input.size() > 2) continue;
-            const Decoded decoded = Decode(c.page, c.input, kernels->ascii, {c.input.size() + 1});
+            const Decoded decoded = Decode(c.page, c.input, kernels->decode, {c.input.size() + 1});
             if (decoded == Expected(c)) continue;
             ADD_FAILURE() << Describe(c) << "\n  got      " << decoded << "\n  expected "
                           << Expected(c);
@@ -132,7 +132,7 @@ TEST(Utf8DecoderTest, GeneratedTextOnEveryKernelAtEveryCut) {
                 cutsList.push_back({cut, size});
             }
             for (const std::vector<std::size_t>& cuts : cutsList) {
-                const Decoded decoded = Decode(c.page, c.input, kernels->ascii, cuts);
+                const Decoded decoded = Decode(c.page, c.input, kernels->decode, cuts);
                 if (decoded == Expected(c)) continue;
                 ADD_FAILURE() << Describe(c) << ", first piece " << cuts[0] << "\n  got      "
                               << decoded << "\n  expected " << Expected(c);
@@ -228,7 +228,7 @@ TEST(Utf8DecoderTest, Rules) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(kernels->name) + ": " + c.rule);
             for (std::size_t cut = 1; cut <= c.input.size() + 1; ++cut) {
-                EXPECT_EQ(Decode(c.page, c.input, kernels->ascii, {cut, 64}, c.endsAtEof),
+                EXPECT_EQ(Decode(c.page, c.input, kernels->decode, {cut, 64}, c.endsAtEof),
                           c.expected)
                     << "first piece " << cut;
             }
@@ -236,53 +236,74 @@ TEST(Utf8DecoderTest, Rules) {
     }
 }
 
-// The ASCII kernels copy and count as the scalar one does, whatever the
-// alignment, length and place of the first byte that is not ASCII.
-TEST(AsciiKernelTest, EveryKernelCopiesAndCountsAsTheScalarOne) {
-    std::string text;
-    std::uint64_t seed = 5;
-    for (int i = 0; i < 600; ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        text += "ab,\r\n\n\r\"x"[(seed >> 33) % 10];
+// Every kernel reads, writes and counts as the scalar one does, whatever the
+// alignment, the length, and where the bytes it stops at stand.
+TEST(DecodeKernelTest, EveryKernelDecodesAsTheScalarOne) {
+    // A table that reads some bytes from 0x80 up alone, in one to three bytes.
+    Utf8Bytes high[128] = {};
+    for (unsigned i = 0; i < 128; i += 2) {
+        high[i] = {{static_cast<char>(0xC2 + i / 64), static_cast<char>(0x80 + i % 64), 'x'},
+                   static_cast<unsigned char>(i % 6 == 0 ? 3 : 2)};
     }
+    high[1] = {{'!', 0, 0}, 1};
+    std::uint64_t seed = 5;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(seed >> 33);
+    };
     for (const Kernels* kernels : RunnableKernels()) {
         SCOPED_TRACE(kernels->name);
-        for (std::size_t start = 0; start < 8; ++start) {
-            for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 200u, 333u}) {
-                for (std::size_t stop : {std::size_t{0}, size / 2, size - (size != 0), size}) {
-                    for (bool afterCr : {false, true}) {
-                        std::string in = text.substr(start, size);
-                        if (stop < size) in[stop] = '\xE9';
-                        std::string expected(size + 1, '\0');
-                        std::string got(size + 1, '\0');
-                        LineEnds expectedLines{3, afterCr};
-                        LineEnds gotLines{3, afterCr};
-                        const std::size_t expectedSize =
-                            kAsciiScalar.bytes(in.data(), size, expected.data(), expectedLines);
-                        const std::size_t gotSize =
-                            kernels->ascii.bytes(in.data(), size, got.data(), gotLines);
-                        ASSERT_EQ(gotSize, expectedSize) << start << " " << size << " " << stop;
-                        EXPECT_EQ(got.substr(0, gotSize), expected.substr(0, expectedSize));
-                        EXPECT_EQ(gotLines.count, expectedLines.count);
-                        EXPECT_EQ(gotLines.afterCr, expectedLines.afterCr);
+        for (int round = 0; round < 400; ++round) {
+            // Mostly ASCII with line ends, the rarer the other bytes the longer the runs.
+            const unsigned rarity = 1 + next() % 200;
+            std::string in;
+            const std::size_t size = next() % 300;
+            for (std::size_t i = 0; i < size; ++i) {
+                const unsigned pick = next() % rarity;
+                in += pick == 0   ? static_cast<char>(0x80 + next() % 128)
+                      : pick == 1 ? '\x1A'
+                                  : "ab,\r\n\n\r\"x "[next() % 10];
+            }
+            const bool stopAtEof = round % 2 == 1;
+            const bool afterCr = round % 3 == 0;
+            std::string expected(3 * size + 4, '\0'), got(3 * size + 4, '\0');
+            char* expectedEnd = expected.data();
+            char* gotEnd = got.data();
+            LineEnds expectedLines{3, afterCr}, gotLines{3, afterCr};
+            const std::size_t expectedRead =
+                kDecodeScalar.bytes(in.data(), size, expectedEnd, high, stopAtEof, expectedLines);
+            const std::size_t gotRead =
+                kernels->decode.bytes(in.data(), size, gotEnd, high, stopAtEof, gotLines);
+            ASSERT_EQ(gotRead, expectedRead) << "round " << round;
+            ASSERT_EQ(gotEnd - got.data(), expectedEnd - expected.data()) << "round " << round;
+            EXPECT_EQ(got.substr(0, static_cast<std::size_t>(gotEnd - got.data())),
+                      expected.substr(0, static_cast<std::size_t>(expectedEnd - expected.data())));
+            EXPECT_EQ(gotLines.count, expectedLines.count) << "round " << round;
+            EXPECT_EQ(gotLines.afterCr, expectedLines.afterCr) << "round " << round;
 
-                        // The same text as UTF-16 code units, both byte orders.
-                        for (bool big : {false, true}) {
-                            std::string units;
-                            for (std::size_t i = 0; i < size; ++i) {
-                                const char high = i == stop ? '\x01' : '\0';
-                                const char low = i == stop ? 'a' : in[i];
-                                units += big ? std::string{high, low} : std::string{low, high};
-                            }
-                            LineEnds unitLines{3, afterCr};
-                            const std::size_t unitSize = kernels->ascii.units(
-                                units.data(), size, big, got.data(), unitLines);
-                            ASSERT_EQ(unitSize, expectedSize) << start << " " << size << " " << big;
-                            EXPECT_EQ(got.substr(0, unitSize), expected.substr(0, expectedSize));
-                            EXPECT_EQ(unitLines.count, expectedLines.count);
-                        }
-                    }
+            // The same characters as UTF-16 code units, in both byte orders; the
+            // bytes from 0x80 up become code units the kernels stop at.
+            for (const bool big : {false, true}) {
+                std::string units;
+                for (const char c : in) {
+                    const auto octet = static_cast<unsigned char>(c);
+                    const char highByte = octet >= 0x80 ? '\x01' : '\0';
+                    units += big ? std::string{highByte, c} : std::string{c, highByte};
                 }
+                std::string unitsExpected(size + 1, '\0'), unitsGot(size + 1, '\0');
+                char* unitsExpectedEnd = unitsExpected.data();
+                char* unitsGotEnd = unitsGot.data();
+                LineEnds unitsExpectedLines{3, afterCr}, unitsGotLines{3, afterCr};
+                const std::size_t unitsExpectedRead = kDecodeScalar.units(
+                    units.data(), size, big, unitsExpectedEnd, stopAtEof, unitsExpectedLines);
+                const std::size_t unitsGotRead = kernels->decode.units(
+                    units.data(), size, big, unitsGotEnd, stopAtEof, unitsGotLines);
+                ASSERT_EQ(unitsGotRead, unitsExpectedRead) << "round " << round << " " << big;
+                EXPECT_EQ(unitsGot.substr(0, unitsGotRead),
+                          unitsExpected.substr(0, unitsExpectedRead));
+                EXPECT_EQ(unitsGotEnd - unitsGot.data(), static_cast<std::ptrdiff_t>(unitsGotRead));
+                EXPECT_EQ(unitsGotLines.count, unitsExpectedLines.count);
+                EXPECT_EQ(unitsGotLines.afterCr, unitsExpectedLines.afterCr);
             }
         }
     }

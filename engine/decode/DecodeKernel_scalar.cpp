@@ -1,0 +1,56 @@
+#include <cstring>
+
+#include "DecodeKernel.h"
+
+namespace {
+
+std::size_t DecodeBytes(const char* in, std::size_t size, char*& written, const Utf8Bytes* high,
+                        bool stopAtEof, LineEnds& counted) {
+    // Kept in registers: through the references, each store to `out` would
+    // make the compiler read both again.
+    char* out = written;
+    LineEnds lines = counted;
+    std::size_t i = 0;
+    while (i < size) {
+        const auto octet = static_cast<unsigned char>(in[i]);
+        if (octet < 0x80) {
+            if (octet == 0x1A && stopAtEof) break;
+            *out++ = static_cast<char>(octet);
+            lines.Count(octet);
+        } else {
+            const Utf8Bytes& character = high[octet - 0x80];
+            if (character.size == 0) break;
+            std::memcpy(out, &character, sizeof character);
+            out += character.size;
+            lines.afterCr = false;
+        }
+        ++i;
+    }
+    written = out;
+    counted = lines;
+    return i;
+}
+
+std::size_t DecodeUnits(const char* in, std::size_t units, bool bigEndian, char*& written,
+                        bool stopAtEof, LineEnds& counted) {
+    // Kept in registers: through the references, each store to `out` would
+    // make the compiler read both again.
+    char* out = written;
+    LineEnds lines = counted;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    const std::size_t low = bigEndian ? 1 : 0;
+    std::size_t i = 0;
+    for (; i < units; ++i) {
+        const unsigned char octet = bytes[2 * i + low];
+        if (bytes[2 * i + 1 - low] != 0 || octet >= 0x80 || (octet == 0x1A && stopAtEof)) break;
+        *out++ = static_cast<char>(octet);
+        lines.Count(octet);
+    }
+    written = out;
+    counted = lines;
+    return i;
+}
+
+}  // namespace
+
+const DecodeKernels kDecodeScalar = {DecodeBytes, DecodeUnits};
