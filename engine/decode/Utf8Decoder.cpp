@@ -82,7 +82,7 @@ std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
     }
     if (m_reading == Reading::Unknown) return 0;
     used += CompleteHeld(bytes + used, size - used, out, false);
-    if (m_heldSize == 0 && used < size) {
+    if (m_heldSize == 0 && used < size && !m_ended) {
         switch (m_reading) {
             case Reading::CodePage:
                 used += DecodeRun<Reading::CodePage>(bytes + used, size - used, out);

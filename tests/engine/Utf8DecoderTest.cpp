@@ -218,6 +218,12 @@ TEST(Utf8DecoderTest, Rules) {
          "a\x1A\x81\n\x81",
          true,
          {"a\x1A", 0, 0}},
+        {"a 0x1A first: nothing after it is read",
+         65001,
+         "\x1A"
+         "a\xF0",
+         true,
+         {"\x1A", 0, 0}},
         {"before the plain rules' 0x1A everything counts",
          1252,
          "\x81\n\x1A\x81",

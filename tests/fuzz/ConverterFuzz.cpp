@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, to the streaming converter
 // under an arbitrary code page and dialect (separator, record end, NULLs), in
 // the plain conversion or the one that keeps quoted fields whole, and stops at
-// the first output that differs from the model of that conversion.
+// the first output that differs from the model of that conversion. Decoded into
+// UTF-8 first, the text must come out the same whatever the cuts and the
+// kernel, be valid UTF-8, and be the input itself where that was valid UTF-8;
+// the conversion then reads the decoded text.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -13,16 +16,21 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "CodePageTables.h"
 #include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "Reference.h"
 #include "TextConverter.h"
+#include "Utf8Decoder.h"
 
 namespace {
 
 // The double-byte code pages with their own lead bytes, and single-byte ones.
 constexpr unsigned kCodePages[] = {932, 936, 949, 950, 54936, 1361, 1252, 65001};
+// The code pages read into UTF-8: double-byte, single-byte with and without
+// undefined bytes, and UTF-8 itself.
+constexpr unsigned kDecodedPages[] = {932, 936, 949, 950, 1361, 1252, 437, 28597, 65001};
 // The separators people use, and the two that are also escaped bytes.
 constexpr char kSeparators[] = {',', ';', '\t', '|', '\\'};
 
@@ -46,6 +54,60 @@ std::string Convert(Converter& converter, const std::string& text,
     return result;
 }
 
+// The decoded text of `text` in pieces of the sizes of `cuts`, and its replacements.
+std::string Decode(const CodePageTable* table, const DecodeKernels& kernels, bool endsAtEof,
+                   const std::string& text, const std::vector<std::size_t>& cuts,
+                   std::uint64_t& replacements) {
+    Utf8Decoder decoder(table, kernels, endsAtEof);
+    std::string result;
+    std::size_t position = 0;
+    for (std::size_t piece = 0; position < text.size(); ++piece) {
+        const std::size_t size = std::min(cuts[piece % cuts.size()], text.size() - position);
+        const auto in = std::make_unique<char[]>(size);
+        text.copy(in.get(), size, position);
+        const auto out = std::make_unique<char[]>(Utf8Decoder::Room(size));
+        result.append(out.get(), decoder.Decode(in.get(), size, out.get()));
+        position += size;
+    }
+    const auto out = std::make_unique<char[]>(Utf8Decoder::Room(0));
+    result.append(out.get(), decoder.Finish(out.get()));
+    replacements = decoder.Replacements();
+    return result;
+}
+
+// Whether `text` is UTF-8 as the standard has it: shortest forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        unsigned codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < smallest[length] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+[[noreturn]] void DecodingFails(const char* what, unsigned page, std::size_t size) {
+    std::fprintf(stderr, "Decoding into UTF-8: %s (code page %u, %zu bytes in)\n", what, page,
+                 size);
+    std::abort();
+}
+
 // A process that cannot run the kernel asked for (KESTROVA_KERNEL) stops here,
 // before any input, with its own exit status, so that no other kernel's run is
 // taken for that one's.
@@ -66,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider provider(data, size);
     // The code page, the dialect and the cutting come from the end of the data,
     // the text from the rest.
-    const CodePage codePage = CodePage::FromNumber(provider.PickValueInArray(kCodePages));
+    const bool toUtf8 = provider.ConsumeBool();
+    const unsigned page =
+        toUtf8 ? provider.PickValueInArray(kDecodedPages) : provider.PickValueInArray(kCodePages);
+    CodePage codePage = CodePage::FromNumber(page);
     Dialect dialect;
     dialect.fields = provider.ConsumeBool() ? FieldRules::Quoted : FieldRules::Plain;
     dialect.separator = provider.PickValueInArray(kSeparators);
@@ -74,7 +139,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dialect.nulls = provider.ConsumeBool() && dialect.Quoted();
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
-    const std::string text = provider.ConsumeRemainingBytesAsString();
+    std::string text = provider.ConsumeRemainingBytesAsString();
+
+    if (toUtf8) {
+        const CodePageTable* const table = FindCodePageTable(page);
+        const bool endsAtEof = !dialect.Quoted();
+        std::uint64_t replacements = 0;
+        std::uint64_t wholeReplacements = 0;
+        const std::string decoded =
+            Decode(table, ChosenKernels().kernels->decode, endsAtEof, text, cuts, replacements);
+        const std::string whole = Decode(table, KernelsNamed("scalar")->decode, endsAtEof, text,
+                                         {text.size() + 1}, wholeReplacements);
+        if (decoded != whole || replacements != wholeReplacements) {
+            DecodingFails("the cuts or the kernel change the text", page, text.size());
+        }
+        if (!IsUtf8(decoded)) DecodingFails("the text is not UTF-8", page, text.size());
+        std::string asUtf8 = text;
+        if (asUtf8.starts_with("\xEF\xBB\xBF")) asUtf8.erase(0, 3);
+        const bool markless = !text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF");
+        if (endsAtEof && asUtf8.find('\x1A') != std::string::npos) {
+            asUtf8.erase(asUtf8.find('\x1A') + 1);
+        }
+        if ((page == 65001 || text.starts_with("\xEF\xBB\xBF")) && markless && IsUtf8(asUtf8) &&
+            (decoded != asUtf8 || replacements != 0)) {
+            DecodingFails("valid UTF-8 is not passed on as it is", page, text.size());
+        }
+        text = decoded;
+        codePage = CodePage::FromNumber(65001);
+    }
 
     if (dialect.Quoted()) {
         QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted);
