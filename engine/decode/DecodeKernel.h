@@ -7,7 +7,8 @@
 // or a lone CR each end one line.
 struct LineEnds {
     std::uint64_t count = 0;
-    bool afterCr = false;  // the last character counted was a CR: an LF next is part of its line end
+    bool afterCr =
+        false;  // the last character counted was a CR: an LF next is part of its line end
 
     void Count(unsigned char octet) {
         if (octet == '\r' || (octet == '\n' && !afterCr)) ++count;

@@ -8,51 +8,18 @@ namespace {
 
 // The most bytes one character takes: four of UTF-8, or a UTF-16 surrogate pair.
 constexpr std::size_t kLongestCharacter = 4;
-
-unsigned Utf8Size(unsigned codePoint) {
-    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
-}
-
-// Writes `codePoint` (not a surrogate) as its `size` bytes of UTF-8.
-void WriteUtf8(char* out, unsigned codePoint, unsigned size) {
-    switch (size) {
-        case 1:
-            out[0] = static_cast<char>(codePoint);
-            break;
-        case 2:
-            out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-            out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-            break;
-        case 3:
-            out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-            out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-            break;
-        default:
-            out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-            out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-            out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-            break;
-    }
-}
+// The kernel's table while no byte from 0x80 up stands for a character alone.
+constexpr Utf8Bytes kNoneAlone[128] = {};
 
 }  // namespace
 
-Utf8Decoder::Utf8Decoder(const CodePageTable* table, const DecodeKernels& kernels, bool endsAtEof)
+Utf8Decoder::Utf8Decoder(const Utf8Table* table, const DecodeKernels& kernels, bool endsAtEof)
     : m_table(table),
       m_kernels(kernels),
       m_endsAtEof(endsAtEof),
+      m_high(table ? table->High() : kNoneAlone),
       m_fallback(table ? Reading::CodePage : Reading::Utf8) {
-    if (table) {
-        for (std::size_t i = 0; i < m_high.size(); ++i) {
-            const unsigned codePoint = table->high[i];
-            if (codePoint == 0) continue;
-            m_high[i].size = static_cast<unsigned char>(Utf8Size(codePoint));
-            WriteUtf8(m_high[i].bytes, codePoint, m_high[i].size);
-        }
-        std::snprintf(m_name, sizeof m_name, "code page %u", table->number);
-    }
+    if (table) std::snprintf(m_name, sizeof m_name, "code page %u", table->Number());
 }
 
 const char* Utf8Decoder::EncodingName() const {
@@ -85,7 +52,7 @@ std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
     if (m_heldSize == 0 && used < size && !m_ended) {
         switch (m_reading) {
             case Reading::CodePage:
-                used += DecodeRun<Reading::CodePage>(bytes + used, size - used, out);
+                used += DecodeCodePage(bytes + used, size - used, out);
                 break;
             case Reading::Utf8:
                 used += DecodeRun<Reading::Utf8>(bytes + used, size - used, out);
@@ -121,7 +88,7 @@ void Utf8Decoder::ReadMark(bool final) {
     const auto take = [&](Reading reading, std::size_t markSize) {
         m_reading = reading;
         // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
-        if (reading != Reading::CodePage) m_high = {};
+        if (reading != Reading::CodePage) m_high = kNoneAlone;
         m_heldSize -= markSize;
         std::memmove(m_held, m_held + markSize, m_heldSize);
     };
@@ -169,13 +136,11 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
     constexpr bool kUtf16 = kReading == Reading::Utf16Le || kReading == Reading::Utf16Be;
     constexpr std::size_t kUnit = kUtf16 ? 2 : 1;
     constexpr std::size_t kLow = kReading == Reading::Utf16Be ? 1 : 0;
-    // What the kernel takes: ASCII, and from a code page its bytes that stand alone.
+    // What the kernel takes.
     const auto fast = [&](std::size_t at) {
         const unsigned char octet = in[at + kLow];
         if constexpr (kUtf16) {
             return in[at + 1 - kLow] == 0 && octet < 0x80;
-        } else if constexpr (kReading == Reading::CodePage) {
-            return octet < 0x80 || m_high[octet - 0x80u].size != 0;
         } else {
             return octet < 0x80;
         }
@@ -190,8 +155,7 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
                 used += 2 * m_kernels.units(from, (size - used) / 2, kReading == Reading::Utf16Be,
                                             out, m_endsAtEof, m_lines);
             } else {
-                used +=
-                    m_kernels.bytes(from, size - used, out, m_high.data(), m_endsAtEof, m_lines);
+                used += m_kernels.bytes(from, size - used, out, m_high, m_endsAtEof, m_lines);
             }
             if (used + kUnit > size) break;
         }
@@ -199,6 +163,47 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
         if (read == 0) break;
         used += read;
         if (m_ended) return size;
+    }
+    return used;
+}
+
+std::size_t Utf8Decoder::DecodeCodePage(const unsigned char* in, std::size_t size, char*& out) {
+    const Utf8Bytes* const high = m_high;
+    const auto alone = [&](unsigned char octet) { return octet < 0x80 || high[octet - 0x80].size; };
+    std::size_t used = 0;
+    while (used < size) {
+        const unsigned char octet = in[used];
+        if (alone(octet)) {
+            // A run goes to the kernel; one byte alone between pairs is not worth its call.
+            if (used + 1 < size && alone(in[used + 1])) {
+                const std::size_t read =
+                    m_kernels.bytes(reinterpret_cast<const char*>(in + used), size - used, out,
+                                    high, m_endsAtEof, m_lines);
+                used += read;
+                if (read != 0) continue;
+            }
+            if (octet < 0x80) {
+                PutAscii(out, octet);
+                if (m_ended) return size;
+            } else {
+                Put(out, high[octet - 0x80]);
+            }
+            ++used;
+            continue;
+        }
+        // A lead byte and the byte after it, the most of a double-byte page's text.
+        if (used + 1 < size) {
+            if (const Utf8Bytes* const pairs = m_table->Pairs(octet)) {
+                if (const Utf8Bytes& character = pairs[in[used + 1]]; character.size != 0) {
+                    Put(out, character);
+                    used += 2;
+                    continue;
+                }
+            }
+        }
+        const std::size_t read = FromCodePage(in + used, size - used, out, false);
+        if (read == 0) break;
+        used += read;
     }
     return used;
 }
@@ -241,18 +246,15 @@ std::size_t Utf8Decoder::DecodeCharacter(const unsigned char* in, std::size_t si
 
 std::size_t Utf8Decoder::FromCodePage(const unsigned char* in, std::size_t size, char*& out,
                                       bool final) {
-    const std::size_t high = in[0] - 0x80u;
-    if (m_high[high].size != 0) {
-        // Four bytes copied, the size kept: the room has one to spare.
-        std::memcpy(out, &m_high[high], 4);
-        out += m_high[high].size;
+    if (m_high[in[0] - 0x80u].size != 0) {
+        Put(out, m_high[in[0] - 0x80u]);
         return 1;
     }
-    if (m_table->rows && m_table->rows[high] != 0) {
+    if (const Utf8Bytes* const pairs = m_table->Pairs(in[0])) {
         if (size < 2) {
             if (!final) return 0;
-        } else if (const unsigned codePoint = m_table->pairs[m_table->rows[high] - 1][in[1]]) {
-            Put(out, codePoint);
+        } else if (pairs[in[1]].size != 0) {
+            Put(out, pairs[in[1]]);
             return 2;
         }
     }
@@ -348,10 +350,13 @@ void Utf8Decoder::PutAscii(char*& out, unsigned char octet) {
     if (octet == 0x1A && m_endsAtEof) m_ended = true;
 }
 
-void Utf8Decoder::Put(char*& out, unsigned codePoint) {
-    const unsigned size = Utf8Size(codePoint);
-    WriteUtf8(out, codePoint, size);
-    out += size;
+void Utf8Decoder::Put(char*& out, unsigned codePoint) { out += WriteUtf8(out, codePoint); }
+
+void Utf8Decoder::Put(char*& out, const Utf8Bytes& character) {
+    // Four bytes copied, the size kept: the room has one to spare.
+    std::memcpy(out, &character, sizeof character);
+    out += character.size;
+    m_lines.afterCr = false;
 }
 
 void Utf8Decoder::Replace(char*& out) {

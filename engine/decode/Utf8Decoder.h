@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "DecodeKernel.h"
-#include "CodePageTables.h"
+#include "Utf8Table.h"
 
 // Reads an input's text in its code page and writes it as UTF-8, piece by
 // piece as it arrives, so that what comes after sees UTF-8 whatever the input
@@ -23,7 +23,7 @@
 class Utf8Decoder {
 public:
     // Reads the code page of `table`, or UTF-8 where `table` is null.
-    Utf8Decoder(const CodePageTable* table, const DecodeKernels& kernels, bool endsAtEof);
+    Utf8Decoder(const Utf8Table* table, const DecodeKernels& kernels, bool endsAtEof);
 
     // The most that Decode writes for `inputSize` bytes (or Finish, with 0).
     static constexpr std::size_t Room(std::size_t inputSize) { return 3 * (inputSize + 4); }
@@ -51,6 +51,7 @@ private:
     std::size_t CompleteHeld(const unsigned char* in, std::size_t size, char*& out, bool final);
     template <Reading kReading>
     std::size_t DecodeRun(const unsigned char* in, std::size_t size, char*& out);
+    std::size_t DecodeCodePage(const unsigned char* in, std::size_t size, char*& out);
     // Decodes one character at `in`, of which `size` bytes are there; returns
     // the bytes read, or 0 when it needs more and the input goes on.
     std::size_t DecodeOne(const unsigned char* in, std::size_t size, char*& out, bool final);
@@ -62,14 +63,16 @@ private:
     // Writes the ASCII character `octet`, counting a line end.
     void PutAscii(char*& out, unsigned char octet);
     void Put(char*& out, unsigned codePoint);
+    void Put(char*& out, const Utf8Bytes& character);
     void Replace(char*& out);
 
-    const CodePageTable* m_table;
+    const Utf8Table* m_table;
     DecodeKernels m_kernels;
     bool m_endsAtEof;
     bool m_ended = false;  // a 0x1A ended the text
-    // The code page's bytes from 0x80 up read alone; none while reading UTF-8 or UTF-16.
-    std::array<Utf8Bytes, 128> m_high{};
+    // What the kernel reads of the bytes from 0x80 up: the code page's bytes
+    // that stand alone, or none while reading UTF-8 or UTF-16.
+    const Utf8Bytes* m_high;
     char m_name[24] = {};
     Reading m_reading = Reading::Unknown;
     Reading m_fallback;  // what the input is read as without a byte-order mark

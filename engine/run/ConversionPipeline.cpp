@@ -12,6 +12,7 @@
 #include "RecordWriter.h"
 #include "TextConverter.h"
 #include "Utf8Decoder.h"
+#include "Utf8Table.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ public:
         }
         if (options.toUtf8) {
             // The plain conversion reads no further than a 0x1A: neither does its decoding.
-            m_decoder.emplace(FindCodePageTable(options.codePage.Number()),
-                              pipeline.m_kernels.decode, !options.dialect.Quoted());
+            m_decoder.emplace(pipeline.m_utf8Table.get(), pipeline.m_kernels.decode,
+                              !options.dialect.Quoted());
         }
     }
 
@@ -182,7 +183,13 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
       m_decoded(options.toUtf8 ? std::make_unique<Buffer>(kPieceSize) : nullptr),
       m_utf8(CodePage::FromNumber(65001)),
       m_writer(std::make_unique<RecordWriter>(outputName, files, input, LargestPiece(options))),
-      m_headers(options.dialect.header, options.headerWritten) {}
+      m_headers(options.dialect.header, options.headerWritten) {
+    if (options.toUtf8) {
+        if (const CodePageTable* table = FindCodePageTable(options.codePage.Number())) {
+            m_utf8Table = std::make_unique<Utf8Table>(*table);
+        }
+    }
+}
 
 ConversionPipeline::~ConversionPipeline() = default;
 

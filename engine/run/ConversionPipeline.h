@@ -12,6 +12,7 @@
 
 class Buffer;
 class RecordWriter;
+class Utf8Table;
 
 // What a run reads, converts and writes with, made once and used for each of
 // its inputs in turn: the piece an input is read into, the record writer with
@@ -50,7 +51,10 @@ private:
     const ConversionOptions& m_options;
     const Kernels& m_kernels;
     std::unique_ptr<Buffer> m_piece;
-    std::unique_ptr<Buffer> m_decoded;  // a piece's step in UTF-8, with ConversionOptions::toUtf8
+    // With ConversionOptions::toUtf8: a piece's step in UTF-8, and the code
+    // page's characters as UTF-8 (none for UTF-8 itself).
+    std::unique_ptr<Buffer> m_decoded;
+    std::unique_ptr<Utf8Table> m_utf8Table;
     CodePage m_utf8;
     std::unique_ptr<RecordWriter> m_writer;
     HeaderCheck m_headers;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "DecodeCases.h"
 #include "Kernels.h"
 #include "Utf8Decoder.h"
+#include "Utf8Table.h"
 
 namespace {
 
@@ -42,12 +44,21 @@ std::ostream& operator<<(std::ostream& out, const Decoded& decoded) {
     return out;
 }
 
+// The table of each code page, made once: a run makes one for all its inputs.
+const Utf8Table* TableOf(unsigned page) {
+    static std::map<unsigned, std::unique_ptr<Utf8Table>> tables;
+    std::unique_ptr<Utf8Table>& table = tables[page];
+    if (!table && FindCodePageTable(page))
+        table = std::make_unique<Utf8Table>(*FindCodePageTable(page));
+    return table.get();
+}
+
 // Decodes `input` in pieces of the sizes `cuts` gives in turn, each piece and
 // each output in an allocation of its own size, so that the address sanitizer
 // sees a step past either end.
 Decoded Decode(unsigned page, const std::string& input, const DecodeKernels& kernels,
                const std::vector<std::size_t>& cuts, bool endsAtEof = false) {
-    Utf8Decoder decoder(FindCodePageTable(page), kernels, endsAtEof);
+    Utf8Decoder decoder(TableOf(page), kernels, endsAtEof);
     Decoded decoded{"", 0, 0};
     std::size_t position = 0;
     for (std::size_t piece = 0; position < input.size(); ++piece) {

@@ -23,6 +23,7 @@
 #include "Reference.h"
 #include "TextConverter.h"
 #include "Utf8Decoder.h"
+#include "Utf8Table.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string Convert(Converter& converter, const std::string& text,
 }
 
 // The decoded text of `text` in pieces of the sizes of `cuts`, and its replacements.
-std::string Decode(const CodePageTable* table, const DecodeKernels& kernels, bool endsAtEof,
+std::string Decode(const Utf8Table* table, const DecodeKernels& kernels, bool endsAtEof,
                    const std::string& text, const std::vector<std::size_t>& cuts,
                    std::uint64_t& replacements) {
     Utf8Decoder decoder(table, kernels, endsAtEof);
@@ -142,7 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (toUtf8) {
-        const CodePageTable* const table = FindCodePageTable(page);
+        const CodePageTable* const codePage = FindCodePageTable(page);
+        const std::unique_ptr<Utf8Table> owned =
+            codePage ? std::make_unique<Utf8Table>(*codePage) : nullptr;
+        const Utf8Table* const table = owned.get();
         const bool endsAtEof = !dialect.Quoted();
         std::uint64_t replacements = 0;
         std::uint64_t wholeReplacements = 0;
