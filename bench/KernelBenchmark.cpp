@@ -3,12 +3,15 @@
 // buffer far larger than the caches.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CsvGenerator.h"
 #include "Kernels.h"
+#include "Utf8Decoder.h"
+#include "Utf8Table.h"
 
 namespace {
 
@@ -69,6 +72,29 @@ void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
+// Decoding into UTF-8 alone, in the steps the converter decodes a piece in.
+void Decode(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text) {
+    const Kernels* const kernels = KernelsNamed(name);
+    if (!kernels) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return;
+    }
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string in = GenerateCsv(size, text);
+    const Utf8Table table(*FindCodePageTable(codePageNumber));
+    constexpr std::size_t kStep = 32 << 10;
+    std::vector<char> out(Utf8Decoder::Room(kStep));
+    for (auto _ : state) {
+        Utf8Decoder decoder(&table, kernels->decode, false);
+        for (std::size_t at = 0; at < size; at += kStep) {
+            benchmark::DoNotOptimize(
+                decoder.Decode(in.data() + at, std::min(kStep, size - at), out.data()));
+        }
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, size);
+}
+
 constexpr int64_t kReadSize = 128 << 10;
 constexpr int64_t kLarge = 64 << 20;
 
@@ -94,5 +120,10 @@ BENCHMARK_CAPTURE(Quoted, quoted_avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(k
 BENCHMARK_CAPTURE(Quoted, quoted_avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
+
+BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Decode, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Decode, avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Decode, avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
 
 BENCHMARK_MAIN();

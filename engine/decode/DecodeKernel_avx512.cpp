@@ -32,6 +32,19 @@ KESTROVA_KERNEL_TARGET void CountLinesAvx512(__m512i v, std::size_t size, LineEn
     if (size != 0) lines.afterCr = (cr >> (size - 1)) & 1u;
 }
 
+// Copies the `length` bytes at `from` to `out` and moves past them; with
+// `spare`, 64 bytes are there to read and to write.
+KESTROVA_KERNEL_TARGET void CopyRunAvx512(char*& out, const char* from, std::size_t length,
+                                          bool spare) {
+    if (spare) {
+        _mm512_storeu_si512(out, _mm512_loadu_si512(from));
+    } else {
+        const Mask run = FirstBitsAvx512(length);
+        _mm512_mask_storeu_epi8(out, run, _mm512_maskz_loadu_epi8(run, from));
+    }
+    out += length;
+}
+
 KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t size,
                                                      char*& written, const Utf8Bytes* high,
                                                      bool stopAtEof, LineEnds& counted) {
@@ -50,7 +63,11 @@ KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t
         std::size_t end = FirstSetAvx512(_mm512_cmpeq_epi8_mask(v, eof) & eofKept & present, block);
         Mask others = _mm512_movepi8_mask(v) & FirstBitsAvx512(end);
         std::size_t from = 0;
-        // Between the bytes from 0x80 up, runs of ASCII go out as they are.
+        // Between the bytes from 0x80 up, runs of ASCII go out as they are: with
+        // a block to spare after this one, 64 bytes from where the run starts
+        // (the next character writes over what is not the run's: each byte read
+        // makes at least one, so they lie within the room), else only the run's.
+        const bool spare = i + 128 <= size;
         while (others != 0) {
             const auto at = static_cast<std::size_t>(__builtin_ctzll(others));
             const Utf8Bytes& character = high[static_cast<unsigned char>(in[i + at]) - 0x80];
@@ -58,17 +75,13 @@ KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t
                 end = at;
                 break;
             }
-            const Mask run = FirstBitsAvx512(at - from);
-            _mm512_mask_storeu_epi8(out, run, _mm512_maskz_loadu_epi8(run, in + i + from));
-            out += at - from;
+            CopyRunAvx512(out, in + i + from, at - from, spare);
             std::memcpy(out, &character, sizeof character);
             out += character.size;
             from = at + 1;
             others &= others - 1;
         }
-        const Mask run = FirstBitsAvx512(end - from);
-        _mm512_mask_storeu_epi8(out, run, _mm512_maskz_loadu_epi8(run, in + i + from));
-        out += end - from;
+        CopyRunAvx512(out, in + i + from, end - from, spare);
         // A character between a CR and an LF parts them: counted on the bytes as
         // they stand, they are two line ends.
         CountLinesAvx512(v, end, lines);
