@@ -1,8 +1,19 @@
+#include <cstdint>
 #include <cstring>
 
 #include "DecodeKernel.h"
 
 namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kTops = 0x8080808080808080ull;
+
+// Whether one of the eight bytes of `word` is `octet` (below 0x80, as all
+// eight are where this is asked).
+bool HasByte(std::uint64_t word, unsigned char octet) {
+    const std::uint64_t differ = word ^ (kOnes * octet);
+    return ((differ - kOnes) & ~differ & kTops) != 0;
+}
 
 std::size_t DecodeBytes(const char* in, std::size_t size, char*& written, const Utf8Bytes* high,
                         bool stopAtEof, LineEnds& counted) {
@@ -12,6 +23,16 @@ std::size_t DecodeBytes(const char* in, std::size_t size, char*& written, const 
     LineEnds lines = counted;
     std::size_t i = 0;
     while (i < size) {
+        // Eight bytes of ASCII without a line end go out at once: most text is such.
+        std::uint64_t word;
+        if (i + 8 <= size && (std::memcpy(&word, in + i, 8), (word & kTops) == 0) &&
+            !HasByte(word, '\r') && !HasByte(word, '\n') && !(stopAtEof && HasByte(word, 0x1A))) {
+            std::memcpy(out, &word, 8);
+            out += 8;
+            i += 8;
+            lines.afterCr = false;
+            continue;
+        }
         const auto octet = static_cast<unsigned char>(in[i]);
         if (octet < 0x80) {
             if (octet == 0x1A && stopAtEof) break;
