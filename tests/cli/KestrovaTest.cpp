@@ -482,7 +482,9 @@ TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) 
     const std::string line = "kestrova: '" + dirty +
                              "': 2 byte sequences that are not text in code page 1252 were written "
                              "as U+FFFD, the first on line 2\n";
-    EXPECT_EQ(joined.errors, line + line);
+    std::string errors = joined.errors;
+    std::erase(errors, '\r');  // Windows ends the lines of standard error with CR LF
+    EXPECT_EQ(errors, line + line);
     const std::string converted = "a\r\nb\t\xEF\xBF\xBD\r\n\xEF\xBF\xBD\r\n";
     EXPECT_EQ(ReadBytes(output), converted + "caf\xC3\xA9\r\n" + converted);
 }
