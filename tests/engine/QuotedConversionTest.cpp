@@ -127,18 +127,28 @@ std::uint64_t PeakResidentKiB() {
 
 // A field of 1 GiB goes through in pieces: the conversion's memory does not
 // grow with it.
-TEST(QuotedMemoryTest, OneGibibyteFieldTakesLittleMemory) {
+void ExpectLittleMemoryForOneGibibyteField(const ConversionOptions& options) {
     const std::uint64_t pieces = (std::uint64_t{1} << 30) / GeneratedFiles::kPiece.size();
     GeneratedFiles files(pieces);
     std::string output = "counted";
     const std::uint64_t before = PeakResidentKiB();
-    const ConversionOutcome outcome =
-        ConvertFile("generated", output, files, {CodePage(), {FieldRules::Quoted}});
+    const ConversionOutcome outcome = ConvertFile("generated", output, files, options);
     const std::uint64_t grown = PeakResidentKiB() - before;
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     EXPECT_EQ(files.written, pieces * GeneratedFiles::kPieceOut.size() + 2);
     EXPECT_EQ(files.tail.substr(files.tail.size() - 12), "ab,\"cd\\r\\n\r\n");
     EXPECT_LT(grown, 16u * 1024) << "KiB";
+}
+
+TEST(QuotedMemoryTest, OneGibibyteFieldTakesLittleMemory) {
+    ExpectLittleMemoryForOneGibibyteField({CodePage(), {FieldRules::Quoted}});
+}
+
+// Decoded into UTF-8 first, the same: each piece is decoded in steps.
+TEST(QuotedMemoryTest, OneGibibyteFieldDecodedTakesLittleMemory) {
+    ConversionOptions options{CodePage::FromNumber(1252), {FieldRules::Quoted}};
+    options.toUtf8 = true;
+    ExpectLittleMemoryForOneGibibyteField(options);
 }
 #endif
 
