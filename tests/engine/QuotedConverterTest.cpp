@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CodePageTables.h"
 #include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "TestDialects.h"
+#include "Utf8Decoder.h"
+#include "Utf8Table.h"
 
 namespace {
 
@@ -112,6 +116,38 @@ TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
         EXPECT_EQ(got.text, longExpected) << kernel.name << ", after 5 records";
         EXPECT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine == 0 ? 0 : c.unclosedQuoteLine + 5)
             << kernel.name << ", after 5 records";
+    }
+}
+
+// `text` read in code page `page` and written as UTF-8, and whether every byte was text.
+std::string Utf8Of(unsigned page, const std::string& text, bool& allText) {
+    const CodePageTable* const table = FindCodePageTable(page);
+    const std::unique_ptr<Utf8Table> utf8 = table ? std::make_unique<Utf8Table>(*table) : nullptr;
+    Utf8Decoder decoder(utf8.get(), KernelsNamed("scalar")->decode, false);
+    std::string decoded(Utf8Decoder::Room(text.size()), '\0');
+    std::size_t size = decoder.Decode(text.data(), text.size(), decoded.data());
+    size += decoder.Finish(decoded.data() + size);
+    decoded.resize(size);
+    allText = decoder.Replacements() == 0;
+    return decoded;
+}
+
+// Decoded into UTF-8 first, each case whose bytes are all text in its code page
+// reads as it does undecoded: what comes out is its output in UTF-8.
+TEST_P(QuotedCaseTest, DecodedIntoUtf8FirstTheSameRecords) {
+    const Case& c = GetParam();
+    if (!ReadsIntoUtf8(c.codePage)) GTEST_SKIP() << "code page " << c.codePage << " has no table";
+    bool inputIsText = false;
+    bool outputIsText = false;
+    const std::string decodedInput = Utf8Of(c.codePage, c.input, inputIsText);
+    const std::string expected = Utf8Of(c.codePage, c.expected, outputIsText);
+    if (!inputIsText) GTEST_SKIP() << "bytes that are not text read otherwise once decoded";
+    ASSERT_TRUE(outputIsText);
+    const CodePage utf8 = CodePage::FromNumber(65001);
+    for (const NamedKernel& kernel : RunnableKernels()) {
+        const reference::QuotedOutput got = Convert(kernel.kernel, decodedInput, utf8, c.dialect);
+        EXPECT_EQ(got.text, expected) << kernel.name;
+        EXPECT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine) << kernel.name;
     }
 }
 
