@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CodePageNumbers.h"
+#include "CodePageTables.h"
 #include "CommandLine.h"
 #include "Options.h"
 #include "RunProgram.h"
@@ -87,6 +88,36 @@ TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_EQ(Offered("--quiet -o all.tab 2024", directory), exports);
     EXPECT_EQ(Offered("-d ; -o all.tab 2024", directory), exports);
     EXPECT_EQ(Offered("--delimiter tab 2024", directory), exports);
+}
+
+// After --to-utf8, the code pages offered are the usual ones that it reads (0,
+// the system's, is checked when the program runs), wherever the number goes.
+TEST(CompletionTest, AfterToUtf8OffersOnlyTheCodePagesItReads) {
+    const std::set<std::string> usual = Offered("--codepage ");
+    std::set<std::string> readable;
+    for (const std::string& number : usual) {
+        const unsigned codePage = static_cast<unsigned>(std::stoul(number));
+        if (codePage == 0 || ReadsIntoUtf8(codePage)) readable.insert(number);
+    }
+    ASSERT_TRUE(readable.contains("932"));
+    ASSERT_TRUE(readable.contains("1252"));
+
+    const struct {
+        const char* words;
+        std::set<std::string> offered;
+    } kCases[] = {
+        {"--to-utf8 --codepage ", readable},
+        {"--to-utf8 --codepage=", readable},
+        {"--quoted-fields --to-utf8 -q --codepage ", readable},
+        {"--to-utf8 --lf --codepage=", readable},
+        {"--to-utf8 --codepage 9", {"932", "936", "949", "950"}},
+        {"--to-utf8 --codepage=5", {}},
+        {"--codepage=5", {"54936"}},
+        {"--codepage ", usual},
+        {"--to-utf8-not --codepage ", usual},
+        {"--quoted-fields --codepage=", usual},
+    };
+    for (const auto& test : kCases) EXPECT_EQ(Offered(test.words), test.offered) << test.words;
 }
 #endif
 
