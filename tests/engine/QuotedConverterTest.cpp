@@ -132,137 +132,141 @@ std::string Utf8Of(unsigned page, const std::string& text, bool& allText) {
     return decoded;
 }
 
+const Case kCases[] = {
+    // Quoted fields.
+    Case{"CommaInsideQuotes", 1252, Q, "a,\"b,c\",d\n", "a\tb,c\td\r\n"},
+    Case{"DoubledQuoteIsOneQuote", 1252, Q, "\"a\"\"b\"\r\n", "a\"b\r\n"},
+    Case{"QuoteInsideABareFieldIsData", 1252, Q, "a\"b,c\n", "a\"b\tc\r\n"},
+    Case{"BytesAfterTheClosingQuoteAreData", 1252, Q, "\"ab\"cd,e\n", "abcd\te\r\n"},
+    Case{"QuoteOnlyOpensAtTheStartOfAField", 1252, Q, "a,b\"c\",\"d\"\"\"\n", "a\tb\"c\"\td\"\r\n"},
+    Case{"QuoteAfterTheClosingOneIsData", 1252, Q, "\"a\"b\"c,d\n", "ab\"c\td\r\n"},
+    Case{"ThreeQuotesOpenAQuoteInside", 1252, Q, "\"\"\"a\",b\n", "\"a\tb\r\n"},
+    Case{"EmptyQuotedFieldIsARecord", 1252, Q, "\"\"\n", "\r\n"},
+    Case{"SeparatorAloneIsTwoEmptyFields", 1252, Q, ",\n", "\t\r\n"},
+    Case{"TabAndBackslashAreEscaped", 1252, Q, "x\ty,z\\w\n", "x\\ty\tz\\\\w\r\n"},
+    Case{"NulIsData", 1252, Q, "a\0,b\n"s, "a\0\tb\r\n"s},
+    // Line ends.
+    Case{"LineFeedInsideQuotes", 1252, Q, "\"a\nb\",c\n", "a\\nb\tc\r\n"},
+    Case{"CrLfInsideQuotesIsKept", 1252, Q, "a,\"x\r\ny\",c\r\n", "a\tx\\r\\ny\tc\r\n"},
+    Case{"LoneCrInsideQuotesIsKept", 1252, Q, "\"a\rb\"\rc", "a\\rb\r\nc\r\n"},
+    Case{"LoneCrEndsARecord", 1252, Q, "a,b\rc,d\r", "a\tb\r\nc\td\r\n"},
+    Case{"LoneCrEndsARecordAndTheLastLineNeedsNoLf", 1252, Q, "a\rb,c", "a\r\nb\tc\r\n"},
+    Case{"BlankLinesAreNoRecords", 1252, Q, "a,b\n\nc\r\n\r\n\"\"\n", "a\tb\r\nc\r\n\r\n"},
+    Case{"BlankLinesOfEveryKindAtTheStart", 1252, Q, "\n\r\n\r\ra,\n", "a\t\r\n"},
+    Case{"OnlyBlankLines", 1252, Q, "\r\n\n\r", ""},
+    Case{"TrailingCrEndsTheLastLine", 1252, Q, "a,\"b\"\r", "a\tb\r\n"},
+    Case{"ClosingQuoteBeforeCrLf", 1252, Q, "\"a\"\r\n\"b\"", "a\r\nb\r\n"},
+    Case{"EmptyInput", 1252, Q, "", ""},
+    // The byte-order mark.
+    Case{"ByteOrderMarkAtTheStartIsDropped", 1252, Q, "\xEF\xBB\xBF\"id\",name\n1,x\n",
+         "id\tname\r\n1\tx\r\n"},
+    Case{"ByteOrderMarkElsewhereIsData", 1252, Q, "a,\xEF\xBB\xBF\n\xEF\xBB\xBF",
+         "a\t\xEF\xBB\xBF\r\n\xEF\xBB\xBF\r\n"},
+    Case{"ByteOrderMarkThenABlankLine", 1252, Q, "\xEF\xBB\xBF\r\n\"a\"\n", "a\r\n"},
+    Case{"ByteOrderMarkAlone", 1252, Q, "\xEF\xBB\xBF", ""},
+    Case{"ByteOrderMarkUnder932", 932, Q, "\xEF\xBB\xBF\"a\",b\n", "a\tb\r\n"},
+    // 0x1A.
+    Case{"EndOfTextIsDataExceptAtTheVeryEnd", 1252, Q, "a,x\x1Ay\n\x1A\x1A", "a\tx\x1Ay\r\n"},
+    Case{"EndOfTextRunInTheMiddleIsData", 1252, Q,
+         "a,b\n\x1A\x1A"
+         "c,d\n",
+         "a\tb\r\n\x1A\x1A"
+         "c\td\r\n"},
+    Case{"EndOfTextAfterACrAtTheEnd", 1252, Q, "a,b\r\x1A", "a\tb\r\n"},
+    Case{"EndOfTextAlone", 1252, Q, "\x1A\x1A\x1A", ""},
+    Case{"EndOfTextInsideQuotesIsData", 1252, Q, "\"a,b\x1A\"\n", "a,b\x1A\r\n"},
+    Case{"EndOfTextAtTheEndInsideQuotes", 1252, Q, "x\n\"a\x1A\x1A", "x\r\na\r\n", 2},
+    // An input that ends inside quotes.
+    Case{"UnclosedQuoteIsWrittenAsRead", 1252, Q, "x\n\"open,\nnever closed",
+         "x\r\nopen,\\nnever closed\r\n", 2},
+    Case{"UnclosedKeepsItsLastCr", 1252, Q, "x,\"open\r", "x\topen\\r\r\n", 1},
+    Case{"UnclosedKeepsItsLastCrLf", 1252, Q, "\"open\r\n", "open\\r\\n\r\n", 1},
+    Case{"UnclosedAfterLineFeedsInsideQuotes", 1252, Q, "a\n\"b\nc\",d\ne,\"f\ng\n",
+         "a\r\nb\\nc\td\r\ne\tf\\ng\\n\r\n", 4},
+    Case{"UnclosedLineCountsEveryLineEnd", 1252, Q, "a\r\r\"b\r\nc\"\n\n\"x\ry",
+         "a\r\nb\\r\\nc\r\nx\\ry\r\n", 6},
+    // The separator.
+    Case{"SemicolonSeparator", 65001, Separator(Q, ';'), "\"M\xC3\xBCller; Hans\";1.234,56\n",
+         "M\xC3\xBCller; Hans\t1.234,56\r\n"},
+    Case{"SemicolonSeparatorEmptyFields", 1252, Separator(Q, ';'), "a,b;;\"c;d\";\n",
+         "a,b\t\tc;d\t\r\n"},
+    Case{"TabSeparator", 1252, Separator(Q, '\t'), "a\t\"b\tc\"\n", "a\tb\\tc\r\n"},
+    Case{"TabSeparatorAfterAClosingQuote", 1252, Separator(Q, '\t'), "\"a\"x\t,\\\n",
+         "ax\t,\\\\\r\n"},
+    Case{"BarSeparator", 1252, Separator(Q, '|'), "\"a|b\"|c,d|\n", "a|b\tc,d\t\r\n"},
+    Case{"BackslashSeparator", 1252, Separator(Q, '\\'), "a\\b\\\"c\\d\"\\\t\n",
+         "a\tb\tc\\\\d\t\\t\r\n"},
+    Case{"SeparatorAsSecondHalfUnder932", 932, Separator(Q, ';'), "\x81;;a\n", "\x81;\ta\r\n"},
+    Case{"BackslashSeparatorAsSecondHalfUnder932", 932, Separator(Q, '\\'),
+         "\x95\\\\x\\\"\x95\\\"\n", "\x95\\\tx\t\x95\\\r\n"},
+    // Record ends.
+    Case{"LfOnly", 1252, LfOnly(Q), "a,\"b\"\n", "a\tb\n"},
+    Case{"LfOnlyWhateverTheLineEnds", 1252, LfOnly(Q), "a\r\nb\rc\n\"d\r\n\"",
+         "a\nb\nc\nd\\r\\n\n"},
+    Case{"LfOnlyUnclosed", 1252, LfOnly(Q), "x,\"open\r", "x\topen\\r\n", 1},
+    // NULLs.
+    Case{"NullsEmptyAndBackslashN", 1252, Nulls(Q), "1,,\"\",\\N,\"\\N\"\n",
+         "1\t\\N\t\t\\N\t\\\\N\r\n"},
+    Case{"WithoutNullsBackslashNIsText", 1252, Q, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+    Case{"NullsSeparatorAlone", 1252, Nulls(Q), ",\n", "\\N\t\\N\r\n"},
+    Case{"NullsTrailingSeparatorAtTheEnd", 1252, Nulls(Q), "a,", "a\t\\N\r\n"},
+    Case{"NullsBlankLinesAreNoRecords", 1252, Nulls(Q), "\n\r\n1\n\"\"\n", "1\r\n\r\n"},
+    Case{"NullsOnlyExactlyBackslashN", 1252, Nulls(Q), "\\N\\N,\\Nx,\"\\N\"x,\\n\n",
+         "\\\\N\\\\N\t\\\\Nx\t\\\\Nx\t\\\\n\r\n"},
+    // Placed so that in a block of 32 or 64 bytes the 0x1A right after \N is
+    // at its end: only the end of the input tells that the field is NULL.
+    Case{"NullsBackslashNBeforeEndPadding", 1252, Nulls(Q),
+         std::string(60, 'x') + "\n\\N" + std::string(7, '\x1A'),
+         std::string(60, 'x') + "\r\n\\N\r\n"},
+    Case{"NullsUnderOtherOptions", 1252, Nulls(LfOnly(Separator(Q, '\t'))), "\t\\N\t\"\"\r",
+         "\\N\t\\N\t\n"},
+    // Double-byte characters.
+    Case{"SecondHalfUnder932IsNeverEscapedNorASeparator", 932, Q, "\x95\x5C,\x81,x\n",
+         "\x95\x5C\t\x81,x\r\n"},
+    Case{"TheSameBytesUnder1252", 1252, Q, "\x95\x5C,\x81,x\n", "\x95\\\\\t\x81\tx\r\n"},
+    Case{"LeadByteBeforeAQuoteUnder932KeepsTheFieldOpen", 932, Q, "\"\x81\"\",x\"\n",
+         "\x81\"\tx\"\r\n"},
+    Case{"LeadByteBeforeALineEndStandsAlone", 932, Q, "\x81\r\n\"\x81\n\",\x81\n",
+         "\x81\r\n\x81\\n\t\x81\r\n"},
+    Case{"LeadByteBeforeACrTakesIt", 932, Q, "\x81\r,x\n", "\x81\r\tx\r\n"},
+    Case{"LeadByteBeforeACrThenALoneCr", 932, Q, "\x81\r\ra\r\x81\r", "\x81\r\r\na\r\n\x81\r\r\n"},
+    Case{"SecondHalfCrIsNoLineForTheCount", 932, Q, "a\n\"\x81\r\x81\r\"\n\"",
+         "a\r\n\x81\r\x81\r\r\n\r\n", 3},
+    Case{"LeadByteAtTheEnd", 932, Q, "a,\x81", "a\t\x81\r\n"},
+    Case{"FourByteCharactersUnder54936", 54936, Q, "\x81\x30\x81\x30,\x81\\,\"\xFE\"\n",
+         "\x81\x30\x81\x30\t\x81\\\t\xFE\"\\n\r\n", 1},
+    Case{"JohabSecondHalves", 1361, Separator(Q, '|'), "\x88\\|\xD8|,x|\xE0;\n",
+         "\x88\\\t\xD8|,x\t\xE0;\r\n"},
+    Case{"JohabGapBytesStandAlone", 1361, Separator(Q, '|'), "\xD4|\xDF\\|\xFA\"\n",
+         "\xD4\t\xDF\\\\\t\xFA\"\r\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Fields, QuotedCaseTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return param.param.name;
+                         });
+
 // Decoded into UTF-8 first, each case whose bytes are all text in its code page
 // reads as it does undecoded: what comes out is its output in UTF-8.
-TEST_P(QuotedCaseTest, DecodedIntoUtf8FirstTheSameRecords) {
-    const Case& c = GetParam();
-    if (!ReadsIntoUtf8(c.codePage)) GTEST_SKIP() << "code page " << c.codePage << " has no table";
-    bool inputIsText = false;
-    bool outputIsText = false;
-    const std::string decodedInput = Utf8Of(c.codePage, c.input, inputIsText);
-    const std::string expected = Utf8Of(c.codePage, c.expected, outputIsText);
-    if (!inputIsText) GTEST_SKIP() << "bytes that are not text read otherwise once decoded";
-    ASSERT_TRUE(outputIsText);
+// (Bytes that are not text read otherwise once decoded: those cases are left out.)
+TEST(QuotedCaseDecodedTest, DecodedIntoUtf8FirstTheSameRecords) {
     const CodePage utf8 = CodePage::FromNumber(65001);
-    for (const NamedKernel& kernel : RunnableKernels()) {
-        const reference::QuotedOutput got = Convert(kernel.kernel, decodedInput, utf8, c.dialect);
-        EXPECT_EQ(got.text, expected) << kernel.name;
-        EXPECT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine) << kernel.name;
+    for (const Case& c : kCases) {
+        if (!ReadsIntoUtf8(c.codePage)) continue;
+        bool inputIsText = false;
+        bool outputIsText = false;
+        const std::string decodedInput = Utf8Of(c.codePage, c.input, inputIsText);
+        const std::string expected = Utf8Of(c.codePage, c.expected, outputIsText);
+        if (!inputIsText) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(outputIsText);
+        for (const NamedKernel& kernel : RunnableKernels()) {
+            const reference::QuotedOutput got =
+                Convert(kernel.kernel, decodedInput, utf8, c.dialect);
+            EXPECT_EQ(got.text, expected) << kernel.name;
+            EXPECT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine) << kernel.name;
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, QuotedCaseTest,
-    testing::Values(
-        // Quoted fields.
-        Case{"CommaInsideQuotes", 1252, Q, "a,\"b,c\",d\n", "a\tb,c\td\r\n"},
-        Case{"DoubledQuoteIsOneQuote", 1252, Q, "\"a\"\"b\"\r\n", "a\"b\r\n"},
-        Case{"QuoteInsideABareFieldIsData", 1252, Q, "a\"b,c\n", "a\"b\tc\r\n"},
-        Case{"BytesAfterTheClosingQuoteAreData", 1252, Q, "\"ab\"cd,e\n", "abcd\te\r\n"},
-        Case{"QuoteOnlyOpensAtTheStartOfAField", 1252, Q, "a,b\"c\",\"d\"\"\"\n",
-             "a\tb\"c\"\td\"\r\n"},
-        Case{"QuoteAfterTheClosingOneIsData", 1252, Q, "\"a\"b\"c,d\n", "ab\"c\td\r\n"},
-        Case{"ThreeQuotesOpenAQuoteInside", 1252, Q, "\"\"\"a\",b\n", "\"a\tb\r\n"},
-        Case{"EmptyQuotedFieldIsARecord", 1252, Q, "\"\"\n", "\r\n"},
-        Case{"SeparatorAloneIsTwoEmptyFields", 1252, Q, ",\n", "\t\r\n"},
-        Case{"TabAndBackslashAreEscaped", 1252, Q, "x\ty,z\\w\n", "x\\ty\tz\\\\w\r\n"},
-        Case{"NulIsData", 1252, Q, "a\0,b\n"s, "a\0\tb\r\n"s},
-        // Line ends.
-        Case{"LineFeedInsideQuotes", 1252, Q, "\"a\nb\",c\n", "a\\nb\tc\r\n"},
-        Case{"CrLfInsideQuotesIsKept", 1252, Q, "a,\"x\r\ny\",c\r\n", "a\tx\\r\\ny\tc\r\n"},
-        Case{"LoneCrInsideQuotesIsKept", 1252, Q, "\"a\rb\"\rc", "a\\rb\r\nc\r\n"},
-        Case{"LoneCrEndsARecord", 1252, Q, "a,b\rc,d\r", "a\tb\r\nc\td\r\n"},
-        Case{"LoneCrEndsARecordAndTheLastLineNeedsNoLf", 1252, Q, "a\rb,c", "a\r\nb\tc\r\n"},
-        Case{"BlankLinesAreNoRecords", 1252, Q, "a,b\n\nc\r\n\r\n\"\"\n", "a\tb\r\nc\r\n\r\n"},
-        Case{"BlankLinesOfEveryKindAtTheStart", 1252, Q, "\n\r\n\r\ra,\n", "a\t\r\n"},
-        Case{"OnlyBlankLines", 1252, Q, "\r\n\n\r", ""},
-        Case{"TrailingCrEndsTheLastLine", 1252, Q, "a,\"b\"\r", "a\tb\r\n"},
-        Case{"ClosingQuoteBeforeCrLf", 1252, Q, "\"a\"\r\n\"b\"", "a\r\nb\r\n"},
-        Case{"EmptyInput", 1252, Q, "", ""},
-        // The byte-order mark.
-        Case{"ByteOrderMarkAtTheStartIsDropped", 1252, Q, "\xEF\xBB\xBF\"id\",name\n1,x\n",
-             "id\tname\r\n1\tx\r\n"},
-        Case{"ByteOrderMarkElsewhereIsData", 1252, Q, "a,\xEF\xBB\xBF\n\xEF\xBB\xBF",
-             "a\t\xEF\xBB\xBF\r\n\xEF\xBB\xBF\r\n"},
-        Case{"ByteOrderMarkThenABlankLine", 1252, Q, "\xEF\xBB\xBF\r\n\"a\"\n", "a\r\n"},
-        Case{"ByteOrderMarkAlone", 1252, Q, "\xEF\xBB\xBF", ""},
-        Case{"ByteOrderMarkUnder932", 932, Q, "\xEF\xBB\xBF\"a\",b\n", "a\tb\r\n"},
-        // 0x1A.
-        Case{"EndOfTextIsDataExceptAtTheVeryEnd", 1252, Q, "a,x\x1Ay\n\x1A\x1A", "a\tx\x1Ay\r\n"},
-        Case{"EndOfTextRunInTheMiddleIsData", 1252, Q,
-             "a,b\n\x1A\x1A"
-             "c,d\n",
-             "a\tb\r\n\x1A\x1A"
-             "c\td\r\n"},
-        Case{"EndOfTextAfterACrAtTheEnd", 1252, Q, "a,b\r\x1A", "a\tb\r\n"},
-        Case{"EndOfTextAlone", 1252, Q, "\x1A\x1A\x1A", ""},
-        Case{"EndOfTextInsideQuotesIsData", 1252, Q, "\"a,b\x1A\"\n", "a,b\x1A\r\n"},
-        Case{"EndOfTextAtTheEndInsideQuotes", 1252, Q, "x\n\"a\x1A\x1A", "x\r\na\r\n", 2},
-        // An input that ends inside quotes.
-        Case{"UnclosedQuoteIsWrittenAsRead", 1252, Q, "x\n\"open,\nnever closed",
-             "x\r\nopen,\\nnever closed\r\n", 2},
-        Case{"UnclosedKeepsItsLastCr", 1252, Q, "x,\"open\r", "x\topen\\r\r\n", 1},
-        Case{"UnclosedKeepsItsLastCrLf", 1252, Q, "\"open\r\n", "open\\r\\n\r\n", 1},
-        Case{"UnclosedAfterLineFeedsInsideQuotes", 1252, Q, "a\n\"b\nc\",d\ne,\"f\ng\n",
-             "a\r\nb\\nc\td\r\ne\tf\\ng\\n\r\n", 4},
-        Case{"UnclosedLineCountsEveryLineEnd", 1252, Q, "a\r\r\"b\r\nc\"\n\n\"x\ry",
-             "a\r\nb\\r\\nc\r\nx\\ry\r\n", 6},
-        // The separator.
-        Case{"SemicolonSeparator", 65001, Separator(Q, ';'), "\"M\xC3\xBCller; Hans\";1.234,56\n",
-             "M\xC3\xBCller; Hans\t1.234,56\r\n"},
-        Case{"SemicolonSeparatorEmptyFields", 1252, Separator(Q, ';'), "a,b;;\"c;d\";\n",
-             "a,b\t\tc;d\t\r\n"},
-        Case{"TabSeparator", 1252, Separator(Q, '\t'), "a\t\"b\tc\"\n", "a\tb\\tc\r\n"},
-        Case{"TabSeparatorAfterAClosingQuote", 1252, Separator(Q, '\t'), "\"a\"x\t,\\\n",
-             "ax\t,\\\\\r\n"},
-        Case{"BarSeparator", 1252, Separator(Q, '|'), "\"a|b\"|c,d|\n", "a|b\tc,d\t\r\n"},
-        Case{"BackslashSeparator", 1252, Separator(Q, '\\'), "a\\b\\\"c\\d\"\\\t\n",
-             "a\tb\tc\\\\d\t\\t\r\n"},
-        Case{"SeparatorAsSecondHalfUnder932", 932, Separator(Q, ';'), "\x81;;a\n", "\x81;\ta\r\n"},
-        Case{"BackslashSeparatorAsSecondHalfUnder932", 932, Separator(Q, '\\'),
-             "\x95\\\\x\\\"\x95\\\"\n", "\x95\\\tx\t\x95\\\r\n"},
-        // Record ends.
-        Case{"LfOnly", 1252, LfOnly(Q), "a,\"b\"\n", "a\tb\n"},
-        Case{"LfOnlyWhateverTheLineEnds", 1252, LfOnly(Q), "a\r\nb\rc\n\"d\r\n\"",
-             "a\nb\nc\nd\\r\\n\n"},
-        Case{"LfOnlyUnclosed", 1252, LfOnly(Q), "x,\"open\r", "x\topen\\r\n", 1},
-        // NULLs.
-        Case{"NullsEmptyAndBackslashN", 1252, Nulls(Q), "1,,\"\",\\N,\"\\N\"\n",
-             "1\t\\N\t\t\\N\t\\\\N\r\n"},
-        Case{"WithoutNullsBackslashNIsText", 1252, Q, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
-        Case{"NullsSeparatorAlone", 1252, Nulls(Q), ",\n", "\\N\t\\N\r\n"},
-        Case{"NullsTrailingSeparatorAtTheEnd", 1252, Nulls(Q), "a,", "a\t\\N\r\n"},
-        Case{"NullsBlankLinesAreNoRecords", 1252, Nulls(Q), "\n\r\n1\n\"\"\n", "1\r\n\r\n"},
-        Case{"NullsOnlyExactlyBackslashN", 1252, Nulls(Q), "\\N\\N,\\Nx,\"\\N\"x,\\n\n",
-             "\\\\N\\\\N\t\\\\Nx\t\\\\Nx\t\\\\n\r\n"},
-        // Placed so that in a block of 32 or 64 bytes the 0x1A right after \N is
-        // at its end: only the end of the input tells that the field is NULL.
-        Case{"NullsBackslashNBeforeEndPadding", 1252, Nulls(Q),
-             std::string(60, 'x') + "\n\\N" + std::string(7, '\x1A'),
-             std::string(60, 'x') + "\r\n\\N\r\n"},
-        Case{"NullsUnderOtherOptions", 1252, Nulls(LfOnly(Separator(Q, '\t'))), "\t\\N\t\"\"\r",
-             "\\N\t\\N\t\n"},
-        // Double-byte characters.
-        Case{"SecondHalfUnder932IsNeverEscapedNorASeparator", 932, Q, "\x95\x5C,\x81,x\n",
-             "\x95\x5C\t\x81,x\r\n"},
-        Case{"TheSameBytesUnder1252", 1252, Q, "\x95\x5C,\x81,x\n", "\x95\\\\\t\x81\tx\r\n"},
-        Case{"LeadByteBeforeAQuoteUnder932KeepsTheFieldOpen", 932, Q, "\"\x81\"\",x\"\n",
-             "\x81\"\tx\"\r\n"},
-        Case{"LeadByteBeforeALineEndStandsAlone", 932, Q, "\x81\r\n\"\x81\n\",\x81\n",
-             "\x81\r\n\x81\\n\t\x81\r\n"},
-        Case{"LeadByteBeforeACrTakesIt", 932, Q, "\x81\r,x\n", "\x81\r\tx\r\n"},
-        Case{"LeadByteBeforeACrThenALoneCr", 932, Q, "\x81\r\ra\r\x81\r",
-             "\x81\r\r\na\r\n\x81\r\r\n"},
-        Case{"SecondHalfCrIsNoLineForTheCount", 932, Q, "a\n\"\x81\r\x81\r\"\n\"",
-             "a\r\n\x81\r\x81\r\r\n\r\n", 3},
-        Case{"LeadByteAtTheEnd", 932, Q, "a,\x81", "a\t\x81\r\n"},
-        Case{"FourByteCharactersUnder54936", 54936, Q, "\x81\x30\x81\x30,\x81\\,\"\xFE\"\n",
-             "\x81\x30\x81\x30\t\x81\\\t\xFE\"\\n\r\n", 1},
-        Case{"JohabSecondHalves", 1361, Separator(Q, '|'), "\x88\\|\xD8|,x|\xE0;\n",
-             "\x88\\\t\xD8|,x\t\xE0;\r\n"},
-        Case{"JohabGapBytesStandAlone", 1361, Separator(Q, '|'), "\xD4|\xDF\\|\xFA\"\n",
-             "\xD4\t\xDF\\\\\t\xFA\"\r\n"}),
-    [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 // Pieces of CSV with every byte that matters in every role: quoted fields
 // short and long (longer than a block), doubled quotes, quotes where they are
