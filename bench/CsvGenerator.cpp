@@ -44,6 +44,35 @@ const char* const kNotes[] = {
     "",    "ok",           "call back, after 5pm",     "said \"\"fine\"\"",
     "n/a", "paid in full", "\"\"urgent\"\", see mail", "box 4, shelf 2"};
 const char* const kStatus[] = {"active", "closed", "pending", ""};
+// Japanese notes, long ones among them, and status in Shift_JIS: 配送先の住所変更あり。...,
+// 午後5時以降に折り返し電話, ... / 有効, 終了, 保留中, 要確認
+const char* const kJapaneseNotes[] = {
+    "",
+    "\x94z\x91\x97\x90\xE6\x82\xCC\x8FZ\x8F\x8A\x95\xCF\x8DX\x82\xA0\x82\xE8\x81"
+    "B\x8E\x9F\x89\xF1\x88\xC8\x8D~"
+    "\x82\xCD\x90V\x82\xB5\x82\xA2\x8FZ\x8F\x8A\x82\xD6\x94\xAD\x91\x97\x82\xB7\x82\xE9\x82\xB1\x82"
+    "\xC6",
+    "\x8C\xDF\x8C\xE3"
+    "5\x8E\x9E\x88\xC8\x8D~\x82\xC9\x90\xDC\x82\xE8\x95\xD4\x82\xB5\x93"
+    "d\x98"
+    "b",
+    "\x81u\x96\xE2\x91\xE8\x82\xC8\x82\xB5\x81v\x82\xC6\x82\xCC\x82\xB1\x82\xC6\x81"
+    "A\x8Am\x94"
+    "F\x8D\xCF\x82\xDD",
+    "\x90\xBF\x8B\x81\x8F\x91\x82\xCD\x96{"
+    "\x8E\xD0\x8Co\x97\x9D\x95\x94\x88\xB6\x82\xC4\x82\xC9\x97X\x91\x97\x81"
+    "A\x92S\x93\x96\x82\xCD\x89"
+    "c\x8B\xC6\x93\xF1\x89\xDB\x82\xCC\x8ER\x96{\x97l",
+    "\x91S\x8Az\x8Ex\x95\xA5\x82\xA2\x8D\xCF\x82\xDD",
+    "\"\"\x8E\x8A\x8B}\"\"\x81"
+    "A\x83\x81\x81[\x83\x8B\x82\xF0\x8EQ\x8F\xC6",
+    "\x94\xA0"
+    "4, \x92I2\x81"
+    "A\x8C\xDF\x91O\x92\x86\x82\xC9\x8D\xC4\x94z\x92"
+    "B\x82\xCC\x97\\x92\xE8"};
+const char* const kJapaneseStatus[] = {"\x97L\x8C\xF8", "\x8FI\x97\xB9", "\x95\xDB\x97\xAF\x92\x86",
+                                       "\x97v\x8Am\x94"
+                                       "F"};
 
 // Code page 1252 has the accented letters as single bytes; the tables above are UTF-8.
 void AppendAsCodePage1252(std::string& out, const char* text) {
@@ -92,9 +121,9 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
         out += number;
     }
     out += ",\"";
-    out += random.Pick(kNotes);
+    out += latin ? random.Pick(kNotes) : random.Pick(kJapaneseNotes);
     out += "\",";
-    out += random.Pick(kStatus);
+    out += latin ? random.Pick(kStatus) : random.Pick(kJapaneseStatus);
     out += "\r\n";
 }
 

@@ -9,7 +9,7 @@
 // every machine.
 enum class CsvText {
     Latin,     // names and places in code page 1252
-    Japanese,  // names and places in Shift_JIS (code page 932)
+    Japanese,  // names, places, notes and status in Shift_JIS (code page 932)
 };
 
 std::string GenerateCsv(std::size_t size, CsvText text, unsigned long long seed = 2026);
