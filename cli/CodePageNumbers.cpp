@@ -130,8 +130,9 @@ std::string UnreadableCodePage(unsigned number) {
         case Readable:
             break;
         case Utf16:
-            return page + "UTF-16, which kestrova cannot read: " +
-                   iconv(number == 1200 ? "UTF-16" : "UTF-16BE");
+            return page + "UTF-16, which kestrova reads only with --to-utf8 and from its " +
+                   "byte-order mark, whatever --codepage says; without the mark, " +
+                   iconv(number == 1200 ? "UTF-16LE" : "UTF-16BE");
         case Utf32:
             return page + "UTF-32, which kestrova cannot read: " +
                    iconv(number == 12000 ? "UTF-32" : "UTF-32BE");
@@ -149,4 +150,27 @@ std::string UnreadableCodePage(unsigned number) {
                    "save the file as UTF-8";
     }
     return "";
+}
+
+std::string NoUtf8Reading(unsigned number) {
+    // iconv's names for the pages that have one; for the others iconv knows none either.
+    static constexpr struct {
+        unsigned number;
+        const char* name;
+    } kIconvNames[] = {
+        {708, "ASMO-708"},       {10000, "MACINTOSH"},
+        {10007, "MAC-CYRILLIC"}, {10029, "MAC-CENTRALEUROPE"},
+        {10079, "MAC-IS"},       {20932, "EUC-JP"},
+        {51932, "EUC-JP"},       {51936, "EUC-CN"},
+        {51949, "EUC-KR"},       {51950, "EUC-TW"},
+        {54936, "GB18030"},
+    };
+    const std::string refusal = "--to-utf8 cannot read code page " + std::to_string(number) +
+                                " (kestrova --help lists those it reads): ";
+    for (const auto& known : kIconvNames) {
+        if (known.number == number) {
+            return refusal + "convert the file with iconv -f " + known.name + " -t UTF-8 instead";
+        }
+    }
+    return refusal + "convert the file to UTF-8 first";
 }

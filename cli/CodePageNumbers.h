@@ -10,3 +10,7 @@ bool IsWindowsCodePage(unsigned number);
 // ISO-2022, HZ: in them a comma is not always the byte 0x2C), the line that
 // refuses it, saying what it is and how to make the file readable; otherwise "".
 std::string UnreadableCodePage(unsigned number);
+
+// For a code page that --to-utf8 has no table for, the line that refuses it,
+// with the iconv command that converts such a file where iconv knows the page.
+std::string NoUtf8Reading(unsigned number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "CodePageNumbers.h"
 #include "CodePageTables.h"
 #include "Options.h"
 #include "QuotedName.h"
@@ -108,26 +109,6 @@ const Option* Find(const std::string& argument, std::string& value, bool& valueA
 
 }  // namespace
 
-std::string CannotReadIntoUtf8(unsigned codePage) {
-    // iconv's names where "CP" and the number is not one.
-    static constexpr struct {
-        unsigned number;
-        const char* name;
-    } kIconvNames[] = {{54936, "GB18030"},      {20932, "EUC-JP"},
-                       {51932, "EUC-JP"},       {51936, "EUC-CN"},
-                       {51949, "EUC-KR"},       {51950, "EUC-TW"},
-                       {10000, "MACINTOSH"},    {10006, "MAC-GREEK"},
-                       {10007, "MAC-CYRILLIC"}, {10029, "MAC-CENTRALEUROPE"},
-                       {20127, "ASCII"}};
-    std::string iconvName = "CP" + std::to_string(codePage);
-    for (const auto& known : kIconvNames) {
-        if (known.number == codePage) iconvName = known.name;
-    }
-    return "--to-utf8 cannot read code page " + std::to_string(codePage) +
-           " (kestrova --help lists those it reads): convert the file with iconv -f " + iconvName +
-           " -t UTF-8 instead";
-}
-
 const std::string& Usage() {
     static const std::string usage = MakeUsage();
     return usage;
@@ -181,7 +162,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
     }
     if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {
-        error = CannotReadIntoUtf8(commandLine.codePage);
+        error = NoUtf8Reading(commandLine.codePage);
         return std::nullopt;
     }
     if (operands.empty()) {

@@ -13,7 +13,8 @@ struct CommandLine {
     Action action = Action::Convert;
     unsigned codePage = 0;  // 0: the system's
     bool quiet = false;     // no progress line and no hint, even on a terminal
-    bool toUtf8 = false;    // read the code page, write UTF-8; checked: a code page it reads
+    bool toUtf8 =
+        false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
     // How the input is read and the output written; checked: the separator is
     // one the engine takes, NULLs come only with quoted fields.
     Dialect dialect;
@@ -28,9 +29,6 @@ struct CommandLine {
 // be typing CSV at it, and that is a mistake.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error, bool standardInputIsTerminal);
-
-// Why --to-utf8 cannot read code page `codePage`, for one that ReadsIntoUtf8 refuses.
-std::string CannotReadIntoUtf8(unsigned codePage);
 
 // The text of --help, made from the table of options.
 const std::string& Usage();

@@ -53,7 +53,9 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
                    "iconv -f " + family + " -t UTF-8; nothing of it was written";
         }
         case ConversionProblem::NoUtf8Reading:
-            return outcome.problem;
+            // The command line refuses these pages before a run; worded for the odd host that does
+            // not.
+            return "--to-utf8 cannot read this code page";
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +
                    InputName(outcome.input) + " (--header-once); the run stopped before the " +
@@ -63,11 +65,15 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
 }
 
 std::string ReplacementMessage(const Replacements& replaced) {
-    const bool one = replaced.count == 1;
+    // Said of the input: a header that the run leaves out may be where they were.
+    if (replaced.count == 1) {
+        return InputName(replaced.file) + ": 1 byte sequence on line " +
+               std::to_string(replaced.firstLine) + " is not text in " + replaced.encoding +
+               "; it became U+FFFD";
+    }
     return InputName(replaced.file) + ": " + std::to_string(replaced.count) +
-           (one ? " byte sequence that is" : " byte sequences that are") + " not text in " +
-           replaced.encoding + (one ? " was" : " were") + " written as U+FFFD, " +
-           (one ? "on line " : "the first on line ") + std::to_string(replaced.firstLine);
+           " byte sequences are not text in " + replaced.encoding + ", the first on line " +
+           std::to_string(replaced.firstLine) + "; each became U+FFFD";
 }
 
 namespace {

@@ -9,8 +9,8 @@
 // "-" called standard input or standard output.
 std::string FailureMessage(const ConversionOutcome& outcome);
 
-// The line kestrova prints for an input in which --to-utf8 wrote U+FFFD for
-// bytes that were not text: how many, in what, and the first line.
+// The line kestrova prints for an input in which --to-utf8 met bytes that
+// are not text, each made U+FFFD: how many, in what, and the first line.
 std::string ReplacementMessage(const Replacements& replaced);
 
 // How a message names the file at `path`: quoted, or the standard stream that "-" stands for.

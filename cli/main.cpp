@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
     const CodePage codePage =
         commandLine->codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine->codePage);
     if (commandLine->toUtf8 && !ReadsIntoUtf8(codePage.Number())) {
-        Complain("--to-utf8 needs the input's code page, and the system's (" +
-                 (codePage.Number() == 0 ? std::string("the locale names none")
-                                         : std::to_string(codePage.Number())) +
-                 ") is not one it reads: give --codepage N");
+        Complain(
+            "--to-utf8 cannot tell the input's code page: the system's (the locale's character "
+            "set) is not one it reads; give --codepage N");
+        std::fputs("Try 'kestrova --help' for more information.\n", stderr);
         return 2;
     }
     SystemFiles systemFiles;
@@ -100,9 +100,8 @@ int main(int argc, char** argv) {
         Complain(FailureMessage(outcome));
         return 1;
     }
-    if (!outcome.replaced.empty()) return 1;
     if (!outcome.quotedFieldsIn.empty()) {
         Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->dialect.separator));
     }
-    return 0;
+    return outcome.replaced.empty() ? 0 : 1;
 }

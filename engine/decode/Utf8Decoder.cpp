@@ -147,8 +147,7 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
     };
     std::size_t used = 0;
     while (used + kUnit <= size) {
-        // One character alone between others is not worth the kernel's call:
-        // text in a double-byte page alternates so.
+        // One character alone between others is not worth the kernel's call.
         if (fast(used) && used + 2 * kUnit <= size && fast(used + kUnit)) {
             const char* const from = reinterpret_cast<const char*>(in + used);
             if constexpr (kUtf16) {

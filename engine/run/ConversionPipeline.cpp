@@ -81,13 +81,14 @@ public:
                 m_pipeline.m_finished = true;
                 if (!m_writer.Finish(false)) return Failed();
                 // The writer opens the output only for bytes it has to write.
-                return CannotReadInput(m_inputPath, reason, !m_writer.OpenedPath().empty());
+                return Counted(
+                    CannotReadInput(m_inputPath, reason, !m_writer.OpenedPath().empty()));
             }
             if (got == 0) break;
             if (markChecked) {
                 const char* encoding = WideUnicodeEncoding(piece, got);
                 // Decoded, UTF-16 is read like any other text; UTF-32 never is.
-                if (encoding && (!m_decoder || encoding[4] == '3')) {
+                if (encoding && (!m_decoder || IsUtf32(encoding))) {
                     return WideUnicodeInput(m_inputPath, encoding);
                 }
             }
@@ -120,12 +121,7 @@ public:
                 outcome = UnclosedQuote(m_inputPath, m_converter.UnclosedQuoteLine());
             }
         }
-        if (m_decoder && m_decoder->Replacements() != 0) {
-            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
-                                        m_decoder->Replacements(),
-                                        m_decoder->FirstReplacementLine()});
-        }
-        return outcome;
+        return Counted(outcome);
     }
 
 private:
@@ -161,7 +157,18 @@ private:
         if (m_headerDiffers) return HeaderDiffers(m_inputPath, m_pipeline.m_headers.FirstPath());
         return Failed();
     }
-    ConversionOutcome Failed() { return WriteFailure(m_writer.Problem(), m_writer.OpenedPath()); }
+    ConversionOutcome Failed() {
+        return Counted(WriteFailure(m_writer.Problem(), m_writer.OpenedPath()));
+    }
+    // `outcome`, with the bytes of this input read so far that were not text.
+    ConversionOutcome Counted(ConversionOutcome outcome) const {
+        if (m_decoder && m_decoder->Replacements() != 0) {
+            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
+                                        m_decoder->Replacements(),
+                                        m_decoder->FirstReplacementLine()});
+        }
+        return outcome;
+    }
 
     ConversionPipeline& m_pipeline;
     RecordWriter& m_writer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // The Unicode encoding whose byte-order mark starts `data` ("UTF-32LE",
 // "UTF-32BE", "UTF-16LE" or "UTF-16BE"), or null. Text in these has no comma
@@ -14,4 +15,9 @@ inline const char* WideUnicodeEncoding(const char* data, std::size_t size) {
     if (at(0) == 0xFE && at(1) == 0xFF) return "UTF-16BE";
     if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) return "UTF-32BE";
     return nullptr;
+}
+
+// Whether `encoding`, as WideUnicodeEncoding names it, is UTF-32.
+inline bool IsUtf32(const char* encoding) {
+    return std::string_view(encoding).starts_with("UTF-32");
 }

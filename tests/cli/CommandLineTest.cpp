@@ -168,8 +168,9 @@ TEST(CommandLineTest, RefusesCodePagesWhoseCommasAreNotTheByte2C) {
         }
     }
     EXPECT_EQ(Refusal({"--codepage=1200", "in.csv"}),
-              "--codepage 1200 is UTF-16, which kestrova cannot read: save the file as UTF-8 "
-              "(iconv -f UTF-16 -t UTF-8)");
+              "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
+              "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
+              "(iconv -f UTF-16LE -t UTF-8)");
     // Their neighbours, and every page whose commas are commas, are read.
     for (const unsigned number :
          {0u,    437u,   850u,   869u,   874u,   932u,   936u,   949u,   950u,   1250u, 1258u,

@@ -94,11 +94,11 @@ TEST(FailureMessageTest, WideUnicodeSaysWhatTheInputIsAndHowToMakeItReadable) {
 
 TEST(FailureMessageTest, ReplacementsSayHowManyInWhatAndWhere) {
     EXPECT_EQ(ReplacementMessage({"x.csv", "code page 932", 1, 7}),
-              "'x.csv': 1 byte sequence that is not text in code page 932 was written as U+FFFD, "
-              "on line 7");
-    EXPECT_EQ(ReplacementMessage({"-", "UTF-16LE", 3, 1}),
-              "standard input: 3 byte sequences that are not text in UTF-16LE were written as "
-              "U+FFFD, the first on line 1");
+              "'x.csv': 1 byte sequence on line 7 is not text in code page 932; it became U+FFFD");
+    EXPECT_EQ(
+        ReplacementMessage({"-", "UTF-16LE", 3, 1}),
+        "standard input: 3 byte sequences are not text in UTF-16LE, the first on line 1; each "
+        "became U+FFFD");
 }
 
 TEST(FailureMessageTest, DifferingHeaderNamesBothFiles) {

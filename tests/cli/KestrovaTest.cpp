@@ -151,8 +151,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
         {{"--codepage", "1200", input},
-         "--codepage 1200 is UTF-16, which kestrova cannot read: save the file as UTF-8 (iconv -f "
-         "UTF-16 -t UTF-8)"},
+         "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
+         "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
+         "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--codepage=12001", "-o", output, input},
          "--codepage 12001 is UTF-32, which kestrova cannot read: save the file as UTF-8 (iconv -f "
          "UTF-32BE -t UTF-8)"},
@@ -479,9 +480,10 @@ TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) 
     const ProgramRun joined =
         RunKestrova({"--to-utf8", "--codepage", "1252", "-o", output, dirty, clean, dirty});
     EXPECT_EQ(joined.exitCode, 1);
-    const std::string line = "kestrova: '" + dirty +
-                             "': 2 byte sequences that are not text in code page 1252 were written "
-                             "as U+FFFD, the first on line 2\n";
+    const std::string line =
+        "kestrova: '" + dirty +
+        "': 2 byte sequences are not text in code page 1252, the first on line "
+        "2; each became U+FFFD\n";
     std::string errors = joined.errors;
     std::erase(errors, '\r');  // Windows ends the lines of standard error with CR LF
     EXPECT_EQ(errors, line + line);
@@ -539,7 +541,8 @@ TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
     const struct {
         std::vector<std::string> options;
         std::string csv;
-        std::string hint;  // empty: none
+        std::string hint;         // empty: none
+        std::string before = "";  // what comes first: the line about bytes that are not text
     } cases[] = {
         {{}, "\"Smith, John\",42\n", "commas"},
         {{}, "\"two\nlines\",42\n", "commas"},
@@ -548,6 +551,11 @@ TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
         {{"--quiet"}, "\"Smith, John\",42\n", ""},
         {{"-q"}, "\"Smith, John\",42\n", ""},
         {{"--quoted-fields"}, "\"Smith, John\",42\n", ""},
+        // Text altered by --to-utf8 does not hide the hint.
+        {{"--to-utf8", "--codepage", "1252"},
+         "\"Smith, John\",\x81\n",
+         "commas",
+         " 1 byte sequence on line 1 is not text in code page 1252; it became U+FFFD\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.csv);
@@ -555,12 +563,13 @@ TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {input, "/dev/null"});
         const TerminalRun run = RunOnTerminal(KestrovaProgramPath(), arguments);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, c.before.empty() ? 0 : 1);
         EXPECT_EQ(WithoutCr(run.written),
-                  c.hint.empty()
-                      ? ""
-                      : "kestrova: hint: '" + input + "' has quoted fields with " + c.hint +
-                            " or line breaks inside; --quoted-fields keeps them whole\n");
+                  (c.before.empty() ? "" : "kestrova: '" + input + "':" + c.before) +
+                      (c.hint.empty()
+                           ? ""
+                           : "kestrova: hint: '" + input + "' has quoted fields with " + c.hint +
+                                 " or line breaks inside; --quoted-fields keeps them whole\n"));
     }
 }
 #endif

@@ -147,4 +147,47 @@ TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
     }
 }
 
+// A character cut by the end of a decoding step (32 KiB) or of a read (128
+// KiB) is read whole, and the line counted across both is right.
+TEST_F(ToUtf8RunTest, CharactersAcrossStepsAndReads) {
+    const struct {
+        const char* what;
+        unsigned page;
+        std::string character;  // as read
+        std::string utf8;       // as written
+    } characters[] = {
+        {"a Shift_JIS pair", 932, "\x95\x5C", "\xE8\xA1\xA8"},
+        {"four bytes of UTF-8", 65001, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"a byte that is not text after a CR", 1252, "\r\x81", "\r\xEF\xBF\xBD"},
+    };
+    for (const auto& c : characters) {
+        for (const std::size_t boundary : {std::size_t{32} << 10, std::size_t{128} << 10}) {
+            for (std::size_t before = boundary - 3; before <= boundary; ++before) {
+                SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(before));
+                // Lines of 63 bytes and an LF, then the character, then a field.
+                std::string text, expected;
+                std::uint64_t line = 1;
+                for (; text.size() + 64 <= before; ++line) {
+                    text += std::string(63, 'x') + "\n";
+                    expected += std::string(63, 'x') + "\r\n";
+                }
+                const std::string start(before - text.size(), 'y');
+                text += start + c.character + ",z\r\x81\n";
+                // A CR ends the record (a blank line where nothing came before it on its
+                // line), and what follows begins the next line.
+                const bool crFirst = c.character[0] == '\r';
+                expected += start + (crFirst && !start.empty() ? "\r\n" : "") +
+                            c.utf8.substr(crFirst ? 1 : 0) + "\tz\r\n\xEF\xBF\xBD\r\n";
+                const ConversionOutcome outcome = Run({text}, Options(c.page, dialects::Quoted()));
+                EXPECT_TRUE(outcome.completed) << outcome.problem;
+                EXPECT_TRUE(ReadBytes(output) == expected);
+                ASSERT_EQ(outcome.replaced.size(), 1u);
+                EXPECT_EQ(outcome.replaced[0].count, crFirst ? 2u : 1u);
+                // Either way the first comes right after a CR.
+                EXPECT_EQ(outcome.replaced[0].firstLine, line + 1);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -269,6 +269,7 @@ TEST(DecodeKernelTest, EveryKernelDecodesAsTheScalarOne) {
         return static_cast<unsigned>(seed >> 33);
     };
     for (const Kernels* kernels : RunnableKernels()) {
+        if (&kernels->decode == &kDecodeScalar) continue;  // the scalar one itself
         SCOPED_TRACE(kernels->name);
         for (int round = 0; round < 400; ++round) {
             // Mostly ASCII with line ends, the rarer the other bytes the longer the runs.
