@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,16 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
+// The table of each code page, made once, as a run makes one for all its inputs.
+const Utf8Table* TableOf(unsigned page) {
+    static std::map<unsigned, std::unique_ptr<Utf8Table>> tables;
+    std::unique_ptr<Utf8Table>& table = tables[page];
+    if (!table && FindCodePageTable(page)) {
+        table = std::make_unique<Utf8Table>(*FindCodePageTable(page));
+    }
+    return table.get();
+}
+
 [[noreturn]] void DecodingFails(const char* what, unsigned page, std::size_t size) {
     std::fprintf(stderr, "Decoding into UTF-8: %s (code page %u, %zu bytes in)\n", what, page,
                  size);
@@ -143,10 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (toUtf8) {
-        const CodePageTable* const codePage = FindCodePageTable(page);
-        const std::unique_ptr<Utf8Table> owned =
-            codePage ? std::make_unique<Utf8Table>(*codePage) : nullptr;
-        const Utf8Table* const table = owned.get();
+        const Utf8Table* const table = TableOf(page);
         const bool endsAtEof = !dialect.Quoted();
         std::uint64_t replacements = 0;
         std::uint64_t wholeReplacements = 0;
