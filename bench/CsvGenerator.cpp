@@ -69,7 +69,7 @@ const char* const kJapaneseNotes[] = {
     "\x94\xA0"
     "4, \x92I2\x81"
     "A\x8C\xDF\x91O\x92\x86\x82\xC9\x8D\xC4\x94z\x92"
-    "B\x82\xCC\x97\\x92\xE8"};
+    "B\x82\xCC\x97\\\x92\xE8"};
 const char* const kJapaneseStatus[] = {"\x97L\x8C\xF8", "\x8FI\x97\xB9", "\x95\xDB\x97\xAF\x92\x86",
                                        "\x97v\x8Am\x94"
                                        "F"};
