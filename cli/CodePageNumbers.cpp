@@ -152,7 +152,7 @@ std::string UnreadableCodePage(unsigned number) {
     return "";
 }
 
-std::string NoUtf8Reading(unsigned number) {
+std::string ToUtf8Refusal(unsigned number) {
     // iconv's names for the pages that have one; for the others iconv knows none either.
     static constexpr struct {
         unsigned number;

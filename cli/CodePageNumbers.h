@@ -13,4 +13,4 @@ std::string UnreadableCodePage(unsigned number);
 
 // For a code page that --to-utf8 has no table for, the line that refuses it,
 // with the iconv command that converts such a file where iconv knows the page.
-std::string NoUtf8Reading(unsigned number);
+std::string ToUtf8Refusal(unsigned number);

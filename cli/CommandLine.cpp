@@ -162,7 +162,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
     }
     if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {
-        error = NoUtf8Reading(commandLine.codePage);
+        error = ToUtf8Refusal(commandLine.codePage);
         return std::nullopt;
     }
     if (operands.empty()) {

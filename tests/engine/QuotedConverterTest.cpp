@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "CodePageTables.h"
+#include "DecodedText.h"
 #include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "TestDialects.h"
-#include "Utf8Decoder.h"
-#include "Utf8Table.h"
 
 namespace {
 
@@ -121,15 +120,10 @@ TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
 
 // `text` read in code page `page` and written as UTF-8, and whether every byte was text.
 std::string Utf8Of(unsigned page, const std::string& text, bool& allText) {
-    const CodePageTable* const table = FindCodePageTable(page);
-    const std::unique_ptr<Utf8Table> utf8 = table ? std::make_unique<Utf8Table>(*table) : nullptr;
-    Utf8Decoder decoder(utf8.get(), KernelsNamed("scalar")->decode, false);
-    std::string decoded(Utf8Decoder::Room(text.size()), '\0');
-    std::size_t size = decoder.Decode(text.data(), text.size(), decoded.data());
-    size += decoder.Finish(decoded.data() + size);
-    decoded.resize(size);
-    allText = decoder.Replacements() == 0;
-    return decoded;
+    const DecodedText decoded =
+        DecodeInPieces(page, text, KernelsNamed("scalar")->decode, {text.size() + 1});
+    allText = decoded.replacements == 0;
+    return decoded.text;
 }
 
 const Case kCases[] = {

@@ -11,20 +11,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CodePage.h"
-#include "CodePageTables.h"
+#include "DecodedText.h"
 #include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "Reference.h"
 #include "TextConverter.h"
-#include "Utf8Decoder.h"
-#include "Utf8Table.h"
 
 namespace {
 
@@ -56,27 +53,6 @@ std::string Convert(Converter& converter, const std::string& text,
     return result;
 }
 
-// The decoded text of `text` in pieces of the sizes of `cuts`, and its replacements.
-std::string Decode(const Utf8Table* table, const DecodeKernels& kernels, bool endsAtEof,
-                   const std::string& text, const std::vector<std::size_t>& cuts,
-                   std::uint64_t& replacements) {
-    Utf8Decoder decoder(table, kernels, endsAtEof);
-    std::string result;
-    std::size_t position = 0;
-    for (std::size_t piece = 0; position < text.size(); ++piece) {
-        const std::size_t size = std::min(cuts[piece % cuts.size()], text.size() - position);
-        const auto in = std::make_unique<char[]>(size);
-        text.copy(in.get(), size, position);
-        const auto out = std::make_unique<char[]>(Utf8Decoder::Room(size));
-        result.append(out.get(), decoder.Decode(in.get(), size, out.get()));
-        position += size;
-    }
-    const auto out = std::make_unique<char[]>(Utf8Decoder::Room(0));
-    result.append(out.get(), decoder.Finish(out.get()));
-    replacements = decoder.Replacements();
-    return result;
-}
-
 // Whether `text` is UTF-8 as the standard has it: shortest forms, no
 // surrogates, nothing past U+10FFFF.
 bool IsUtf8(const std::string& text) {
@@ -102,16 +78,6 @@ bool IsUtf8(const std::string& text) {
         i += length;
     }
     return true;
-}
-
-// The table of each code page, made once, as a run makes one for all its inputs.
-const Utf8Table* TableOf(unsigned page) {
-    static std::map<unsigned, std::unique_ptr<Utf8Table>> tables;
-    std::unique_ptr<Utf8Table>& table = tables[page];
-    if (!table && FindCodePageTable(page)) {
-        table = std::make_unique<Utf8Table>(*FindCodePageTable(page));
-    }
-    return table.get();
 }
 
 [[noreturn]] void DecodingFails(const char* what, unsigned page, std::size_t size) {
@@ -154,15 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (toUtf8) {
-        const Utf8Table* const table = TableOf(page);
         const bool endsAtEof = !dialect.Quoted();
-        std::uint64_t replacements = 0;
-        std::uint64_t wholeReplacements = 0;
-        const std::string decoded =
-            Decode(table, ChosenKernels().kernels->decode, endsAtEof, text, cuts, replacements);
-        const std::string whole = Decode(table, KernelsNamed("scalar")->decode, endsAtEof, text,
-                                         {text.size() + 1}, wholeReplacements);
-        if (decoded != whole || replacements != wholeReplacements) {
+        const DecodedText cut =
+            DecodeInPieces(page, text, ChosenKernels().kernels->decode, cuts, endsAtEof);
+        const DecodedText whole = DecodeInPieces(page, text, KernelsNamed("scalar")->decode,
+                                                 {text.size() + 1}, endsAtEof);
+        const std::string& decoded = cut.text;
+        const std::uint64_t replacements = cut.replacements;
+        if (!(cut == whole)) {
             DecodingFails("the cuts or the kernel change the text", page, text.size());
         }
         if (!IsUtf8(decoded)) DecodingFails("the text is not UTF-8", page, text.size());
