@@ -1,6 +1,7 @@
 #include "ColumnTypes.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "FieldClassifier.h"
 
@@ -57,9 +58,17 @@ std::size_t DecimalBytes(std::size_t digits) {
 ColumnTypes::ColumnTypes(SqlSyntax syntax) : m_syntax(syntax) {}
 
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
+    Add(column, ClassifyField(field, size), size);
+}
+
+void ColumnTypes::LongField(std::size_t column) {
+    // Text as long as any: only the longest text type is sure to hold it.
+    Add(column, FieldClass{}, std::numeric_limits<std::size_t>::max());
+}
+
+void ColumnTypes::Add(std::size_t column, const FieldClass& value, std::size_t size) {
     if (column >= m_columns.size()) m_columns.resize(column + 1);
     Column& c = m_columns[column];
-    const FieldClass value = ClassifyField(field, size);
     if (value.kind == FieldKind::Null) return;
     const bool first = c.values++ == 0;
     c.longest = std::max(c.longest, size);

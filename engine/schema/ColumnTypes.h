@@ -5,14 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "FieldClassifier.h"
+#include "FieldSink.h"
 #include "SqlSyntax.h"
 
 // Decides each column's SQL type from every written field of it: a type only
 // where the database gives back every value of the column byte for byte,
 // text otherwise.
-class ColumnTypes {
+class ColumnTypes final : public FieldSink {
 public:
     explicit ColumnTypes(SqlSyntax syntax);
+
+    void Field(std::size_t column, const char* data, std::size_t size) override {
+        Add(column, data, size);
+    }
+    void LongField(std::size_t column) override;
 
     // One written field of column `column` (0-based) of an accepted record.
     // Columns grow as needed.
@@ -23,6 +30,8 @@ public:
     std::string TypeName(std::size_t column) const;
 
 private:
+    void Add(std::size_t column, const FieldClass& value, std::size_t size);
+
     // What every non-NULL value of a column so far allows.
     struct Column {
         std::uint64_t values = 0;  // not NULL
