@@ -15,27 +15,39 @@ std::uint64_t BytesEqual(std::uint64_t word, char byte) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// Appends to `tabs` the offset from `from` of every TAB in [from, to), eight
-// bytes at a time: the fields of a table are short, and a call to find each
-// one would cost more than the field.
-void FindTabs(const char* from, const char* to, std::vector<std::uint32_t>& tabs) {
+// Puts at the start of `tabs` the offset from `from` of every TAB in [from,
+// to), eight bytes at a time, and returns how many: the fields of a table are
+// short, and a call to find each one would cost more than the field.
+std::size_t FindTabs(const char* from, const char* to, std::vector<std::uint32_t>& tabs) {
+    // Room for a TAB in every byte, so that the loop stores without asking.
+    const auto length = static_cast<std::size_t>(to - from);
+    if (tabs.size() < length + 1) tabs.resize(length + 1);
+    std::uint32_t* const first = tabs.data();
+    std::uint32_t* found = first;
     const char* at = from;
     for (; to - at >= 8; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, at, 8);
         if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        for (std::uint64_t found = BytesEqual(word, '\t'); found != 0; found &= found - 1) {
-            tabs.push_back(
-                static_cast<std::uint32_t>(at - from + std::countr_zero(found) / 8));
+        const auto offset = static_cast<std::uint32_t>(at - from);
+        for (std::uint64_t tabBits = BytesEqual(word, '\t'); tabBits != 0; tabBits &= tabBits - 1) {
+            *found++ = offset + static_cast<std::uint32_t>(std::countr_zero(tabBits) / 8);
         }
     }
     for (; at != to; ++at) {
-        if (*at == '\t') tabs.push_back(static_cast<std::uint32_t>(at - from));
+        if (*at == '\t') *found++ = static_cast<std::uint32_t>(at - from);
     }
+    return static_cast<std::size_t>(found - first);
 }
 
 std::size_t CountTabs(const char* from, const char* to) {
     std::size_t count = 0;
+    for (; to - from >= 8; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        // One bit a TAB, at the bottom of its byte: their sum is the top byte of the product.
+        count += static_cast<std::size_t>(((BytesEqual(word, '\t') >> 7) * kOnes) >> 56);
+    }
     for (; from != to; ++from) count += *from == '\t';
     return count;
 }
@@ -84,13 +96,15 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
         const bool startSpilled = first && spilled;
         const char* const start = first ? held : at;
         const char* const content = ContentEnd(start, lineFeed);
-        m_fieldTabs.clear();
         std::size_t fields = 0;
         if (startSpilled) {
             fields = m_tabs + CountTabs(at, lineFeed) + 1;
+        } else if (m_sink == nullptr) {
+            // Only the number of fields matters.
+            fields = CountTabs(start, content) + 1;
         } else {
-            FindTabs(start, content, m_fieldTabs);
-            fields = m_fieldTabs.size() + 1;
+            m_tabsFound = FindTabs(start, content, m_fieldTabs);
+            fields = m_tabsFound + 1;
         }
         const bool nul = m_nul || (m_refuseNul && Find(at, lineFeed, '\0') != nullptr);
         const std::uint64_t ordinal = verdict.recordEnds++;
@@ -131,20 +145,18 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
 
 void RecordCheck::KeepFields(const char* start, const char* end, bool spilled) {
     if (!spilled) {
-        m_sink->Fields(0, start, m_fieldTabs.data(), m_fieldTabs.size(),
+        m_sink->Fields(0, start, m_fieldTabs.data(), m_tabsFound,
                        static_cast<std::size_t>(end - start));
         return;
     }
     // The record's start is not in memory: the fields that began there are
     // text as far as anyone can tell here.
-    FindTabs(start, end, m_fieldTabs);
-    const std::size_t firstInMemory = m_fields - 1 - m_fieldTabs.size();
+    const std::size_t tabs = FindTabs(start, end, m_fieldTabs);
+    const std::size_t firstInMemory = m_fields - 1 - tabs;
     for (std::size_t column = 0; column <= firstInMemory; ++column) m_sink->LongField(column);
-    if (m_fieldTabs.empty()) return;
+    if (tabs == 0) return;
     const char* const rest = start + m_fieldTabs.front() + 1;
-    m_fieldTabs.clear();
-    FindTabs(rest, end, m_fieldTabs);
-    m_sink->Fields(firstInMemory + 1, rest, m_fieldTabs.data(), m_fieldTabs.size(),
+    m_sink->Fields(firstInMemory + 1, rest, m_fieldTabs.data(), FindTabs(rest, end, m_fieldTabs),
                    static_cast<std::size_t>(end - rest));
 }
 

@@ -68,4 +68,5 @@ private:
     std::size_t m_tabs = 0;
     bool m_nul = false;
     std::vector<std::uint32_t> m_fieldTabs;  // of the record at hand, from its start
+    std::size_t m_tabsFound = 0;             // of them, those found
 };
