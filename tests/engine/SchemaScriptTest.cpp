@@ -56,6 +56,7 @@ TEST(SchemaScriptTest, Mariadb) {
     EXPECT_EQ(SchemaScript(load),
               "-- Creates the table and loads the converted file into it:\n"
               "-- mariadb --local-infile=1 DATABASE < THIS_FILE\n"
+              "\\C cp932\n"
               "SET NAMES cp932;\n"
               "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n"
               "CREATE TABLE `we``ird` (\n"
