@@ -35,11 +35,6 @@ std::string Unescaped(const std::string& written, const CodePage& codePage) {
     return name;
 }
 
-std::size_t Utf8Size(const CodePageCharacter& c) {
-    if (!c.known) return 3;  // a character of a code page without a table is in the BMP
-    return c.codePoint < 0x80 ? 1 : c.codePoint < 0x800 ? 2 : c.codePoint < 0x10000 ? 3 : 4;
-}
-
 // What MariaDB compares of a letter in a column name: it takes names that
 // differ in case alone (É and é, Ж and ж, K and the Kelvin sign) for one, but
 // not names that differ in accents (é and e). This folds the case of the

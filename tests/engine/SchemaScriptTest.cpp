@@ -7,6 +7,12 @@
 
 namespace {
 
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 void AddRecord(ColumnTypes& types, const std::vector<std::string>& fields) {
     for (std::size_t column = 0; column < fields.size(); ++column) {
         types.Add(column, fields[column].data(), fields[column].size());
@@ -157,6 +163,19 @@ TEST(SchemaScriptTest, Problems) {
         {SqlSyntax::MySql, 437, "t", "/a/b.tab", true},
         {SqlSyntax::MySql, 949, "t", "/a/b.tab", true},
         {SqlSyntax::PostgreSql, 949, "t", "/a/b.tab", false},
+        // PostgreSQL would cut a name past 63 bytes; MariaDB refuses one past
+        // 64 characters, or one that ends in a space.
+        {SqlSyntax::PostgreSql, 65001, std::string(63, 't'), "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, std::string(64, 't'), "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 65001, Repeat("é", 31) + "t", "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, Repeat("é", 32), "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, Repeat("é", 64), "/a/b.tab", false},
+        {SqlSyntax::MySql, 65001, Repeat("é", 65), "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, "t ", "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, " t", "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, "t ", "/a/b.tab", false},
+        {SqlSyntax::MySql, 65001, "\xf0\x9f\x98\x80", "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 65001, "\xf0\x9f\x98\x80", "/a/b.tab", false},
     };
     for (const Case& c : cases) {
         TableLoad load;
