@@ -1,7 +1,6 @@
 #include "ColumnNames.h"
 
 #include <set>
-#include <string_view>
 
 #include "CodePage.h"
 #include "CodePageCharacters.h"
@@ -95,8 +94,6 @@ public:
         return true;
     }
 
-    bool Empty() const { return m_characters.empty(); }
-
     // The name cut to the limit with `suffix` (ASCII) after it.
     std::string Cut(const std::string& suffix) const {
         std::size_t room = Limit() - suffix.size();
@@ -161,8 +158,9 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
     std::vector<std::string> names;
     for (std::size_t column = 0; column < columns; ++column) {
         Name name(syntax, reader);
+        // A name of spaces that MariaDB would be left with after a cut is none.
         if (column >= header.size() || !name.Read(Unescaped(header[column], page)) ||
-            name.Empty()) {
+            name.Cut("").empty()) {
             name.Read(std::string("column_").append(std::to_string(column + 1)));
         }
         std::string chosen = name.Cut("");

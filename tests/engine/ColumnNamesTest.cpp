@@ -87,6 +87,7 @@ TEST(ColumnNamesTest, Names) {
         {"trailing space", {"name ", "name", "x\\t"}, 3, kMy, 65001, {"`name`", "`name_2`", "`x`"}},
         {"trailing space", {"name ", "name"}, 2, kPg, 65001, {"\"name \"", "\"name\""}},
         {"spaces only", {"   ", " a"}, 2, kMy, 65001, {"`column_1`", "` a`"}},
+        {"spaces where MariaDB cuts", {Repeat(" ", 64) + "x"}, 1, kMy, 65001, {"`column_1`"}},
         // PostgreSQL keeps 63 bytes, MariaDB 64 characters.
         {"cut", {e70, e70}, 2, kPg, 65001, {Pg(Repeat("é", 31)), Pg(Repeat("é", 30) + "_2")}},
         {"cut", {e70, e70}, 2, kMy, 65001, {My(Repeat("é", 64)), My(Repeat("é", 62) + "_2")}},
