@@ -80,31 +80,37 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
     char* write = out;
     const char* at = out;
     const char* const end = out + size;
+    // The first input's header is gathered here: the header check takes it
+    // out of the output, so the writer never holds it.
+    const auto gathersHeader = [&] {
+        return m_rule != Dialect::Header::Keep && m_recordsOfInput == 0 && m_fields == 0;
+    };
     while (at != end) {
         const char* const lineFeed = Find(at, end, '\n');
         if (lineFeed == nullptr) {
             // The unfinished record waits in the writer; only its counts go on.
             m_tabs += CountTabs(at, end);
             m_nul = m_nul || (m_refuseNul && Find(at, end, '\0') != nullptr);
+            if (gathersHeader()) m_headerText.append(at, end);
             if (write != at) std::memmove(write, at, static_cast<std::size_t>(end - at));
             write += end - at;
             break;
         }
         const bool first = at == out;
-        // The first record of the bytes may have begun in the writer's memory,
-        // where it is whole unless its start waits in a file.
+        const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
+        // A kept record's bytes are in memory, those of this step after those
+        // the writer holds, unless its start waits in a file.
         const bool startSpilled = first && spilled;
         const char* const start = first ? held : at;
         const char* const content = ContentEnd(start, lineFeed);
         std::size_t fields = 0;
-        if (startSpilled) {
-            fields = m_tabs + CountTabs(at, lineFeed) + 1;
-        } else if (m_sink == nullptr) {
-            // Only the number of fields matters.
-            fields = CountTabs(start, content) + 1;
-        } else {
+        m_tabsFound = kNotFound;
+        if (m_sink != nullptr && !header && !startSpilled && (!first || m_tabs == 0)) {
+            // Where every TAB is, for the fields; their number comes with it.
             m_tabsFound = FindTabs(start, content, m_fieldTabs);
             fields = m_tabsFound + 1;
+        } else {
+            fields = m_tabs + CountTabs(at, lineFeed) + 1;
         }
         const bool nul = m_nul || (m_refuseNul && Find(at, lineFeed, '\0') != nullptr);
         const std::uint64_t ordinal = verdict.recordEnds++;
@@ -113,11 +119,12 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
         m_nul = false;
         const char* const next = lineFeed + 1;
         bool keep = true;
-        if (m_rule != Dialect::Header::Keep && m_recordsOfInput == 1) {
+        if (header) {
             // Each input's header; the first one's names the columns.
             if (m_fields == 0) {
                 m_fields = fields;
-                KeepHeader(start, content);
+                m_headerText.append(at, lineFeed);
+                KeepHeader();
             }
         } else if (m_fields == 0 || (fields == m_fields && !nul)) {
             if (m_fields == 0) m_fields = fields;
@@ -145,6 +152,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
 
 void RecordCheck::KeepFields(const char* start, const char* end, bool spilled) {
     if (!spilled) {
+        if (m_tabsFound == kNotFound) m_tabsFound = FindTabs(start, end, m_fieldTabs);
         m_sink->Fields(0, start, m_fieldTabs.data(), m_tabsFound,
                        static_cast<std::size_t>(end - start));
         return;
@@ -160,7 +168,9 @@ void RecordCheck::KeepFields(const char* start, const char* end, bool spilled) {
                    static_cast<std::size_t>(end - rest));
 }
 
-void RecordCheck::KeepHeader(const char* start, const char* end) {
+void RecordCheck::KeepHeader() {
+    const char* const start = m_headerText.data();
+    const char* const end = ContentEnd(start, start + m_headerText.size());
     for (const char* field = start;;) {
         const char* const tab = Find(field, end, '\t');
         m_header.emplace_back(field, tab == nullptr ? end : tab);
