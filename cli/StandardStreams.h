@@ -11,9 +11,9 @@ public:
                                               std::string& reason) override;
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override;
-    std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
                                            std::string& reason) override {
-        return m_files.CreateNear(near, path, reason);
+        return m_files.CreateNear(beside, path, reason);
     }
     bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
         return m_files.Replace(from, to, reason);

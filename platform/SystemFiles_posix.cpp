@@ -116,18 +116,18 @@ std::unique_ptr<OutputFile> SystemFiles::OpenForAppending(const std::string& pat
     return std::make_unique<PosixOutputFile>(descriptor, true);
 }
 
-std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& near, std::string& path,
+std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, std::string& path,
                                                     std::string& reason) {
     std::string prefix;
-    if (near.empty()) {
+    if (beside.empty()) {
         const char* const folder = std::getenv("TMPDIR");
         prefix = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kestrova";
     } else {
         // Hidden beside the file it is to replace, on the same file system, so
         // that the rename that puts it in place is one step.
-        const std::size_t slash = near.rfind('/');
+        const std::size_t slash = beside.rfind('/');
         const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-        prefix = near.substr(0, nameAt) + "." + near.substr(nameAt);
+        prefix = beside.substr(0, nameAt) + "." + beside.substr(nameAt);
     }
     prefix += ".part-" + std::to_string(getpid()) + "-";
     static unsigned counter = 0;

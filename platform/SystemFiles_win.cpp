@@ -192,19 +192,19 @@ std::unique_ptr<OutputFile> SystemFiles::OpenForAppending(const std::string& pat
     return std::make_unique<WindowsOutputFile>(handle, true);
 }
 
-std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& near, std::string& path,
+std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, std::string& path,
                                                     std::string& reason) {
     std::string prefix;
-    if (near.empty()) {
+    if (beside.empty()) {
         char folder[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathA(MAX_PATH + 1, folder);
         prefix = std::string(folder, length <= MAX_PATH ? length : 0) + "kestrova";
     } else {
         // Beside the file it is to replace, on the same volume, so that the
         // move that puts it in place is one step.
-        const std::size_t slash = near.find_last_of("\\/:");
+        const std::size_t slash = beside.find_last_of("\\/:");
         const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-        prefix = near.substr(0, nameAt) + "." + near.substr(nameAt);
+        prefix = beside.substr(0, nameAt) + "." + beside.substr(nameAt);
     }
     prefix += ".part-" + std::to_string(GetCurrentProcessId()) + "-";
     static unsigned counter = 0;

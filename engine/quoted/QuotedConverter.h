@@ -27,8 +27,12 @@ class QuotedConverter {
 
 public:
     // `kernel` is one of the quoted kernels: ChosenKernels()'s, or any to be checked.
-    QuotedConverter(const CodePage& codePage, const Dialect& dialect, QuotedKernel kernel)
-        : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel) {}
+    // `dropsMark`: the input's byte-order mark is this converter's to drop;
+    // not where a decoder before it took the mark already, and a second one
+    // is a character of data (U+FEFF).
+    QuotedConverter(const CodePage& codePage, const Dialect& dialect, QuotedKernel kernel,
+                    bool dropsMark = true)
+        : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel), m_markChecked(!dropsMark) {}
 
     // The room that Convert needs for `inputSize` bytes (or Finish, with 0):
     // the kernel's, and the start of a byte-order mark that turned out to be data.

@@ -138,7 +138,8 @@ private:
         // Decoded text is UTF-8, where every byte below 0x80 is a character of its own.
         const CodePage& codePage = options.toUtf8 ? pipeline.m_utf8 : options.codePage;
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
-            return Converter(codePage, options.dialect, pipeline.m_kernels.quoted);
+            // Decoding takes the byte-order mark: the converter sees none.
+            return Converter(codePage, options.dialect, pipeline.m_kernels.quoted, !options.toUtf8);
         } else {
             return Converter(codePage, options.dialect, pipeline.m_kernels.plain);
         }

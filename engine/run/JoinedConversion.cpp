@@ -58,9 +58,9 @@ public:
         }
         return std::make_unique<Borrowed>(*this);
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
                                            std::string& reason) override {
-        return m_files.CreateNear(near, path, reason);
+        return m_files.CreateNear(beside, path, reason);
     }
     bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
         return m_files.Replace(from, to, reason);

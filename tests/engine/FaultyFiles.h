@@ -53,10 +53,10 @@ public:
         return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
     }
 
-    std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
                                            std::string& reason) override {
         if (Fails(Call::CreateNear, reason)) return nullptr;
-        auto file = m_system.CreateNear(near, path, reason);
+        auto file = m_system.CreateNear(beside, path, reason);
         return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
     }
     bool Replace(const std::string& from, const std::string& to, std::string& reason) override {

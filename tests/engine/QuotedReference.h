@@ -174,9 +174,12 @@ struct QuotedRecords {
     std::uint64_t unclosedQuoteLine = 0;
 };
 
+// `dropsMark`: a UTF-8 byte-order mark at the start is no data; text decoded
+// into UTF-8 had its mark taken already, and one more is a character.
 inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage& codePage,
-                                          const Dialect& dialect = {FieldRules::Quoted}) {
-    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
+                                          const Dialect& dialect = {FieldRules::Quoted},
+                                          bool dropsMark = true) {
+    if (dropsMark && file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
     QuotedParser parser(file, codePage, dialect.separator);
     QuotedRecords converted;
@@ -194,8 +197,9 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
 }
 
 inline QuotedOutput ConvertQuotedFile(std::string_view file, const CodePage& codePage,
-                                      const Dialect& dialect = {FieldRules::Quoted}) {
-    const QuotedRecords converted = ConvertQuotedRecords(file, codePage, dialect);
+                                      const Dialect& dialect = {FieldRules::Quoted},
+                                      bool dropsMark = true) {
+    const QuotedRecords converted = ConvertQuotedRecords(file, codePage, dialect, dropsMark);
     QuotedOutput output;
     for (const std::string& record : converted.records) output.text += record;
     output.unclosedQuoteLine = converted.unclosedQuoteLine;

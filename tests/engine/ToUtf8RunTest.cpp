@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ TEST_F(ToUtf8RunTest, GeneratedInputsConvertAsTheirUtf8Does) {
             std::uint64_t unclosedLine = 0;
             if (dialect.Quoted()) {
                 const reference::QuotedOutput model =
-                    reference::ConvertQuotedFile(read, utf8, dialect);
+                    reference::ConvertQuotedFile(read, utf8, dialect, false);
                 expected = model.text;
                 unclosedLine = model.unclosedQuoteLine;
             } else {
@@ -144,6 +145,24 @@ TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
         EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
         EXPECT_EQ(outcome.encoding, "UTF-32LE");
         EXPECT_EQ(ReadBytes(output), "x\r\n");
+    }
+}
+
+// The byte-order mark is taken once, by the decoding: a U+FEFF after it is a
+// character of data, kept as every other is.
+TEST_F(ToUtf8RunTest, OnlyTheFirstMarkIsTaken) {
+    for (const unsigned page : {65001u, 1252u}) {
+        for (const Dialect& dialect : {dialects::Plain(), dialects::Quoted()}) {
+            SCOPED_TRACE(dialects::Describe(dialect));
+            std::filesystem::remove(output);
+            const ConversionOutcome outcome = Run({"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                   "a,b\n"},
+                                                  Options(page, dialect));
+            EXPECT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output),
+                      "\xEF\xBB\xBF"
+                      "a\tb\r\n");
+        }
     }
 }
 

@@ -146,9 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (dialect.Quoted()) {
-        QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted);
+        // Decoding took the byte-order mark already: one more is a character.
+        QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted, !toUtf8);
         const reference::QuotedOutput expected =
-            reference::ConvertQuotedFile(text, codePage, dialect);
+            reference::ConvertQuotedFile(text, codePage, dialect, !toUtf8);
         const std::string actual = Convert(converter, text, cuts);
         if (actual != expected.text ||
             converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
