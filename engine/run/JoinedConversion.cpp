@@ -279,6 +279,15 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         return failure;
     }
     outcome.quotedFieldsIn = quotedFieldsIn;
-    if (options.schema) return WriteSchema(pipeline, *types, files, options, outcome);
-    return outcome;
+    if (!options.schema) return outcome;
+    // The script loads the output: it is there, empty where no record was written.
+    if (!options.replace && pipeline.OpenedPath().empty()) {
+        const std::unique_ptr<OutputFile> empty = files.OpenForAppending(outputName, reason);
+        if (!empty || !empty->Close(reason)) {
+            ConversionOutcome failure = CannotWriteOutput(outputName, reason);
+            failure.replaced = replaced;
+            return failure;
+        }
+    }
+    return WriteSchema(pipeline, *types, files, options, outcome);
 }

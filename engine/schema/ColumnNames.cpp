@@ -148,6 +148,16 @@ private:
     std::vector<Part> m_characters;
 };
 
+// `name`, or with _2, _3, ... the first that the database tells from every
+// name in `taken`, which it joins.
+std::string Unique(Name& name, std::set<std::u32string>& taken) {
+    std::string chosen = name.Cut("");
+    for (unsigned number = 2; !taken.insert(name.Key(chosen)).second; ++number) {
+        chosen = name.Cut(std::string("_").append(std::to_string(number)));
+    }
+    return chosen;
+}
+
 }  // namespace
 
 std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std::size_t columns,
@@ -155,20 +165,26 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
     const CodePage page = CodePage::FromNumber(codePage);
     const CodePageCharacters reader(codePage);
     std::set<std::u32string> taken;
-    std::vector<std::string> names;
+    std::vector<std::string> names(columns);
+    std::vector<std::size_t> unnamed;
+    // The header's own names first, so that a name made up for a column
+    // without one never takes a name the header gave (column_1 included).
     for (std::size_t column = 0; column < columns; ++column) {
         Name name(syntax, reader);
         // A name of spaces that MariaDB would be left with after a cut is none.
         if (column >= header.size() || !name.Read(Unescaped(header[column], page)) ||
             name.Cut("").empty()) {
-            name.Read(std::string("column_").append(std::to_string(column + 1)));
+            unnamed.push_back(column);
+            continue;
         }
-        std::string chosen = name.Cut("");
-        for (unsigned number = 2; !taken.insert(name.Key(chosen)).second; ++number) {
-            chosen = name.Cut(std::string("_").append(std::to_string(number)));
-        }
-        names.push_back(QuotedIdentifier(chosen, syntax, codePage));
+        names[column] = Unique(name, taken);
     }
+    for (const std::size_t column : unnamed) {
+        Name name(syntax, reader);
+        name.Read(std::string("column_").append(std::to_string(column + 1)));
+        names[column] = Unique(name, taken);
+    }
+    for (std::string& name : names) name = QuotedIdentifier(name, syntax, codePage);
     return names;
 }
 

@@ -302,6 +302,11 @@ TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
     const std::string written = ReadBytes(script);
     EXPECT_NE(written.find("CREATE TABLE \"people\""), std::string::npos) << written;
     EXPECT_NE(written.find("\"id\" integer"), std::string::npos) << written;
+    // With no record the output is there all the same, empty, for the script to load.
+    std::filesystem::remove(output);
+    EXPECT_TRUE(Run({""}, options).completed);
+    EXPECT_TRUE(std::filesystem::exists(output));
+    EXPECT_EQ(ReadBytes(output), "");
 
     for (const FaultyFiles::Call call :
          {FaultyFiles::Call::CreateNear, FaultyFiles::Call::Replace}) {
