@@ -148,12 +148,15 @@ CASES = [
          outcome="stops"),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
-    dict(name="932 --to-utf8", encoding="cp932", code_page="932",
-         records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS,
-         options=["--to-utf8", "--skip-header"]),
+    # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
+    dict(name="932 --to-utf8, --rejects", encoding="cp932", code_page="932",
+         records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\"')],
+         options=["--to-utf8", "--skip-header"], rejects=True),
+    # An empty OUTPUT is as good as a new one.
     dict(name="1252 --to-utf8", encoding="cp1252", code_page="1252",
          records=[record("Größe", "Preis €", "n"), record("Café", '"1,50 €"', "3"),
-                  record("naïve", "“x”", "4")], options=["--to-utf8", "--skip-header", "--lf"]),
+                  record("naïve", "“x”", "4")], options=["--to-utf8", "--skip-header", "--lf"],
+         existing={"output": b""}),
     dict(name="932 kept as Shift_JIS", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS, options=["--skip-header", "--lf"]),
     # The script stops at the load's error and leaves no table behind (PostgreSQL, whose
