@@ -150,7 +150,7 @@ CASES = [
          existing={"output": b"old\r\n"}, outcome="refused"),
     # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
     dict(name="932 --to-utf8, --rejects", encoding="cp932", code_page="932",
-         records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\"')],
+         records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\\"')],
          options=["--to-utf8", "--skip-header"], rejects=True),
     # An empty OUTPUT is as good as a new one.
     dict(name="1252 --to-utf8", encoding="cp1252", code_page="1252",
