@@ -107,6 +107,26 @@ const Option* Find(const std::string& argument, std::string& value, bool& valueA
     return &*found;
 }
 
+// What only the files named tell wrong.
+std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& error) {
+    const std::string& output = commandLine.output;
+    if (output == "-" && (!commandLine.schema.empty() || commandLine.replace)) {
+        error = commandLine.replace ? "--replace needs OUTPUT to be a file, not standard output"
+                                    : "--schema needs OUTPUT to be a file, which its script loads";
+        return std::nullopt;
+    }
+    const std::string outputName = output.empty() ? "db.csv" : output;
+    for (const std::string* file : {&commandLine.schema, &commandLine.rejects}) {
+        if (*file == outputName ||
+            (!file->empty() && file == &commandLine.schema && *file == commandLine.rejects)) {
+            error = QuotedName(*file) + " is named twice, for " +
+                    (file == &commandLine.schema ? "--schema" : "--rejects") + " and another file";
+            return std::nullopt;
+        }
+    }
+    return commandLine;
+}
+
 }  // namespace
 
 const std::string& Usage() {
@@ -147,7 +167,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             error = std::string(option->longName) + " takes no value";
             return std::nullopt;
         }
-        if (option->valueName != nullptr && !valueAttached) {
+        const bool valueOptional = option->valueName != nullptr && option->valueName[0] == '[';
+        if (option->valueName != nullptr && !valueAttached && !valueOptional) {
             if (i + 1 == arguments.size()) {
                 error = std::string(option->longName) + " needs " + option->wanted;
                 return std::nullopt;
@@ -159,6 +180,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (commandLine.dialect.nulls && !commandLine.dialect.Quoted()) {
         error = "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)";
+        return std::nullopt;
+    }
+    if (!commandLine.schema.empty() && !commandLine.dialect.Quoted()) {
+        error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
+        return std::nullopt;
+    }
+    if (commandLine.schema.empty() && (commandLine.sqlGiven || !commandLine.table.empty())) {
+        error =
+            std::string(commandLine.sqlGiven ? "--sql" : "--table") + " goes with --schema FILE";
         return std::nullopt;
     }
     if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {
@@ -179,7 +209,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return std::nullopt;
         }
         commandLine.inputs = operands;
-        return commandLine;
+        return Checked(commandLine, error);
     }
     if (operands.size() > 2) {
         error =
@@ -188,5 +218,5 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     commandLine.inputs = {operands[0]};
     if (operands.size() == 2) commandLine.output = operands[1];
-    return commandLine;
+    return Checked(commandLine, error);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Dialect.h"
+#include "SqlSyntax.h"
 
 // What the person asked of kestrova on its command line.
 struct CommandLine {
@@ -21,6 +22,13 @@ struct CommandLine {
     std::vector<std::string> inputs;  // converted in this order; "-": standard input
     std::string output = "-";         // "-": standard output; "": db.csv
     bool outputGiven = false;         // by -o: every file name is an input
+    bool emptyQuotedNulls = false;    // --nulls=empty: "" is NULL too
+    std::string schema;               // the script to write; empty: none
+    SqlSyntax sql = SqlSyntax::PostgreSql;
+    bool sqlGiven = false;
+    std::string table;     // empty: OUTPUT's name
+    std::string rejects;   // where records that do not fit go; empty: nowhere
+    bool replace = false;  // OUTPUT is replaced, not appended to
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong

@@ -13,6 +13,18 @@ std::string OutputName(const std::string& path) {
     return path == "-" ? "standard output" : QuotedName(path);
 }
 
+namespace {
+
+// Why a record does not fit the table: "has 4 fields where the header has 3".
+std::string WhyItDoesNotFit(const SetAside& record) {
+    if (record.nul) return "holds a NUL byte, which PostgreSQL cannot store";
+    return "has " + std::to_string(record.fields) + (record.fields == 1 ? " field" : " fields") +
+           " where the " + (record.header ? "header" : "first record") + " has " +
+           std::to_string(record.expected);
+}
+
+}  // namespace
+
 std::string FailureMessage(const ConversionOutcome& outcome) {
     switch (outcome.kind) {
         case ConversionProblem::None:
@@ -56,12 +68,27 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
             // The command line refuses these pages before a run; worded for the odd host that does
             // not.
             return "--to-utf8 cannot read this code page";
+        case ConversionProblem::Misfit: {
+            const SetAside& misfit = outcome.setAside.front();
+            return InputName(misfit.file) + ": the record on line " +
+                   std::to_string(misfit.firstLine) + " " + WhyItDoesNotFit(misfit) +
+                   "; the run stopped there and wrote no --schema script: give --rejects FILE " +
+                   "to set such records aside";
+        }
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +
                    InputName(outcome.input) + " (--header-once); the run stopped before the " +
                    "records of " + InputName(outcome.file);
     }
     return "the conversion stopped";
+}
+
+std::string SetAsideMessage(const SetAside& setAside, const std::string& rejectsPath) {
+    const std::string count =
+        setAside.count == 1 ? "1 record" : std::to_string(setAside.count) + " records";
+    return InputName(setAside.file) + ": " + count + " set aside in " + OutputName(rejectsPath) +
+           ", the first on line " + std::to_string(setAside.firstLine) + ": it " +
+           WhyItDoesNotFit(setAside);
 }
 
 std::string ReplacementMessage(const Replacements& replaced) {

@@ -13,11 +13,15 @@ std::string FailureMessage(const ConversionOutcome& outcome);
 // are not text, each made U+FFFD: how many, in what, and the first line.
 std::string ReplacementMessage(const Replacements& replaced);
 
+// The line kestrova prints for an input that had records set aside: how many,
+// where they went, and the first one's line and why it did not fit.
+std::string SetAsideMessage(const SetAside& setAside, const std::string& rejectsPath);
+
 // How a message names the file at `path`: quoted, or the standard stream that "-" stands for.
 std::string InputName(const std::string& path);
 std::string OutputName(const std::string& path);
 
-// The line kestrova prints after a plain run on a terminal when the input at
+// The line kestrova prints after a plain run when the input at
 // `path` held a quoted field with `separator` or a line break inside, where
 // --quoted-fields would read it otherwise.
 std::string QuotedFieldsHint(const std::string& path, char separator);

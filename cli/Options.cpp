@@ -93,11 +93,18 @@ constexpr Option kOptions[] = {
          commandLine.dialect.fields = Fields::Quoted;
          return true;
      }},
-    {"--nulls", '\0', nullptr, nullptr,
+    {"--nulls", '\0', "[=empty]", nullptr,
      "with --quoted-fields: an unquoted empty field, or an unquoted \\N, is NULL and written \\N; "
-     "a quoted field is always text (\"\" an empty string, \"\\N\" written \\\\N)",
-     [](CommandLine& commandLine, const std::string&, std::string&) {
+     "a quoted field is always text (\"\" an empty string, \"\\N\" written \\\\N). "
+     "--nulls=empty: every empty field is NULL, \"\" too, as exports that quote every field "
+     "write their NULLs",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (!value.empty() && value != "empty") {
+             error = "--nulls takes no value but empty (--nulls=empty), not " + QuotedName(value);
+             return false;
+         }
          commandLine.dialect.nulls = true;
+         commandLine.emptyQuotedNulls = commandLine.emptyQuotedNulls || value == "empty";
          return true;
      }},
     {"--lf", '\0', nullptr, nullptr,
@@ -140,9 +147,72 @@ constexpr Option kOptions[] = {
          commandLine.toUtf8 = true;
          return true;
      }},
+    {"--schema", '\0', "FILE", "a file name",
+     "with --quoted-fields: once the records are written, replace FILE with a script that "
+     "creates a table for them and loads OUTPUT into it (psql -f FILE; with --sql mysql, "
+     "mariadb --local-infile=1 DATABASE < FILE). Each column's type is decided from every "
+     "record: a number, date, time or boolean type only where the database gives every value "
+     "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
+     "Column names come from the header with --skip-header or --header-once, else column_1, "
+     "column_2, ... OUTPUT must be a file that is new or empty, or --replace; a record with "
+     "another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the run, "
+     "unless --rejects sets it aside",
+     [](CommandLine& commandLine, const std::string& value, std::string&) {
+         commandLine.schema = value;
+         return true;
+     }},
+    {"--sql", '\0', "DB", "a database",
+     "the database the --schema script is for: postgresql (the default), or mysql or mariadb "
+     "(the same script)",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value == "postgresql" || value == "postgres") {
+             commandLine.sql = SqlSyntax::PostgreSql;
+         } else if (value == "mysql" || value == "mariadb") {
+             commandLine.sql = SqlSyntax::MySql;
+         } else {
+             error = "--sql takes postgresql, mysql or mariadb, not " + QuotedName(value);
+             return false;
+         }
+         commandLine.sqlGiven = true;
+         return true;
+     }},
+    {"--table", '\0', "NAME", "a table name",
+     "the table's name in the --schema script (any text: it is quoted); by default OUTPUT's "
+     "file name without its folder and extension",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value.empty()) {
+             error = "--table needs a name";
+             return false;
+         }
+         commandLine.table = value;
+         return true;
+     }},
+    {"--rejects", '\0', "FILE", "a file name",
+     "set aside every record whose number of fields differs from the first record's (the "
+     "header's, with --skip-header or --header-once), and with --schema for PostgreSQL every "
+     "record with a NUL byte: it is not written to OUTPUT, and its bytes, as the input has "
+     "them, are appended to FILE (created if missing; a new one begins with the header), a CSV "
+     "file to mend and convert again. kestrova says for each INPUT how many and the first "
+     "one's line, and exits with 1",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value.empty() || value == "-") {
+             error = "--rejects needs a file name";
+             return false;
+         }
+         commandLine.rejects = value;
+         return true;
+     }},
+    {"--replace", '\0', nullptr, nullptr,
+     "replace OUTPUT instead of appending to it: the run writes a new file beside it and puts "
+     "it in OUTPUT's place at the end, so a run that fails leaves OUTPUT as it was",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.replace = true;
+         return true;
+     }},
     {"--quiet", 'q', nullptr, nullptr,
      "show no progress line and no hint; without it, INPUTs of 64 MiB or more show one on "
-     "standard error when that is a terminal",
+     "standard error when that is a terminal, and without --quoted-fields an INPUT whose first "
+     "MiB holds a quoted field with a separator or line break gets a hint line there",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.quiet = true;
          return true;
@@ -167,6 +237,9 @@ std::string OptionLabel(const Option& option) {
     std::string label;
     if (option.shortName != '\0') label = std::string("-") + option.shortName + ", ";
     label += option.longName;
-    if (option.valueName != nullptr) label += std::string(" ") + option.valueName;
+    if (option.valueName != nullptr) {
+        if (option.valueName[0] != '[') label += ' ';
+        label += option.valueName;
+    }
     return label;
 }

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "JoinedConversion.h"
 #include "ProgressLine.h"
 #include "RecordWriter.h"
+#include "SchemaScript.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
@@ -38,19 +40,70 @@ int Show(const std::string& text) {
     return 1;
 }
 
+// Prints a mistake in the command line that only the files or the code page
+// show, as ParseCommandLine prints the others.
+int Refuse(const std::string& line) {
+    Complain(line);
+    std::fputs("Try 'kestrova --help' for more information.\n", stderr);
+    return 2;
+}
+
+// The --schema script's request: the table's name, by default OUTPUT's file
+// name without its folder and extension, and OUTPUT's full path.
+SchemaRequest SchemaFor(const CommandLine& commandLine) {
+    const std::filesystem::path output(commandLine.output.empty() ? kDefaultOutputName
+                                                                  : commandLine.output);
+    SchemaRequest request;
+    request.path = commandLine.schema;
+    request.syntax = commandLine.sql;
+    request.table = commandLine.table.empty() ? output.stem().string() : commandLine.table;
+    std::error_code ignored;
+    request.dataPath = std::filesystem::absolute(output, ignored).string();
+    if (request.dataPath.empty()) request.dataPath = output.string();
+    return request;
+}
+
+// What keeps a --schema script from naming the written text's encoding, or "".
+std::string SchemaEncodingProblem(const CommandLine& commandLine, const CodePage& codePage) {
+    const unsigned written = commandLine.toUtf8 ? 65001 : codePage.Number();
+    if (commandLine.sql == SqlSyntax::MySql && MariadbCharacterSet(written) == nullptr) {
+        return "--schema --sql mysql: MariaDB and MySQL have no character set for code page " +
+               std::to_string(written) + "; give --to-utf8 to write UTF-8 (utf8mb4)";
+    }
+    if (commandLine.sql == SqlSyntax::PostgreSql && PostgresEncoding(written) == nullptr) {
+        return "--schema: PostgreSQL has no client encoding for code page " +
+               std::to_string(written) + "; give --to-utf8 to write UTF-8";
+    }
+    return "";
+}
+
 ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& codePage,
                              ConversionProgress* progress) {
-    ConversionOptions options{codePage, commandLine.dialect, progress};
+    ConversionOptions options;
+    options.codePage = codePage;
+    options.dialect = commandLine.dialect;
+    options.progress = progress;
     options.toUtf8 = commandLine.toUtf8;
     // Converted as bytes, UTF-16 and UTF-32 text would come out as garbage.
     options.refuseWideUnicode = true;
     // The header is there already when the output held bytes before the run.
     options.headerWritten =
-        commandLine.dialect.header == Dialect::Header::Once &&
+        commandLine.dialect.header == Dialect::Header::Once && !commandLine.replace &&
         OutputHoldsBytes(commandLine.output.empty() ? kDefaultOutputName : commandLine.output);
-    // A person watching is told when --quoted-fields would read the input differently.
-    options.noticeQuotedFields =
-        !commandLine.dialect.Quoted() && !commandLine.quiet && IsTerminal(StandardStream::Error);
+    // Whoever reads standard error, a person or a script's log, is told when
+    // --quoted-fields would read the input differently.
+    options.noticeQuotedFields = !commandLine.dialect.Quoted() && !commandLine.quiet;
+    options.emptyQuotedNulls = commandLine.emptyQuotedNulls;
+    options.replace = commandLine.replace;
+    options.rejectsPath = commandLine.rejects;
+    options.rejectsHeldBytes =
+        !commandLine.rejects.empty() && OutputHoldsBytes(commandLine.rejects);
+    options.checkFields = !commandLine.schema.empty() || !commandLine.rejects.empty();
+    if (!commandLine.schema.empty()) {
+        options.schema = SchemaFor(commandLine);
+        // PostgreSQL's text holds no NUL byte.
+        options.refuseNul = commandLine.sql == SqlSyntax::PostgreSql;
+    }
     return options;
 }
 
@@ -87,6 +140,17 @@ int main(int argc, char** argv) {
         std::fputs("Try 'kestrova --help' for more information.\n", stderr);
         return 2;
     }
+    if (!commandLine->schema.empty()) {
+        const std::string problem = SchemaEncodingProblem(*commandLine, codePage);
+        if (!problem.empty()) return Refuse(problem);
+        const std::string& output = commandLine->output;
+        if (!commandLine->replace &&
+            OutputHoldsBytes(output.empty() ? kDefaultOutputName : output)) {
+            return Refuse("--schema describes the records of this run, and " +
+                          OutputName(output.empty() ? kDefaultOutputName : output) +
+                          " holds records already: give --replace, or a new OUTPUT");
+        }
+    }
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     std::string output = commandLine->output;
@@ -96,6 +160,12 @@ int main(int argc, char** argv) {
     if (progress) progress->Clear();
     // Text altered on the way is never passed off as a faithful copy.
     for (const Replacements& replaced : outcome.replaced) Complain(ReplacementMessage(replaced));
+    // Records left out of the output are never left out in silence.
+    for (const SetAside& setAside : outcome.setAside) {
+        if (outcome.kind != ConversionProblem::Misfit) {
+            Complain(SetAsideMessage(setAside, outcome.rejectsPath));
+        }
+    }
     if (!outcome.completed) {
         Complain(FailureMessage(outcome));
         return 1;
@@ -103,5 +173,5 @@ int main(int argc, char** argv) {
     if (!outcome.quotedFieldsIn.empty()) {
         Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->dialect.separator));
     }
-    return outcome.replaced.empty() ? 0 : 1;
+    return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
 }

@@ -14,6 +14,10 @@ public:
                                               std::string& reason) override;
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override;
+    std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+                                           std::string& reason) override;
+    bool Replace(const std::string& from, const std::string& to, std::string& reason) override;
+    void Remove(const std::string& path) override;
 };
 
 // The process's standard input and output, for the command-line tool's "-".

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "SystemFiles.h"
@@ -114,6 +115,42 @@ std::unique_ptr<OutputFile> SystemFiles::OpenForAppending(const std::string& pat
     }
     return std::make_unique<PosixOutputFile>(descriptor, true);
 }
+
+std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& near, std::string& path,
+                                                    std::string& reason) {
+    std::string prefix;
+    if (near.empty()) {
+        const char* const folder = std::getenv("TMPDIR");
+        prefix = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kestrova";
+    } else {
+        // Hidden beside the file it is to replace, on the same file system, so
+        // that the rename that puts it in place is one step.
+        const std::size_t slash = near.rfind('/');
+        const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+        prefix = near.substr(0, nameAt) + "." + near.substr(nameAt);
+    }
+    prefix += ".part-" + std::to_string(getpid()) + "-";
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        path = prefix + std::to_string(++counter);
+        // O_EXCL: never a file that exists, whoever made it; the umask sets the rights.
+        const int descriptor =
+            open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) return std::make_unique<PosixOutputFile>(descriptor, true);
+        if (errno != EEXIST) break;
+    }
+    reason = Reason(errno);
+    path.clear();
+    return nullptr;
+}
+
+bool SystemFiles::Replace(const std::string& from, const std::string& to, std::string& reason) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = Reason(errno);
+    return false;
+}
+
+void SystemFiles::Remove(const std::string& path) { unlink(path.c_str()); }
 
 std::unique_ptr<InputFile> OpenStandardInput() {
     return std::make_unique<PosixInputFile>(STDIN_FILENO, false);

@@ -192,6 +192,48 @@ std::unique_ptr<OutputFile> SystemFiles::OpenForAppending(const std::string& pat
     return std::make_unique<WindowsOutputFile>(handle, true);
 }
 
+std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& near, std::string& path,
+                                                    std::string& reason) {
+    std::string prefix;
+    if (near.empty()) {
+        char folder[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathA(MAX_PATH + 1, folder);
+        prefix = std::string(folder, length <= MAX_PATH ? length : 0) + "kestrova";
+    } else {
+        // Beside the file it is to replace, on the same volume, so that the
+        // move that puts it in place is one step.
+        const std::size_t slash = near.find_last_of("\\/:");
+        const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+        prefix = near.substr(0, nameAt) + "." + near.substr(nameAt);
+    }
+    prefix += ".part-" + std::to_string(GetCurrentProcessId()) + "-";
+    static unsigned counter = 0;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int tries = 0; tries < 100 && error == ERROR_FILE_EXISTS; ++tries) {
+        path = prefix + std::to_string(++counter);
+        // CREATE_NEW: never a file that exists, whoever made it.
+        const HANDLE handle = OpenPath(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+        if (handle != INVALID_HANDLE_VALUE)
+            return std::make_unique<WindowsOutputFile>(handle, true);
+        error = GetLastError();
+    }
+    reason = SystemErrorText(error);
+    path.clear();
+    return nullptr;
+}
+
+bool SystemFiles::Replace(const std::string& from, const std::string& to, std::string& reason) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    reason = SystemErrorText(GetLastError());
+    return false;
+}
+
+void SystemFiles::Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
 std::unique_ptr<InputFile> OpenStandardInput() {
     return std::make_unique<WindowsInputFile>(GetStdHandle(STD_INPUT_HANDLE), false);
 }

@@ -39,6 +39,8 @@ public:
     // What the input was read as: "code page 1252", "UTF-8", "UTF-16LE", ...
     // (the code page until the input's first bytes were seen).
     const char* EncodingName() const;
+    // Bytes are held: a character's start, or the start of a byte-order mark.
+    bool Holding() const { return m_heldSize != 0; }
 
 private:
     enum class Reading { Unknown, CodePage, Utf8, Utf16Le, Utf16Be };

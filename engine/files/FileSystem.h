@@ -50,6 +50,16 @@ public:
     // Opens a file for appending, creating it when missing, never truncating it.
     virtual std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                          std::string& reason) = 0;
+    // Creates a new, empty file under a name of its own in the folder of
+    // `near` (the system's folder for temporary files when `near` is empty) and
+    // sets `path` to it. What is written there takes the place of another file
+    // only through Replace, so nobody ever sees it half-written.
+    virtual std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+                                                   std::string& reason);
+    // Puts the file at `from` in the place of the one at `to`, in one step.
+    virtual bool Replace(const std::string& from, const std::string& to, std::string& reason);
+    // Removes a file this run created and no longer needs.
+    virtual void Remove(const std::string& path);
 
 protected:
     ~FileSystem() = default;

@@ -32,13 +32,14 @@ std::size_t LastLineFeed(const char* data, std::size_t size) {
 }  // namespace
 
 RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
-                           std::size_t largestPiece)
+                           std::size_t largestPiece, bool holdRecords)
     : m_outputName(std::move(outputName)),
       m_files(files),
       m_input(input),
       m_largestPiece(largestPiece),
       // What moves to the next buffer is shorter than kWholeRecordSize.
-      m_bufferSize(std::max(kHandOverSize, kWholeRecordSize + largestPiece)) {
+      m_bufferSize(std::max(kHandOverSize, kWholeRecordSize + largestPiece)),
+      m_holdRecords(holdRecords) {
     for (std::unique_ptr<Buffer>& buffer : m_buffers)
         buffer = std::make_unique<Buffer>(m_bufferSize);
 }
@@ -47,6 +48,7 @@ RecordWriter::~RecordWriter() {
     m_thread.reset();
     std::string ignored;
     if (m_file) m_file->Close(ignored);
+    DropSpill();
 }
 
 char* RecordWriter::Reserve(std::size_t size) {
@@ -54,17 +56,100 @@ char* RecordWriter::Reserve(std::size_t size) {
     return m_buffers[m_current]->data() + m_used;
 }
 
-bool RecordWriter::Commit(std::size_t size) {
-    const char* const added = m_buffers[m_current]->data() + m_used;
+bool RecordWriter::Commit(std::size_t size, bool dropUnfinished) {
+    char* const buffer = m_buffers[m_current]->data();
+    if (dropUnfinished) {
+        std::memmove(buffer + m_whole, buffer + m_used, size);
+        m_used = m_whole;
+        DropSpill();
+    }
+    const char* const added = buffer + m_used;
     const std::size_t lastLf = LastLineFeed(added, size);
-    if (lastLf != size) m_whole = m_used + lastLf + 1;
+    if (lastLf != size) {
+        // The spilled start of a record goes out before the record's end.
+        if (m_spilled != 0 && !Unspill()) return false;
+        m_whole = m_used + lastLf + 1;
+    }
     m_used += size;
     if (m_used + m_largestPiece <= m_bufferSize) return true;
-    // Full: an unfinished record longer than kWholeRecordSize cannot stay whole.
-    return HandOver(m_used - m_whole > kWholeRecordSize ? m_used : m_whole);
+    if (!m_holdRecords) {
+        // Full: an unfinished record longer than kWholeRecordSize cannot stay whole.
+        return HandOver(m_used - m_whole > kWholeRecordSize ? m_used : m_whole);
+    }
+    if (m_whole != 0 && !HandOver(m_whole)) return false;
+    return m_used <= kWholeRecordSize || Spill();
+}
+
+const char* RecordWriter::Unfinished(std::size_t& size, bool& spilled) const {
+    size = m_used - m_whole;
+    spilled = m_spilled != 0;
+    return m_buffers[m_current]->data() + m_whole;
+}
+
+bool RecordWriter::Spill() {
+    if (!m_spill) {
+        m_spill = m_files.CreateNear("", m_spillPath, m_problem.reason);
+        if (!m_spill) {
+            m_problem.file = "a temporary file";
+            return Fail(WriteProblem::Kind::CannotOpen);
+        }
+    }
+    if (!m_spill->Append(m_buffers[m_current]->data(), m_used, m_problem.reason)) {
+        m_problem.file = m_spillPath;
+        return Fail(WriteProblem::Kind::CannotWrite);
+    }
+    m_spilled += m_used;
+    m_used = 0;
+    return true;
+}
+
+bool RecordWriter::Unspill() {
+    if (!Open()) return false;
+    // Everything handed over before goes first; then the file is this thread's.
+    if (!m_thread->Wait(0, m_problem.reason)) return Fail(WriteProblem::Kind::CannotWrite);
+    std::string& reason = m_problem.reason;
+    const bool closed = m_spill->Close(reason);
+    std::unique_ptr<InputFile> spilled =
+        closed ? m_files.OpenForReading(m_spillPath, reason) : nullptr;
+    if (!spilled) {
+        m_problem.file = m_spillPath;
+        return Fail(WriteProblem::Kind::CannotWrite);
+    }
+    // The buffer after the current one is idle now: the copy goes through it.
+    char* const copy = m_buffers[(m_current + 1) % kBuffers]->data();
+    for (std::uint64_t left = m_spilled; left != 0;) {
+        std::size_t got = 0;
+        const bool read = spilled->Read(copy, m_bufferSize, got, reason);
+        if (!read || got == 0) {
+            if (read) reason = "it ended early";
+            m_problem.file = m_spillPath;
+            return Fail(WriteProblem::Kind::CannotWrite);
+        }
+        if (!m_file->Append(copy, got, reason)) return Fail(WriteProblem::Kind::CannotWrite);
+        left -= std::min<std::uint64_t>(left, got);
+    }
+    spilled.reset();
+    DropSpill();
+    return true;
+}
+
+void RecordWriter::DropSpill() {
+    if (!m_spill) return;
+    std::string ignored;
+    m_spill->Close(ignored);
+    m_spill.reset();
+    m_files.Remove(m_spillPath);
+    m_spilled = 0;
 }
 
 bool RecordWriter::Finish(bool keepUnfinished) {
+    if (m_spilled != 0) {
+        if (!keepUnfinished) {
+            DropSpill();
+        } else if (!Unspill()) {
+            return false;
+        }
+    }
     const std::size_t size = keepUnfinished ? m_used : m_whole;
     if (size != 0 && !HandOver(size)) return false;
     if (!m_thread) return true;

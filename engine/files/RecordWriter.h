@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,12 @@ public:
     static constexpr std::size_t kWholeRecordSize = 256 * 1024;
 
     // `outputName` empty means "db.csv". `largestPiece` is the most any Reserve
-    // asks for: the buffers are made once, for the whole run.
+    // asks for: the buffers are made once, for the whole run. With
+    // `holdRecords` no part of a record reaches the file before its end, since
+    // the run may still drop it; a record that outgrows the buffers waits in a
+    // file of its own in the system's folder for temporary files.
     RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
-                 std::size_t largestPiece);
+                 std::size_t largestPiece, bool holdRecords = false);
     ~RecordWriter();
 
     RecordWriter(const RecordWriter&) = delete;
@@ -36,7 +40,12 @@ public:
     char* Reserve(std::size_t size);
     // Takes `size` bytes put at Reserve's room. A full buffer's whole records
     // go to be written; the unfinished one after them moves to the next buffer.
-    bool Commit(std::size_t size);
+    // With `dropUnfinished` (only when holding records) the unfinished record
+    // held before them is dropped first, all of it.
+    bool Commit(std::size_t size, bool dropUnfinished = false);
+    // The part of the unfinished record held in memory, which ends where
+    // Reserve's room starts; `spilled` when its start waits in a file.
+    const char* Unfinished(std::size_t& size, bool& spilled) const;
     // Writes what is held, the unfinished last record too (`keepUnfinished`)
     // or not (after a failed read, whose record is cut); waits until all is
     // written and closes the file.
@@ -57,6 +66,11 @@ private:
     // moves the rest to the start of the next one.
     bool HandOver(std::size_t size);
     bool Fail(WriteProblem::Kind kind);
+    // Moves the whole current buffer, all of one unfinished record, to the spill file.
+    bool Spill();
+    // Writes the spilled start of a record that turned out whole to the file.
+    bool Unspill();
+    void DropSpill();
 
     std::string m_outputName;
     std::string m_openedPath;
@@ -70,5 +84,9 @@ private:
     std::size_t m_whole = 0;  // of them, those of whole records
     WriteProblem m_problem;
     std::unique_ptr<OutputFile> m_file;
+    bool m_holdRecords;
+    std::unique_ptr<OutputFile> m_spill;
+    std::string m_spillPath;
+    std::uint64_t m_spilled = 0;             // bytes of the unfinished record in the spill file
     std::unique_ptr<AppendThread> m_thread;  // last: it writes from the buffers to the file
 };

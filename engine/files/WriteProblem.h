@@ -8,4 +8,5 @@ struct WriteProblem {
 
     Kind kind = Kind::None;
     std::string reason;  // the system's words for the cause, without a final period
+    std::string file;    // a file other than the output that failed, where one did
 };

@@ -29,6 +29,12 @@ public:
     // True once a 0x1A byte was seen: no later byte will be converted.
     bool Ended() const { return m_state.ended; }
 
+    // For a run that finds where in its input a record began and ended: a
+    // record's bytes were taken and it has not ended yet; a CR is held until
+    // the byte after it tells whether it ends the line.
+    bool InRecord() const { return m_state.inRecord; }
+    bool Holding() const { return m_state.pendingCr; }
+
 private:
     const CodePage& m_codePage;
     Dialect m_dialect;

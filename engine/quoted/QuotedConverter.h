@@ -47,6 +47,14 @@ public:
     // that the input never closed, or 0 when every quoted field was closed.
     std::uint64_t UnclosedQuoteLine() const { return m_unclosedQuoteLine; }
 
+    // For a run that finds where in its input a record began and ended: a
+    // record's bytes were taken and it has not ended yet; the line ends read
+    // so far (LF, CR LF, a lone CR); bytes held until what follows them tells
+    // what they are (a mark's start, 0x1A, a CR after a lead byte).
+    bool InRecord() const { return m_state.inRecord; }
+    std::uint64_t LineEnds() const { return m_state.lineEnds; }
+    bool Holding() const { return (!m_markChecked && m_markMatched != 0) || !m_state.Settled(); }
+
 private:
     // Passes on the bytes of a byte-order mark's start that turned out to be data.
     std::size_t ReleaseMarkStart(char* out);

@@ -1,8 +1,21 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "CodePage.h"
 #include "ConversionProgress.h"
 #include "Dialect.h"
+#include "SqlSyntax.h"
+
+// A script that creates a table for the records a run wrote and loads the
+// output into it, written once the run has written them all.
+struct SchemaRequest {
+    std::string path;  // the script; replaced, never half-written
+    SqlSyntax syntax = SqlSyntax::PostgreSql;
+    std::string table;     // the table's name as given
+    std::string dataPath;  // the output's full path, as the script names it
+};
 
 // Everything a run is told besides its files: how to read and write the text,
 // and who hears how far it got.
@@ -25,4 +38,20 @@ struct ConversionOptions {
     // With Header::Once: the output holds the header already (it held bytes
     // before the run), so the first input's header is not written either.
     bool headerWritten = false;
+    // With NULLs: a quoted empty field ("") is NULL too, as exports that quote
+    // every field write their NULLs.
+    bool emptyQuotedNulls = false;
+    // Every record must have as many fields as the first (the first input's
+    // header, with a header rule). One that has not is not written: its bytes,
+    // as the input has them, go to `rejectsPath`; without one the run stops
+    // at it.
+    bool checkFields = false;
+    std::string rejectsPath;
+    bool rejectsHeldBytes = false;  // the rejects file held bytes before the run
+    // A record with a NUL byte does not fit either (PostgreSQL stores none).
+    bool refuseNul = false;
+    std::optional<SchemaRequest> schema;
+    // The output is replaced rather than appended to: written beside it and put
+    // in its place once the run succeeded, so a failed run leaves it as it was.
+    bool replace = false;
 };

@@ -105,7 +105,9 @@ ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firs
     return outcome;
 }
 
-ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path) {
+ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& output) {
+    // A record held back in a file of its own may have been what failed.
+    const std::string& path = problem.file.empty() ? output : problem.file;
     switch (problem.kind) {
         case WriteProblem::Kind::CannotOpen:
             return WritingFailure(
@@ -126,6 +128,21 @@ ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& p
 ConversionOutcome NoUtf8Reading(unsigned number) {
     return ReadingFailure("Code page " + std::to_string(number) + " cannot be read into UTF-8.",
                           ConversionProblem::NoUtf8Reading, "", "");
+}
+
+ConversionOutcome Misfit(const SetAside& misfit) {
+    const std::string what =
+        misfit.nul ? "holds a NUL byte, which the database cannot store"
+                   : "has " + std::to_string(misfit.fields) + " fields where " +
+                         (misfit.header ? "the header has " : "the first record has ") +
+                         std::to_string(misfit.expected);
+    ConversionOutcome outcome = ReadingFailure(
+        "The record on line " + std::to_string(misfit.firstLine) + " of " + Quoted(misfit.file) +
+            " " + what + ". The records before it were written.",
+        ConversionProblem::Misfit, misfit.file, "");
+    outcome.line = misfit.firstLine;
+    outcome.setAside.push_back(misfit);
+    return outcome;
 }
 
 ConversionOutcome KernelRefused(const std::string& problem) {

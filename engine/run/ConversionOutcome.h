@@ -20,6 +20,19 @@ enum class ConversionProblem {
     WideUnicode,    // the input begins with a UTF-16 or UTF-32 byte-order mark
     HeaderDiffers,  // with Header::Once: a later input's header is not the first one's
     NoUtf8Reading,  // with ConversionOptions::toUtf8: the code page has no table
+    Misfit,         // with checkFields and no rejects file: a record that does not fit stopped it
+};
+
+// The records of one input that did not fit the table and were set aside (or,
+// without a rejects file, the one that stopped the run).
+struct SetAside {
+    std::string file;
+    std::uint64_t count = 0;
+    std::uint64_t firstLine = 0;  // the line (from 1) the first began on
+    std::size_t fields = 0;       // the first one's number of fields
+    std::size_t expected = 0;     // every record's: the header's, or the first record's
+    bool header = false;          // `expected` is the header's
+    bool nul = false;             // the first one holds a NUL byte
 };
 
 // With ConversionOptions::toUtf8: an input in which bytes that are not text in
@@ -50,6 +63,10 @@ struct ConversionOutcome {
     std::string quotedFieldsIn;
     // Every input converted so far that had bytes written as U+FFFD, in order.
     std::vector<Replacements> replaced;
+    // Every input converted so far that had records set aside, in order; with
+    // Misfit, the record that stopped the run.
+    std::vector<SetAside> setAside;
+    std::string rejectsPath;  // where they went
 };
 
 ConversionOutcome Completed();
@@ -72,5 +89,8 @@ ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firs
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // Code page `number` has no table for reading it into UTF-8; nothing was written.
 ConversionOutcome NoUtf8Reading(unsigned number);
+// The record described by `misfit` does not fit the table; nothing from it on
+// was written, and no script.
+ConversionOutcome Misfit(const SetAside& misfit);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.
 ConversionOutcome KernelRefused(const std::string& problem);

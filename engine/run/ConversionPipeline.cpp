@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "Buffer.h"
@@ -9,6 +10,7 @@
 #include "CodePageTables.h"
 #include "QuotedConverter.h"
 #include "QuotedFieldNotice.h"
+#include "RawRecords.h"
 #include "RecordWriter.h"
 #include "TextConverter.h"
 #include "Utf8Decoder.h"
@@ -28,18 +30,25 @@ static_assert(Utf8Decoder::Room(kDecodeStep) <= kPieceSize);
 
 // The most a piece's conversion writes, for the dialect's converter.
 std::size_t LargestPiece(const ConversionOptions& options) {
-    if (options.dialect.Quoted()) return QuotedConverter::Room(kPieceSize, options.dialect);
+    if (options.dialect.Quoted()) {
+        // Empty fields written as \N may grow the bytes to three times the input's.
+        const std::size_t room = QuotedConverter::Room(kPieceSize, options.dialect);
+        return options.emptyQuotedNulls && room < 3 * kPieceSize + 64 ? 3 * kPieceSize + 64 : room;
+    }
     return TextConverter::MaxOutput(kPieceSize);
 }
 
 }  // namespace
 
-// One input's conversion: reads, converts and writes one piece at a time.
+// One input's conversion: reads the input a piece at a time and passes each
+// through the stages: decoder (for UTF-8 output), converter, the record check
+// (fields counted, misfits set aside, the fields heard), the header check and
+// the writer.
 template <class Converter>
 class ConversionPipeline::Input {
 public:
     Input(ConversionPipeline& pipeline, const std::string& inputPath, InputFile& input,
-          ConversionProgress* progress)
+          ConversionProgress* progress, FileSystem& files)
         : m_pipeline(pipeline),
           m_writer(*pipeline.m_writer),
           m_inputPath(inputPath),
@@ -55,6 +64,12 @@ public:
             m_decoder.emplace(pipeline.m_utf8Table.get(), pipeline.m_kernels.decode,
                               !options.dialect.Quoted());
         }
+        if (pipeline.m_records) {
+            m_raw.emplace(files);
+            m_raw->NextInput(m_converter, m_decoder);
+            pipeline.m_records->NextInput();
+        }
+        if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
     }
 
     ConversionOutcome Convert() {
@@ -92,27 +107,18 @@ public:
                     return WideUnicodeInput(m_inputPath, encoding);
                 }
             }
+            if (first && m_raw) KeepMark(piece, got);
             first = false;
             bytesRead += got;
             if (m_progress) m_progress->BytesRead(bytesRead);
-            if (!m_decoder) {
-                if (!Convert(piece, got)) return Stopped();
-                continue;
-            }
-            char* const decoded = m_pipeline.m_decoded->data();
-            for (std::size_t at = 0; at < got && !m_converter.Ended(); at += kDecodeStep) {
-                const std::size_t step = got - at < kDecodeStep ? got - at : kDecodeStep;
-                if (!Convert(decoded, m_decoder->Decode(piece + at, step, decoded))) {
-                    return Stopped();
-                }
+            // Decoded, a piece goes in steps that still fit the converter's room.
+            const std::size_t stepSize = m_decoder ? kDecodeStep : kPieceSize;
+            for (std::size_t at = 0; at < got && !m_converter.Ended(); at += stepSize) {
+                const std::size_t step = got - at < stepSize ? got - at : stepSize;
+                if (!Step(piece + at, step)) return Stopped();
             }
         }
-        if (m_decoder) {
-            char* const decoded = m_pipeline.m_decoded->data();
-            if (!Convert(decoded, m_decoder->Finish(decoded))) return Stopped();
-        }
-        char* const out = m_writer.Reserve(m_converter.MaxOutput(0));
-        if (!Write(out, m_converter.Finish(out))) return Stopped();
+        if (!FinalStep()) return Stopped();
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
@@ -136,37 +142,153 @@ private:
         }
     }
 
-    // Converts `size` bytes of text at `in` and passes them on.
-    bool Convert(const char* in, std::size_t size) {
-        if (m_notice) m_notice->Look(in, size);
-        char* const out = m_writer.Reserve(m_converter.MaxOutput(size));
-        return Write(out, m_converter.Convert(in, size, out));
+    // Converts the `size` bytes of input at `raw` and passes them on.
+    bool Step(const char* raw, std::size_t size) {
+        if (m_raw) m_raw->BeforeStep(m_converter, m_decoder);
+        const char* text = raw;
+        std::size_t length = size;
+        if (m_decoder) {
+            text = m_pipeline.m_decoded->data();
+            length = m_decoder->Decode(raw, size, m_pipeline.m_decoded->data());
+        }
+        if (m_notice) m_notice->Look(text, length);
+        char* const out = m_writer.Reserve(m_converter.MaxOutput(length));
+        return Write(out, m_converter.Convert(text, length, out), raw, size, false);
     }
 
-    // Passes `size` converted bytes at `out` through the header check to the writer.
-    bool Write(char* out, std::size_t size) {
-        if (!m_pipeline.m_headers.Filter(out, size)) {
+    // Ends the input: what the decoder and the converter still hold.
+    bool FinalStep() {
+        if (m_raw) m_raw->BeforeStep(m_converter, m_decoder);
+        char* const out = m_writer.Reserve(m_converter.MaxOutput(Utf8Decoder::Room(0)) +
+                                           m_converter.MaxOutput(0));
+        std::size_t size = 0;
+        if (m_decoder) {
+            char* const decoded = m_pipeline.m_decoded->data();
+            size = m_converter.Convert(decoded, m_decoder->Finish(decoded), out);
+        }
+        size += m_converter.Finish(out + size);
+        return Write(out, size, nullptr, 0, true);
+    }
+
+    // Passes `size` converted bytes at `out`, made from the `rawSize` bytes of
+    // input at `raw`, through the record and header checks to the writer.
+    bool Write(char* out, std::size_t size, const char* raw, std::size_t rawSize, bool final) {
+        ConversionPipeline& pipeline = m_pipeline;
+        if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->Apply(out, size);
+        bool dropUnfinished = false;
+        std::uint64_t recordEnds = 0;
+        if (pipeline.m_records) {
+            std::size_t heldSize = 0;
+            bool spilled = false;
+            const char* const held = m_writer.Unfinished(heldSize, spilled);
+            const std::uint64_t before = pipeline.m_records->RecordsOfInput();
+            const RecordVerdict verdict =
+                pipeline.m_records->Scan(out, size, held, heldSize, spilled);
+            recordEnds = verdict.recordEnds;
+            dropUnfinished = verdict.dropUnfinished;
+            if (!Locate(verdict, before, raw, rawSize, final)) return false;
+            if (verdict.stop) {
+                m_misfit = true;
+                m_writer.Commit(size, dropUnfinished);
+                return false;
+            }
+        }
+        if (!pipeline.m_headers.Filter(out, size)) {
             m_headerDiffers = true;
             return false;
         }
-        return m_writer.Commit(size);
+        if (!m_writer.Commit(size, dropUnfinished)) return false;
+        if (m_raw && !m_raw->AfterStep(raw, rawSize, recordEnds, m_rawReason)) {
+            m_rawFailed = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Finds the misfits of the scan (and the first input's header, which a new
+    // rejects file begins with) in the input, and writes them to the rejects file.
+    bool Locate(const RecordVerdict& verdict, std::uint64_t before, const char* raw,
+                std::size_t rawSize, bool final) {
+        ConversionPipeline& pipeline = m_pipeline;
+        RejectsFile* const rejects = pipeline.m_rejects.get();
+        std::vector<typename RawRecords<Converter>::Target> targets;
+        const bool header = pipeline.m_options.dialect.header != Dialect::Header::Keep;
+        if (rejects && header && !pipeline.m_headerKept && before == 0 && verdict.recordEnds != 0) {
+            pipeline.m_headerKept = true;
+            targets.push_back({0, &pipeline.m_headerBytes});
+        }
+        for (const MisfitRecord& misfit : verdict.misfits) {
+            targets.push_back({misfit.ordinal, rejects});
+        }
+        if (targets.empty()) return true;
+        bool sinkFailed = false;
+        if (!m_raw->Locate(raw, rawSize, final, targets, m_rawReason, sinkFailed)) {
+            m_rejectsFailed = sinkFailed;
+            m_rawFailed = !sinkFailed;
+            return false;
+        }
+        const std::size_t firstMisfit = targets.size() - verdict.misfits.size();
+        for (std::size_t i = 0; i < verdict.misfits.size(); ++i) {
+            const MisfitRecord& misfit = verdict.misfits[i];
+            std::uint64_t line = targets[firstMisfit + i].line;
+            // The plain rules end a line at LF only: the record's number is its line.
+            if constexpr (!std::is_same_v<Converter, QuotedConverter>) {
+                line = before + misfit.ordinal + 1;
+            }
+            if (m_setAside.count++ == 0) {
+                m_setAside.file = m_inputPath;
+                m_setAside.firstLine = line;
+                m_setAside.fields = misfit.fields;
+                m_setAside.expected = pipeline.m_records->Fields();
+                m_setAside.header = header;
+                m_setAside.nul = misfit.nul;
+            }
+        }
+        return true;
+    }
+
+    // The input's byte-order mark begins a new rejects file, and tells how a
+    // record there that the input did not end is ended.
+    void KeepMark(const char* piece, std::size_t size) {
+        const std::string_view start(piece, size < 3 ? size : 3);
+        std::string mark;
+        if (start.starts_with("\xEF\xBB\xBF")) mark = "\xEF\xBB\xBF";
+        if (m_decoder && start.starts_with("\xFF\xFE")) {
+            mark = "\xFF\xFE";
+            m_raw->SetLineEnd(std::string("\r\0\n\0", 4));
+        }
+        if (m_decoder && start.starts_with("\xFE\xFF")) {
+            mark = "\xFE\xFF";
+            m_raw->SetLineEnd(std::string("\0\r\0\n", 4));
+        }
+        if (m_pipeline.m_rejects) {
+            m_pipeline.m_rejects->SetStart(std::move(mark), &m_pipeline.m_headerBytes.bytes);
+        }
     }
 
     // Nothing of this input was committed: what the writer holds is whole.
     ConversionOutcome Stopped() {
         if (m_headerDiffers) return HeaderDiffers(m_inputPath, m_pipeline.m_headers.FirstPath());
+        if (m_rejectsFailed) {
+            return Counted(
+                CannotWriteOutput(m_pipeline.m_rejects->Path(), m_pipeline.m_rejects->Reason()));
+        }
+        if (m_rawFailed) return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
+        if (m_misfit) return Counted(Misfit(m_setAside));
         return Failed();
     }
     ConversionOutcome Failed() {
         return Counted(WriteFailure(m_writer.Problem(), m_writer.OpenedPath()));
     }
-    // `outcome`, with the bytes of this input read so far that were not text.
+    // `outcome`, with the bytes of this input read so far that were not text
+    // and the records set aside.
     ConversionOutcome Counted(ConversionOutcome outcome) const {
         if (m_decoder && m_decoder->Replacements() != 0) {
             outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
                                         m_decoder->Replacements(),
                                         m_decoder->FirstReplacementLine()});
         }
+        if (m_setAside.count != 0 && !m_misfit) outcome.setAside.push_back(m_setAside);
         return outcome;
     }
 
@@ -178,19 +300,36 @@ private:
     Converter m_converter;
     std::optional<Utf8Decoder> m_decoder;
     std::optional<QuotedFieldNotice> m_notice;
+    std::optional<RawRecords<Converter>> m_raw;
+    SetAside m_setAside;
+    std::string m_rawReason;
     bool m_headerDiffers = false;
+    bool m_misfit = false;
+    bool m_rejectsFailed = false;
+    bool m_rawFailed = false;
 };
 
 ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem& files,
                                        const FileIdentity& input, const ConversionOptions& options,
-                                       const Kernels& kernels)
+                                       const Kernels& kernels, FieldSink* fields)
     : m_options(options),
       m_kernels(kernels),
       m_piece(std::make_unique<Buffer>(kPieceSize)),
       m_decoded(options.toUtf8 ? std::make_unique<Buffer>(kPieceSize) : nullptr),
       m_utf8(CodePage::FromNumber(65001)),
-      m_writer(std::make_unique<RecordWriter>(outputName, files, input, LargestPiece(options))),
-      m_headers(options.dialect.header, options.headerWritten) {
+      m_writer(std::make_unique<RecordWriter>(outputName, files, input, LargestPiece(options),
+                                              options.checkFields)),
+      m_headers(options.dialect.header, options.headerWritten),
+      m_files(files) {
+    if (options.emptyQuotedNulls) m_emptyNulls.emplace();
+    if (options.checkFields) {
+        m_records.emplace(options.dialect.header, options.refuseNul, !options.rejectsPath.empty(),
+                          fields);
+    }
+    if (!options.rejectsPath.empty()) {
+        m_rejects =
+            std::make_unique<RejectsFile>(options.rejectsPath, files, options.rejectsHeldBytes);
+    }
     if (options.toUtf8) {
         if (const CodePageTable* table = FindCodePageTable(options.codePage.Number())) {
             m_utf8Table = std::make_unique<Utf8Table>(*table);
@@ -203,12 +342,20 @@ ConversionPipeline::~ConversionPipeline() = default;
 ConversionOutcome ConversionPipeline::Convert(const std::string& inputPath, InputFile& input,
                                               ConversionProgress* progress) {
     if (m_options.dialect.Quoted()) {
-        return Input<QuotedConverter>(*this, inputPath, input, progress).Convert();
+        return Input<QuotedConverter>(*this, inputPath, input, progress, m_files).Convert();
     }
-    return Input<TextConverter>(*this, inputPath, input, progress).Convert();
+    return Input<TextConverter>(*this, inputPath, input, progress, m_files).Convert();
 }
 
-ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& outcome) {
+ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& given) {
+    ConversionOutcome outcome = given;
+    // The records set aside are in their file once it is closed.
+    if (m_rejects && !m_rejects->Close() && outcome.completed) {
+        ConversionOutcome failure = CannotWriteOutput(m_rejects->Path(), m_rejects->Reason());
+        failure.replaced = outcome.replaced;
+        outcome = failure;
+    }
+    if (m_rejects) outcome.rejectsPath = m_rejects->Path();
     if (m_finished) return outcome;
     m_finished = true;
     // After a failed write nothing more is tried: the failure is the outcome.
@@ -222,3 +369,8 @@ ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& outcome) {
 }
 
 const std::string& ConversionPipeline::OpenedPath() const { return m_writer->OpenedPath(); }
+
+const std::vector<std::string>& ConversionPipeline::Header() const {
+    static const std::vector<std::string> kNone;
+    return m_records ? m_records->Header() : kNone;
+}

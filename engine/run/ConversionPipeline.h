@@ -1,14 +1,20 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "ConversionOptions.h"
 #include "ConversionOutcome.h"
 #include "ConversionProgress.h"
+#include "EmptyFieldNulls.h"
 #include "FileSystem.h"
 #include "HeaderCheck.h"
 #include "Kernels.h"
+#include "RawSink.h"
+#include "RecordCheck.h"
+#include "RejectsFile.h"
 
 class Buffer;
 class RecordWriter;
@@ -24,8 +30,11 @@ public:
     // `outputName` empty means "db.csv". `input` is the identity of a run's
     // only input, which the output must not be; unknown where the host
     // compares the output with its inputs itself.
+    // `fields` (may be null) hears the fields of every record kept, where the
+    // options check the records.
     ConversionPipeline(const std::string& outputName, FileSystem& files, const FileIdentity& input,
-                       const ConversionOptions& options, const Kernels& kernels);
+                       const ConversionOptions& options, const Kernels& kernels,
+                       FieldSink* fields = nullptr);
     ~ConversionPipeline();
 
     ConversionPipeline(const ConversionPipeline&) = delete;
@@ -39,6 +48,11 @@ public:
     // Writes what is held and closes the output. Returns `outcome`, the run's
     // so far, unless the writing failed.
     ConversionOutcome Finish(const ConversionOutcome& outcome);
+
+    // With ConversionOptions::checkFields: the number of fields of every
+    // record kept, and the first input's header fields as written.
+    std::size_t Fields() const { return m_records ? m_records->Fields() : 0; }
+    const std::vector<std::string>& Header() const;
 
     // The output file opened, or tried: the name given, or "db.csv" for an
     // empty one; empty while nothing was written.
@@ -58,5 +72,11 @@ private:
     CodePage m_utf8;
     std::unique_ptr<RecordWriter> m_writer;
     HeaderCheck m_headers;
+    std::optional<EmptyFieldNulls> m_emptyNulls;
+    std::optional<RecordCheck> m_records;
+    std::unique_ptr<RejectsFile> m_rejects;
+    KeptBytes m_headerBytes;    // the first input's header as read, for the rejects file
+    bool m_headerKept = false;  // it was looked for
+    FileSystem& m_files;
     bool m_finished = false;  // the writer was finished after a failed read
 };

@@ -2,10 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "CodePageTables.h"
+#include "ColumnTypes.h"
 #include "ConversionPipeline.h"
 #include "Kernels.h"
+#include "RecordWriter.h"
+#include "SchemaScript.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -18,14 +24,18 @@ struct CheckedInput {
 };
 
 // The files as the run's pipeline sees them: the inputs from the system (a
-// pipe as it was kept from the check), and for output the one file opened at
-// the first write and closed only at the end, where its closing is reported.
-// That first open compares the output with every input, so that an input later
-// in the list is not overwritten by one before it.
+// pipe as it was kept from the check), and for the output the one file opened
+// at the first write and closed only at the end, where its closing is
+// reported; other files (records set aside, records held back) go to the
+// system. Every file opened for writing is compared with every input, so that
+// an input later in the list is not overwritten by one before it. With
+// `replace` the output is written to a new file beside it, put in its place
+// by Commit.
 class SharedOutput final : public FileSystem {
 public:
-    SharedOutput(FileSystem& files, const std::vector<CheckedInput>& inputs)
-        : m_files(files), m_inputs(inputs) {}
+    SharedOutput(FileSystem& files, const std::vector<CheckedInput>& inputs, std::string output,
+                 bool replace)
+        : m_files(files), m_inputs(inputs), m_output(std::move(output)), m_replace(replace) {}
 
     // The next input's conversion opens `input`.
     void Next(CheckedInput& input) { m_next = &input; }
@@ -38,20 +48,24 @@ public:
 
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override {
+        if (path != m_output) return Checked(m_files.OpenForAppending(path, reason), path, reason);
         if (!m_file) {
-            std::unique_ptr<OutputFile> file = m_files.OpenForAppending(path, reason);
-            if (!file) return nullptr;
-            for (const CheckedInput& input : m_inputs) {
-                if (file->Identity().SameFileAs(input.identity)) {
-                    m_clash = &input;
-                    reason = "it is an input";
-                    return nullptr;
-                }
-            }
-            m_file = std::move(file);
+            std::unique_ptr<OutputFile> file = m_replace
+                                                   ? m_files.CreateNear(path, m_partPath, reason)
+                                                   : m_files.OpenForAppending(path, reason);
+            m_file = Checked(std::move(file), path, reason);
+            if (!m_file) return nullptr;
         }
         return std::make_unique<Borrowed>(*this);
     }
+    std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+                                           std::string& reason) override {
+        return m_files.CreateNear(near, path, reason);
+    }
+    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
+        return m_files.Replace(from, to, reason);
+    }
+    void Remove(const std::string& path) override { m_files.Remove(path); }
 
     // Closes the shared file, if it was opened.
     bool Close(std::string& reason) {
@@ -60,8 +74,28 @@ public:
         m_file.reset();
         return closed;
     }
+    // With `replace`: puts what was written in the output's place (an empty
+    // file where nothing was), or after a failure removes it.
+    bool Commit(bool succeeded, std::string& reason) {
+        if (!m_replace) return true;
+        if (!succeeded) {
+            if (!m_partPath.empty()) m_files.Remove(m_partPath);
+            return true;
+        }
+        if (m_partPath.empty()) {
+            std::unique_ptr<OutputFile> empty = m_files.CreateNear(m_output, m_partPath, reason);
+            if (!empty || !empty->Close(reason)) {
+                if (!m_partPath.empty()) m_files.Remove(m_partPath);
+                return false;
+            }
+        }
+        if (m_files.Replace(m_partPath, m_output, reason)) return true;
+        m_files.Remove(m_partPath);
+        return false;
+    }
 
     const CheckedInput* Clash() const { return m_clash; }
+    const std::string& ClashPath() const { return m_clashPath; }
     bool WroteAny() const { return m_wroteAny; }
 
 private:
@@ -81,11 +115,29 @@ private:
         SharedOutput& m_owner;
     };
 
+    std::unique_ptr<OutputFile> Checked(std::unique_ptr<OutputFile> file, const std::string& path,
+                                        std::string& reason) {
+        if (!file) return nullptr;
+        for (const CheckedInput& input : m_inputs) {
+            if (file->Identity().SameFileAs(input.identity)) {
+                m_clash = &input;
+                m_clashPath = path;
+                reason = "it is an input";
+                return nullptr;
+            }
+        }
+        return file;
+    }
+
     FileSystem& m_files;
     const std::vector<CheckedInput>& m_inputs;
+    std::string m_output;
+    bool m_replace;
+    std::string m_partPath;  // with `replace`: the new file beside the output
     CheckedInput* m_next = nullptr;
     std::unique_ptr<OutputFile> m_file;
     const CheckedInput* m_clash = nullptr;
+    std::string m_clashPath;
     bool m_wroteAny = false;
 };
 
@@ -110,6 +162,35 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Writes the script that creates the table for what the run wrote and loads
+// the output into it; a failure to write it fails the run.
+ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTypes& types,
+                              FileSystem& files, const ConversionOptions& options,
+                              ConversionOutcome outcome) {
+    const SchemaRequest& request = *options.schema;
+    TableLoad load;
+    load.syntax = request.syntax;
+    load.table = request.table;
+    if (options.dialect.header != Dialect::Header::Keep) load.header = pipeline.Header();
+    load.types = &types;
+    load.codePage = options.toUtf8 ? 65001 : options.codePage.Number();
+    load.lfOnly = options.dialect.lfOnly;
+    load.dataPath = request.dataPath;
+    // With --header-once the output's first line is the header.
+    load.headerLine = options.dialect.header == Dialect::Header::Once && pipeline.Fields() != 0;
+    std::string reason;
+    if (ReplaceWholeFile(files, request.path, SchemaScript(load), reason)) return outcome;
+    ConversionOutcome failure = CannotWriteOutput(request.path, reason);
+    failure.replaced = outcome.replaced;
+    failure.setAside = outcome.setAside;
+    failure.rejectsPath = outcome.rejectsPath;
+    return failure;
+}
+
+}  // namespace
+
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,
                                FileSystem& files, const ConversionOptions& options) {
     ConversionProgress* const progress = options.progress;
@@ -131,14 +212,29 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         if (identity.known) input.reset();
         inputs.push_back({path, identity, std::move(input)});
     }
+    const std::string outputName = outputPath.empty() ? kDefaultOutputName : outputPath;
+    if (options.replace) {
+        // Put in its place, an output that is an input would take the input with it.
+        std::string ignored;
+        const std::unique_ptr<InputFile> existing = files.OpenForReading(outputName, ignored);
+        for (const CheckedInput& input : inputs) {
+            if (existing && existing->Identity().SameFileAs(input.identity)) {
+                return OutputIsInput(outputName, input.path);
+            }
+        }
+    }
 
-    SharedOutput output(files, inputs);
+    SharedOutput output(files, inputs, outputName, options.replace);
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
+    std::optional<ColumnTypes> types;
+    if (options.schema) types.emplace(options.schema->syntax);
     // One pipeline for all: the inputs' records go through one writer, in order.
-    ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels);
+    ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels,
+                                types ? &*types : nullptr);
     std::string quotedFieldsIn;
     std::vector<Replacements> replaced;
+    std::vector<SetAside> setAside;
     ConversionOutcome outcome = Completed();
     for (CheckedInput& input : inputs) {
         output.Next(input);
@@ -151,27 +247,38 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         outcome = pipeline.Convert(input.path, *file, total.get());
         if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
         replaced.insert(replaced.end(), outcome.replaced.begin(), outcome.replaced.end());
+        if (outcome.kind != ConversionProblem::Misfit) {
+            setAside.insert(setAside.end(), outcome.setAside.begin(), outcome.setAside.end());
+        }
         if (!outcome.completed) break;
         if (total) total->NextInput();
     }
     outcome = pipeline.Finish(outcome);
     outcome.replaced = replaced;
+    if (outcome.kind != ConversionProblem::Misfit) outcome.setAside = setAside;
     // The host learns the name used for an empty one ("db.csv") once it was needed.
     if (!pipeline.OpenedPath().empty()) outputPath = pipeline.OpenedPath();
     std::string reason;
     const bool closed = output.Close(reason);
-    if (output.Clash()) return OutputIsInput(outputPath, output.Clash()->path);
+    if (output.Clash()) {
+        output.Commit(false, reason);
+        return OutputIsInput(output.ClashPath(), output.Clash()->path);
+    }
     if (!outcome.completed) {
+        output.Commit(false, reason);
         if (outcome.kind == ConversionProblem::CannotReadInput) {
             outcome.recordsWritten = output.WroteAny();
         }
         return outcome;
     }
-    if (!closed) {
-        outcome = CannotWriteOutput(outputPath, reason);
-        outcome.replaced = replaced;
-        return outcome;
+    if (!closed || !output.Commit(true, reason)) {
+        output.Commit(false, reason);
+        ConversionOutcome failure = CannotWriteOutput(outputName, reason);
+        failure.replaced = replaced;
+        failure.setAside = outcome.setAside;
+        return failure;
     }
     outcome.quotedFieldsIn = quotedFieldsIn;
+    if (options.schema) return WriteSchema(pipeline, *types, files, options, outcome);
     return outcome;
 }

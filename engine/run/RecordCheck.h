@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Dialect.h"
+#include "FieldSink.h"
+
+// A record that does not fit the table: the first record's number of fields
+// (the header's), or with `refuseNul` no NUL byte.
+struct MisfitRecord {
+    std::uint64_t ordinal = 0;  // among the record ends of the bytes scanned, from 0
+    std::size_t fields = 0;
+    bool nul = false;
+};
+
+// What one scan found.
+struct RecordVerdict {
+    std::uint64_t recordEnds = 0;       // records that ended in the bytes scanned
+    std::vector<MisfitRecord> misfits;  // taken out of them, in order
+    bool dropUnfinished = false;        // the first misfit began before the bytes scanned
+    bool stop = false;                  // without a place to set them aside: the run stops
+};
+
+// Checks each converted record as it is made: counts its fields (every TAB
+// ends one, every LF a record), takes the records that do not fit out of the
+// output, and tells `sink` the fields of the others. The first record of the
+// run sets the number of fields; with a header rule it is the first input's
+// header, whose fields are kept as the column names, and the other inputs'
+// headers are left to the header check.
+class RecordCheck {
+public:
+    // `setAside`: misfits are taken out and the run goes on; otherwise the
+    // first misfit stops it, and nothing from it on is written.
+    RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink);
+
+    void NextInput();
+    // Scans the `size` converted bytes at `out`, which follow the `heldSize`
+    // bytes at `held`: the part of the unfinished record that the writer
+    // holds in memory (`spilled` when its start is not). Takes the misfits out
+    // of `out`, shrinking `size`.
+    RecordVerdict Scan(char* out, std::size_t& size, const char* held, std::size_t heldSize,
+                       bool spilled);
+
+    // The number of fields every record must have; 0 before the first record.
+    std::size_t Fields() const { return m_fields; }
+    // The first input's header fields, as written; empty without a header rule.
+    const std::vector<std::string>& Header() const { return m_header; }
+    // The records of the current input that ended so far, its header included.
+    std::uint64_t RecordsOfInput() const { return m_recordsOfInput; }
+
+private:
+    // Tells the sink the fields of the kept record that ends at `end`, whose
+    // bytes in memory start at `start`.
+    void KeepFields(const char* start, const char* end, bool spilled);
+    void KeepHeader(const char* start, const char* end);
+
+    Dialect::Header m_rule;
+    bool m_refuseNul;
+    bool m_setAside;
+    FieldSink* m_sink;
+    std::size_t m_fields = 0;
+    std::vector<std::string> m_header;
+    std::uint64_t m_recordsOfInput = 0;
+    // The unfinished record: TABs and NUL bytes seen in it so far.
+    std::size_t m_tabs = 0;
+    bool m_nul = false;
+};

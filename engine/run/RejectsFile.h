@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+#include "RawSink.h"
+
+// The file that records set aside go to, as the input had them, so that it is
+// a CSV file to mend and convert again. Opened for appending (created when
+// missing, never truncated) at the first record; a file that held nothing
+// before begins with the input's byte-order mark and header, where it has them.
+class RejectsFile final : public RawSink {
+public:
+    // `heldBytes`: the file held bytes before the run.
+    RejectsFile(std::string path, FileSystem& files, bool heldBytes);
+    ~RejectsFile();
+
+    // What a new file begins with: the byte-order mark of the input whose
+    // record comes first, and the first input's header (as it is by then).
+    void SetStart(std::string mark, const std::string* header);
+
+    bool Write(const char* data, std::size_t size) override;
+    // Writes what is held and closes the file.
+    bool Close();
+
+    const std::string& Path() const { return m_path; }
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    bool Flush();
+
+    std::string m_path;
+    FileSystem& m_files;
+    bool m_started;
+    std::string m_mark;
+    const std::string* m_header = nullptr;
+    std::unique_ptr<OutputFile> m_file;
+    std::string m_buffer;
+    std::string m_reason;
+    bool m_failed = false;
+};

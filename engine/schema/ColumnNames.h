@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "SqlSyntax.h"
+
+// The `columns` column names of a table, each already a quoted identifier of
+// `syntax` (PostgreSQL "..."; MariaDB `...`), in the bytes of code page
+// `codePage` (65001: UTF-8), as the script that creates the table spells them.
+// `header` holds the header record's fields as written (escapes included), or
+// nothing. A name that cannot be used as it is gets one that can: column_N
+// for a missing or empty one or one that is not text in the code page, the
+// name cut to the database's limit at a character boundary, name_2, name_3,
+// ... for one the database would take for an earlier one.
+std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std::size_t columns,
+                                     SqlSyntax syntax, unsigned codePage);
+
+// `name` (bytes in code page `codePage`) as a quoted identifier of `syntax`.
+std::string QuotedIdentifier(const std::string& name, SqlSyntax syntax, unsigned codePage);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FieldClassifier.h"
+#include "FieldSink.h"
+#include "SqlSyntax.h"
+
+// Decides each column's SQL type from every written field of it: a type only
+// where the database gives back every value of the column byte for byte,
+// text otherwise.
+class ColumnTypes final : public FieldSink {
+public:
+    explicit ColumnTypes(SqlSyntax syntax);
+
+    void Field(std::size_t column, const char* data, std::size_t size) override {
+        Add(column, data, size);
+    }
+    void LongField(std::size_t column) override;
+
+    // One written field of column `column` (0-based) of an accepted record.
+    // Columns grow as needed.
+    void Add(std::size_t column, const char* field, std::size_t size);
+    std::size_t Columns() const { return m_columns.size(); }
+    // The column's SQL type in this syntax: "integer", "VARCHAR(12)", ... A
+    // column past Columns() has seen no value: text.
+    std::string TypeName(std::size_t column) const;
+
+private:
+    void Add(std::size_t column, const FieldClass& value, std::size_t size);
+
+    // What every non-NULL value of a column so far allows.
+    struct Column {
+        std::uint64_t values = 0;  // not NULL
+        bool integer = true;
+        bool numeric = true;  // integers and decimals
+        bool decimal = true;
+        bool date = true;
+        bool timestamp = true;
+        bool boolean = true;
+        bool beforeYear1000 = false;
+        bool fractionEndsInZero = false;
+        bool sameScale = true;    // decimals, or timestamps' fraction digits
+        unsigned char width = 0;  // the widest IntegerWidth
+        std::size_t digits = 0;   // the most digits before a point
+        std::size_t scale = 0;    // the first value's scale
+        std::size_t largestScale = 0;
+        std::size_t longest = 0;  // the longest value as written: bytes >= characters
+    };
+
+    std::string PostgresType(const Column& column) const;
+    // The column's type where it is not text; empty for text.
+    std::string MysqlExactType(const Column& column) const;
+    // The text types of every column, within MariaDB's and InnoDB's row sizes.
+    std::vector<std::string> MysqlTextTypes() const;
+
+    SqlSyntax m_syntax;
+    std::vector<Column> m_columns;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+// What one written field (bytes as written, escapes included) could be stored
+// as, such that the database gives back the same bytes. Only the forms each
+// database prints back as they stand count; anything else is text.
+enum class FieldKind : unsigned char {
+    Null,       // \N
+    Integer,    // -?(0|[1-9][0-9]*), not -0
+    Decimal,    // -?(0|[1-9][0-9]*)\.[0-9]+, not a negative zero
+    Date,       // YYYY-MM-DD, a real day of the years 0001-9999
+    Timestamp,  // YYYY-MM-DD HH:MM:SS with 0 to 6 fraction digits
+    Boolean,    // t or f
+    Text,
+};
+
+// Which integer types hold an Integer.
+enum class IntegerWidth : unsigned char { Int32, Int64, Wider };
+
+struct FieldClass {
+    FieldKind kind = FieldKind::Text;
+    IntegerWidth width = IntegerWidth::Wider;  // Integer
+    bool beforeYear1000 = false;               // Date, Timestamp
+    bool fractionEndsInZero = false;           // Timestamp
+    std::size_t digits = 0;                    // Integer, Decimal: before the point
+    std::size_t scale = 0;  // Decimal: after the point; Timestamp: fraction digits
+};
+
+// Called for every field of the output: no allocation, no locale.
+FieldClass ClassifyField(const char* field, std::size_t size);

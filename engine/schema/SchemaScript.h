@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ColumnTypes.h"
+#include "SqlSyntax.h"
+
+// What the script creates and loads.
+struct TableLoad {
+    SqlSyntax syntax = SqlSyntax::PostgreSql;
+    std::string table;                // the table's name as given (bytes), quoted by the writer
+    std::vector<std::string> header;  // the header's written fields; empty: column_1...
+    const ColumnTypes* types = nullptr;
+    unsigned codePage = 65001;  // Windows code page of what was written (65001: UTF-8)
+    bool lfOnly = false;        // records end with LF alone (else CR LF)
+    std::string dataPath;       // OUTPUT's absolute path
+    bool headerLine = false;    // OUTPUT's first line is the header, which the load skips
+};
+
+// Why no script can load `load` as it stands (a sentence without a capital or
+// full stop, naming what is wrong), or null when it can.
+const char* ScriptProblem(const TableLoad& load);
+
+// A script that creates the table and loads OUTPUT into it, never replacing a
+// table that exists. PostgreSQL: for `psql -f FILE`, stopping at the first
+// error; the table is made and loaded in one transaction, so a load that fails
+// leaves no table. MariaDB and MySQL: for `mariadb --local-infile=1 DATABASE <
+// FILE`. Only for a load without a ScriptProblem.
+std::string SchemaScript(const TableLoad& load);
+std::string PostgresScript(const TableLoad& load);
+std::string MysqlScript(const TableLoad& load);
+
+// The names a load gives the written text's encoding, or nullptr where the database has none.
+const char* PostgresEncoding(unsigned codePage);  // e.g. 65001 "UTF8", 932 "SJIS", 1252 "WIN1252"
+const char* MariadbCharacterSet(
+    unsigned codePage);  // e.g. 65001 "utf8mb4", 932 "cp932", 1252 "latin1"
