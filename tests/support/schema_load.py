@@ -307,7 +307,8 @@ def is_null(cell, options):
 def expected_run(case, dialect):
     """What the run must do: OUTPUT's records (str, None for NULL), the header's names (None
     without a header option), the set-aside records' bytes, and for each input that had any
-    (its number, how many, the first one's line, its fields, the first record's fields)."""
+    (its number, the numbers its line on standard error must hold: how many, the first one's
+    line and, when its fields were the reason, their number and the first record's)."""
     options = case["options"]
     encoding = case.get("encoding", "utf-8")
     written, aside, reports, header = [], b"", [], None
@@ -318,14 +319,17 @@ def expected_run(case, dialect):
         line, kept, set_aside = 1, [], []
         for rec in records:
             data = raw_bytes(rec, encoding)
-            if len(rec[0]) != reference or (dialect == POSTGRESQL and b"\0" in data):
-                set_aside.append((line, len(rec[0])))
+            if len(rec[0]) != reference:
+                set_aside.append({line, len(rec[0]), reference})
+                aside += data
+            elif dialect == POSTGRESQL and b"\0" in data:
+                set_aside.append({line})  # the reason is the NUL, not the fields
                 aside += data
             else:
                 kept.append(rec)
             line += data.count(b"\n")
         if set_aside:
-            reports.append((number, len(set_aside), set_aside[0][0], set_aside[0][1], reference))
+            reports.append((number, {len(set_aside)} | set_aside[0]))
         values = [[None if is_null(cell, options) else value
                    for cell, value in zip(rec[0], csv_fields(rec, encoding))] for rec in kept]
         if "--skip-header" in options or "--header-once" in options:
@@ -412,11 +416,11 @@ def numbers_in(line, paths):
     return {int(number) for number in re.findall(r"\d+", line)}
 
 
-def rejects_fault(stderr, paths, reports):
+def rejects_fault(stderr, paths, files, reports):
     """What is wrong with the lines about set-aside records, or None: one line for each input
-    that had any, holding how many, the first one's line, its fields and the header's."""
+    that had any, holding the numbers it must (files: the other paths a line may name)."""
     lines = stderr.splitlines()
-    reported = {number: report for number, *report in reports}
+    reported = dict(reports)
     for number, path in enumerate(paths):
         about = [line for line in lines if path in line]
         if number not in reported:
@@ -425,11 +429,10 @@ def rejects_fault(stderr, paths, reports):
             continue
         if len(about) != 1:
             return f"{len(about)} lines about {path}, not one: {stderr!r}"
-        count, line, fields, header = reported[number]
-        missing = {count, line, fields, header} - numbers_in(about[0], paths)
+        missing = reported[number] - numbers_in(about[0], paths + files)
         if missing:
-            return (f"the line about {path} should hold {count} records, line {line}, "
-                    f"{fields} fields, the header's {header}: {about[0]!r}")
+            return (f"the line about {path} should hold the numbers {sorted(reported[number])} "
+                    f"(how many, the first one's line, its fields, the header's): {about[0]!r}")
     return None
 
 
@@ -492,7 +495,7 @@ def run_case(database, kestrova, folder, number, case):
     if converted.returncode != status:
         return f"kestrova exited with {converted.returncode}, not {status}: {stderr.strip()!r}"
     if case.get("rejects"):
-        fault = rejects_fault(stderr, paths, reports)
+        fault = rejects_fault(stderr, paths, [rejects, output], reports)
         if fault:
             return fault
         head = b""
@@ -503,6 +506,10 @@ def run_case(database, kestrova, folder, number, case):
             got = file.read()
         if got != want:
             return f"the rejects file holds {got!r}, not the input's bytes {want!r}"
+    if not os.path.exists(output):
+        status, printed = database.run_script(schema)
+        return (f"kestrova wrote no OUTPUT, which the script loads (its exit status "
+                f"{status}: {printed.strip()[-300:]!r})")
     with open(output, "rb") as file:
         output_records = database.read(file.read(), line_end, double_byte)
     want = [[None if value is None else value.encode(output_encoding, "surrogateescape")
@@ -552,17 +559,18 @@ def names_fault(got, header, dialect):
     if len(got) != len(header):
         return f"{len(got)} columns {got!r} for a header of {len(header)}"
     key = same_name_key(dialect)
+    faults = []
     if len({key(name) for name in got}) != len(got):
-        return f"names that are not unique: {got!r}"
+        faults.append(f"names that are not unique: {got!r}")
     for name, original, (exact, prefix) in zip(got, header, expected_names(header, dialect)):
         if exact is not None and name != exact:
-            return f"the column {original!r} is named {name!r}, not {exact!r}"
-        if not name or not fits(name, dialect) or (dialect == MARIADB and name.endswith(" ")):
-            return (f"the column {original!r} is named {name!r}: empty, longer than "
-                    f"{name_limit(dialect)} or ending in a space")
-        if prefix is not None and not name.startswith(prefix):
-            return f"the column {original!r} is named {name!r}, which lost {prefix!r}"
-    return None
+            faults.append(f"the column {original!r} is named {name!r}, not {exact!r}")
+        elif not name or not fits(name, dialect) or (dialect == MARIADB and name.endswith(" ")):
+            faults.append(f"the column {original!r} is named {name!r}: empty, longer than "
+                          f"{name_limit(dialect)} or ending in a space")
+        elif prefix is not None and not name.startswith(prefix):
+            faults.append(f"the column {original!r} is named {name!r}, which lost {prefix!r}")
+    return "; ".join(faults) or None
 
 
 def difference(what, got, other, want):
