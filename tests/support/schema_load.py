@@ -101,12 +101,17 @@ TYPE_COLUMNS = [
     ["Zürich", "表", "😀"],
 ]
 
-# A header of names each rule must mend or keep. b"a\xffb" is no UTF-8.
+# A header of names each rule must mend or keep. b"a\xffb" is no UTF-8; MariaDB's names hold
+# no character beyond U+FFFF.
 NAME_HEADER = ["", "column_1", "id", "id", "Id", "select", '"a""b"', "a`b", "first name",
-               "Zürich", "n" * 70, "ü" * 70, "n" * 63 + "x" * 7, "表" * 22, "name ", b"a\xffb"]
+               "Zürich", "n" * 70, "ü" * 70, "n" * 63 + "x" * 7, "表" * 22, "name ", b"a\xffb",
+               "a😀"]
 
-SHIFT_JIS_HEADER = ["名前", "表示", "数"]
-SHIFT_JIS_ROWS = [record("ソフト", '"能\\力"', "1"), record("予", '"表,示"', "2")]
+# PostgreSQL cuts names at 63 bytes of UTF-8, its encoding, whatever the client's: the two
+# long ones are 60 and 56 bytes of Shift_JIS, 90 and 84 of UTF-8, alike in the first 63.
+SHIFT_JIS_HEADER = ["名前", "表示", "数", "表" * 30, "表" * 21 + "示" * 7]
+SHIFT_JIS_ROWS = [record("ソフト", '"能\\力"', "1", "x", "y"),
+                  record("予", '"表,示"', "2", "z", "w")]
 
 
 def ragged_inputs():
@@ -136,7 +141,10 @@ CASES = [
          options=["--nulls=empty", "--lf"]),
     # The table's name is OUTPUT's without folder and extension.
     dict(name="names", output="Names 2024.tab", table=None, options=["--skip-header", "--lf"],
-         records=[record(*NAME_HEADER), record(*map(str, range(1, 17)))]),
+         records=[record(*NAME_HEADER), record(*map(str, range(1, len(NAME_HEADER) + 1)))]),
+    # Text of any length, in columns whose lengths together pass a row's 65535 bytes.
+    dict(name="long text", records=[record("a" * 6000, "b" * 6000, "c" * 6000, "é" * 40000),
+                                    record("x", "y", "z", "é")], options=["--lf"]),
     dict(name="a header alone", records=[record("a", "b")], options=["--header-once", "--lf"]),
     dict(name="an empty input", records=[], options=[]),
     dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True),
@@ -264,6 +272,9 @@ def expected_names(header, dialect):
     result = []
     for name in header:
         if name == "" or any("\udc80" <= char <= "\udcff" for char in name):  # or no text
+            result.append((None, None))
+            continue
+        if dialect == MARIADB and max(name) > "\uffff":
             result.append((None, None))
             continue
         if dialect == MARIADB and name.endswith(" "):
