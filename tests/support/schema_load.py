@@ -142,6 +142,13 @@ CASES = [
     # The table's name is OUTPUT's without folder and extension.
     dict(name="names", output="Names 2024.tab", table=None, options=["--skip-header", "--lf"],
          records=[record(*NAME_HEADER), record(*map(str, range(1, len(NAME_HEADER) + 1)))]),
+    # Types from every value: the second input's last records, after 50 000 others, make
+    # one column text, one bigint, one a wider DECIMAL and one a longer text.
+    dict(name="late values, --header-once over two inputs", options=["--header-once"],
+         inputs=[[record("n", "text", "price", "count")]
+                 + [record(str(k), "x", "1.50", str(k)) for k in range(50000)],
+                 [record("n", "text", "price", "count"), record("1", "x" * 300, "123456.75", "1"),
+                  record("007", "y", "0.25", "2147483648")]]),
     # Text of any length, in columns whose lengths together pass a row's 65535 bytes.
     dict(name="long text", records=[record("a" * 6000, "b" * 6000, "c" * 6000, "é" * 40000),
                                     record("x", "y", "z", "é")], options=["--lf"]),
