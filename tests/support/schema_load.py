@@ -18,6 +18,7 @@ A database test hands run_cases() an object that knows its server:
   read(data, line_end, double_byte)   the records of that format as the load reads them
 """
 
+import codecs
 import csv
 import datetime
 import io
@@ -79,6 +80,8 @@ TYPE_COLUMNS = [
     ["2024-01-01 10:00:00", "1999-12-31 23:59:59"],
     ["2024-01-01 10:00:00", "2024-01-01T10:00:00"],
     ["2024-01-01 10:00:00", "2024-01-01 24:00:00"],
+    ["2024-01-01 10:00:00", "2016-12-31 23:59:60"],
+    ["2024-01-01 10:00:00", "2024-01-01 10:00"],
     ["2024-01-01 10:00:00", "2023-02-29 10:00:00"],
     ["2024-01-01", "2024-01-01 10:00:00"],
     ["2024-01-01 10:00:00.50"],
@@ -144,7 +147,7 @@ CASES = [
          records=[record(*NAME_HEADER), record(*map(str, range(1, len(NAME_HEADER) + 1)))]),
     # Types from every value: the second input's last records, after 50 000 others, make
     # one column text, one bigint, one a wider DECIMAL and one a longer text.
-    dict(name="late values, --header-once over two inputs", options=["--header-once"],
+    dict(name="late values, --header-once over two inputs", options=["--header-once"], bom=True,
          inputs=[[record("n", "text", "price", "count")]
                  + [record(str(k), "x", "1.50", str(k)) for k in range(50000)],
                  [record("n", "text", "price", "count"), record("1", "x" * 300, "123456.75", "1"),
@@ -172,6 +175,9 @@ CASES = [
          records=[record("Größe", "Preis €", "n"), record("Café", '"1,50 €"', "3"),
                   record("naïve", "“x”", "4")], options=["--to-utf8", "--skip-header", "--lf"],
          existing={"output": b""}),
+    dict(name="UTF-16LE --to-utf8", encoding="utf-16-le", code_page="1252", bom=True,
+         records=[record("名前", "Größe", '"a,b"'), record("表", "1", '"x\ny"'),
+                  record("😀", "2", "z")], options=["--to-utf8", "--skip-header"]),
     dict(name="932 kept as Shift_JIS", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS, options=["--skip-header", "--lf"]),
     # The script stops at the load's error and leaves no table behind (PostgreSQL, whose
@@ -296,12 +302,18 @@ def expected_names(header, dialect):
     return result
 
 
+# A byte-order mark is dropped, in names as in records.
+BOMS = {"utf-8": codecs.BOM_UTF8, "utf-16-le": codecs.BOM_UTF16_LE}
+
+
 def cell_bytes(cell, encoding):
     return cell if isinstance(cell, bytes) else cell.encode(encoding)
 
 
 def raw_bytes(rec, encoding):
     cells, end = rec
+    if all(isinstance(cell, str) for cell in cells):
+        return (",".join(cells) + end.decode()).encode(encoding)
     return b",".join(cell_bytes(cell, encoding) for cell in cells) + end
 
 
@@ -337,15 +349,16 @@ def expected_run(case, dialect):
         line, kept, set_aside = 1, [], []
         for rec in records:
             data = raw_bytes(rec, encoding)
+            text = data.decode(encoding, "surrogateescape")
             if len(rec[0]) != reference:
                 set_aside.append({line, len(rec[0]), reference})
                 aside += data
-            elif dialect == POSTGRESQL and b"\0" in data:
+            elif dialect == POSTGRESQL and "\0" in text:
                 set_aside.append({line})  # the reason is the NUL, not the fields
                 aside += data
             else:
                 kept.append(rec)
-            line += data.count(b"\n")
+            line += text.count("\n")
         if set_aside:
             reports.append((number, {len(set_aside)} | set_aside[0]))
         values = [[None if is_null(cell, options) else value
@@ -468,7 +481,8 @@ def run_case(database, kestrova, folder, number, case):
     for input_number, records in enumerate(case["inputs"]):
         paths.append(os.path.join(place, f"input-{input_number}.csv"))
         with open(paths[-1], "wb") as file:
-            file.write(b"".join(raw_bytes(rec, encoding) for rec in records))
+            file.write((BOMS[encoding] if case.get("bom") else b"")
+                       + b"".join(raw_bytes(rec, encoding) for rec in records))
     output = os.path.join(place, case.get("output", "out.tab"))
     schema = os.path.join(place, "load.sql")
     rejects = os.path.join(place, "rejects.csv")
