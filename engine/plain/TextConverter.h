@@ -34,6 +34,8 @@ public:
     // the byte after it tells whether it ends the line.
     bool InRecord() const { return m_state.inRecord; }
     bool Holding() const { return m_state.pendingCr; }
+    // A line end here is whole: the LF of CR LF ended the record.
+    bool AfterCr() const { return false; }
 
 private:
     const CodePage& m_codePage;

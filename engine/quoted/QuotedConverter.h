@@ -52,6 +52,8 @@ public:
     // so far (LF, CR LF, a lone CR); bytes held until what follows them tells
     // what they are (a mark's start, 0x1A, a CR after a lead byte).
     bool InRecord() const { return m_state.inRecord; }
+    // The last byte was a CR: an LF now is the rest of its line end.
+    bool AfterCr() const { return m_state.afterCr; }
     std::uint64_t LineEnds() const { return m_state.lineEnds; }
     bool Holding() const { return (!m_markChecked && m_markMatched != 0) || !m_state.Settled(); }
 

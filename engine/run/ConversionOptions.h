@@ -46,11 +46,11 @@ struct ConversionOptions {
     // as the input has them, go to `rejectsPath`; without one the run stops
     // at it.
     bool checkFields = false;
-    std::string rejectsPath;
+    std::string rejectsPath = {};
     bool rejectsHeldBytes = false;  // the rejects file held bytes before the run
     // A record with a NUL byte does not fit either (PostgreSQL stores none).
     bool refuseNul = false;
-    std::optional<SchemaRequest> schema;
+    std::optional<SchemaRequest> schema = {};
     // The output is replaced rather than appended to: written beside it and put
     // in its place once the run succeeded, so a failed run leaves it as it was.
     bool replace = false;

@@ -107,7 +107,9 @@ public:
                     return WideUnicodeInput(m_inputPath, encoding);
                 }
             }
-            if (first && m_raw) KeepMark(piece, got);
+            if (m_raw && m_start.size() < kMarkSize) {
+                m_start.append(piece, std::min(got, kMarkSize - m_start.size()));
+            }
             first = false;
             bytesRead += got;
             if (m_progress) m_progress->BytesRead(bytesRead);
@@ -144,7 +146,10 @@ private:
 
     // Converts the `size` bytes of input at `raw` and passes them on.
     bool Step(const char* raw, std::size_t size) {
-        if (m_raw) m_raw->BeforeStep(m_converter, m_decoder);
+        if (m_raw) {
+            m_raw->ContinueLineEnd(raw, size);
+            m_raw->BeforeStep(m_converter, m_decoder);
+        }
         const char* text = raw;
         std::size_t length = size;
         if (m_decoder) {
@@ -221,6 +226,7 @@ private:
             targets.push_back({misfit.ordinal, rejects});
         }
         if (targets.empty()) return true;
+        if (!m_markKept) KeepMark();
         bool sinkFailed = false;
         if (!m_raw->Locate(raw, rawSize, final, targets, m_rawReason, sinkFailed)) {
             m_rejectsFailed = sinkFailed;
@@ -249,17 +255,18 @@ private:
 
     // The input's byte-order mark begins a new rejects file, and tells how a
     // record there that the input did not end is ended.
-    void KeepMark(const char* piece, std::size_t size) {
-        const std::string_view start(piece, size < 3 ? size : 3);
+    void KeepMark() {
+        m_markKept = true;
         std::string mark;
-        if (start.starts_with("\xEF\xBB\xBF")) mark = "\xEF\xBB\xBF";
-        if (m_decoder && start.starts_with("\xFF\xFE")) {
+        if (m_start.starts_with("\xEF\xBB\xBF")) mark = "\xEF\xBB\xBF";
+        // Only a decoded input can be UTF-16: the others are refused or read as bytes.
+        if (m_decoder && m_start.starts_with("\xFF\xFE")) {
             mark = "\xFF\xFE";
-            m_raw->SetLineEnd(std::string("\r\0\n\0", 4));
+            m_raw->SetLineEnds(std::string("\r\0\n\0", 4), std::string("\n\0", 2));
         }
-        if (m_decoder && start.starts_with("\xFE\xFF")) {
+        if (m_decoder && m_start.starts_with("\xFE\xFF")) {
             mark = "\xFE\xFF";
-            m_raw->SetLineEnd(std::string("\0\r\0\n", 4));
+            m_raw->SetLineEnds(std::string("\0\r\0\n", 4), std::string("\0\n", 2));
         }
         if (m_pipeline.m_rejects) {
             m_pipeline.m_rejects->SetStart(std::move(mark), &m_pipeline.m_headerBytes.bytes);
@@ -302,6 +309,8 @@ private:
     std::optional<QuotedFieldNotice> m_notice;
     std::optional<RawRecords<Converter>> m_raw;
     SetAside m_setAside;
+    std::string m_start;  // the input's first bytes, for its byte-order mark
+    bool m_markKept = false;
     std::string m_rawReason;
     bool m_headerDiffers = false;
     bool m_misfit = false;

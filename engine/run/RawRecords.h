@@ -45,10 +45,28 @@ public:
         m_windowEnds = 0;
         m_memory.clear();
         DropSpill();
-        m_lineEnd = "\r\n";
+        SetLineEnds("\r\n", "\n");
+        m_lineEndSink = nullptr;
     }
-    // What a record without a line end gets: the input's own encoding of CR LF.
-    void SetLineEnd(std::string lineEnd) { m_lineEnd = std::move(lineEnd); }
+    // How the input spells a line end: what a record it did not end gets (CR
+    // LF), and the LF that may follow a record's CR in the next step.
+    void SetLineEnds(std::string crLf, std::string lf) {
+        m_lineEnd = std::move(crLf);
+        m_lineFeed = std::move(lf);
+    }
+
+    // The LF of a CR LF that ended the last record found may come only in the
+    // next step: it goes to that record's sink when it does.
+    void ContinueLineEnd(const char* raw, std::size_t size) {
+        for (std::size_t i = 0; m_lineEndSink && i < size; ++i) {
+            if (raw[i] != m_lineFeed[m_lineFeedSeen]) {
+                m_lineEndSink = nullptr;
+            } else if (++m_lineFeedSeen == m_lineFeed.size()) {
+                m_lineEndSink->Write(m_lineFeed.data(), m_lineFeed.size());
+                m_lineEndSink = nullptr;
+            }
+        }
+    }
 
     // The converter and decoder as they are before the next step.
     void BeforeStep(const Converter& converter, const std::optional<Utf8Decoder>& decoder) {
@@ -64,6 +82,7 @@ public:
                 std::string& reason, bool& sinkFailed) {
         Replay replay(*this, raw, size, final);
         sinkFailed = false;
+        m_lineEndSink = nullptr;
         for (Target& target : targets) {
             if (!replay.Find(target, m_windowEnds + target.ordinal + 1)) {
                 sinkFailed = replay.sinkFailed;
@@ -132,6 +151,7 @@ private:
             return !(m_decoder && m_decoder->Holding()) && !m_converter.Holding();
         }
         bool InRecord() const { return m_converter.InRecord(); }
+        bool AfterCr() const { return m_converter.AfterCr(); }
         std::uint64_t LineEnds() const {
             if constexpr (requires { m_converter.LineEnds(); }) return m_converter.LineEnds();
             return 0;
@@ -184,7 +204,15 @@ private:
                             return false;
                         tail.clear();
                     }
-                    if (!More()) break;
+                    if (!More()) {
+                        // A CR at the end of the bytes: its LF may come in the next step.
+                        if (target.sink && m_stages->AfterCr() && !m_final &&
+                            m_records.m_lineFeed.starts_with(tail)) {
+                            m_records.m_lineEndSink = target.sink;
+                            m_records.m_lineFeedSeen = tail.size();
+                        }
+                        break;
+                    }
                     const char byte = Peek();
                     if (!StepByte(nullptr)) return false;
                     tail.push_back(byte);
@@ -356,4 +384,7 @@ private:
     std::string m_spillPath;
     std::uint64_t m_spilled = 0;
     std::string m_lineEnd = "\r\n";
+    std::string m_lineFeed = "\n";
+    RawSink* m_lineEndSink = nullptr;  // the record whose line end may go on
+    std::size_t m_lineFeedSeen = 0;    // of m_lineFeed, bytes seen already
 };

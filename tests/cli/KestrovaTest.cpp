@@ -168,6 +168,25 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--codepage", "65000", input},
          "--codepage 65000 is UTF-7, which kestrova cannot read: save the file as UTF-8 (iconv -f "
          "UTF-7 -t UTF-8)"},
+        {{"--schema", "s.sql", input, output},
+         "--schema needs --quoted-fields (the table is made for the fields it reads)"},
+        {{"--quoted-fields", "--schema", "s.sql", input},
+         "--schema needs OUTPUT to be a file, which its script loads"},
+        {{"--quoted-fields", "--replace", input},
+         "--replace needs OUTPUT to be a file, not standard output"},
+        {{"--quoted-fields", "--sql", "mysql", input, output}, "--sql goes with --schema FILE"},
+        {{"--quoted-fields", "--table=t", input, output}, "--table goes with --schema FILE"},
+        {{"--quoted-fields", "--schema", "s.sql", "--sql", "oracle", input, output},
+         "--sql takes postgresql, mysql or mariadb, not 'oracle'"},
+        {{"--quoted-fields", "--nulls=all", input},
+         "--nulls takes no value but empty (--nulls=empty), not 'all'"},
+        {{"--rejects", "-", input}, "--rejects needs a file name"},
+        {{"--quoted-fields", "--schema", output, input, output},
+         "'" + output + "' is named twice, for --schema and another file"},
+        {{"--quoted-fields", "--schema", "s.sql", "--sql", "mariadb", "--codepage", "437", input,
+          output},
+         "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
+         "--to-utf8 to write UTF-8 (utf8mb4)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
@@ -573,6 +592,70 @@ TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
     }
 }
 #endif
+
+// From an export to a loaded table: the records that do not fit are set aside
+// and named, each input on a line of its own, and the script is written; an
+// output that holds records already is refused unless it is replaced.
+TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    const std::string second = folder / "second.csv";
+    WriteBytes(input, "id,name\r\n1,x\r\n2,\"y\r\ny\",EXTRA\r\n3,z\r\n");
+    WriteBytes(second, "id,name\n4\n");
+    const std::vector<std::string> options = {
+        "--quoted-fields", "--skip-header", "--schema", script, "--rejects", rejects};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-o", output, input, second});
+    const ProgramRun run = RunKestrova(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutCr(run.errors),
+              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                  "', the first on line 3: it has 3 fields where the header has 2\n"
+                  "kestrova: '" +
+                  second + "': 1 record set aside in '" + rejects +
+                  "', the first on line 2: it has 1 field where the header has 2\n");
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n");
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out\""), std::string::npos);
+
+    // The output holds records now: a second schema run must replace it.
+    arguments = options;
+    arguments.insert(arguments.end(), {input, output});
+    const ProgramRun refused = RunKestrova(arguments);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(WithoutCr(refused.errors).substr(0, 80),
+              ("kestrova: --schema describes the records of this run, and '" + output +
+               "' holds records already: give --replace, or a new OUTPUT\n")
+                  .substr(0, 80));
+    arguments.insert(arguments.begin(), "--replace");
+    EXPECT_EQ(RunKestrova(arguments).exitCode, 1);
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
+
+    // Without --rejects the first record that does not fit stops the run.
+    std::filesystem::remove(script);
+    const ProgramRun stopped = RunKestrova(
+        {"--quoted-fields", "--replace", "--schema", script, "--table", "t", input, output});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(
+        WithoutCr(stopped.errors),
+        "kestrova: '" + input +
+            "': the record on line 3 has 3 fields where the first "
+            "record has 2; the run stopped there and wrote no --schema script: give --rejects "
+            "FILE to set such records aside\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+}
+
+// Whoever reads standard error, a script's log too, hears that quoted fields
+// would read the input otherwise.
+TEST_F(KestrovaTest, TheQuotedFieldHintNeedsNoTerminal) {
+    WriteBytes(input, "\"Braund, Mr. Owen Harris\",22\n");
+    const ProgramRun run = RunKestrova({input, output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(WithoutCr(run.errors), "kestrova: hint: '" + input +
+                                         "' has quoted fields with commas or line breaks inside; "
+                                         "--quoted-fields keeps them whole\n");
+    EXPECT_EQ(RunKestrova({"-q", input, output}).errors, "");
+}
 
 TEST_F(KestrovaTest, HelpAndVersion) {
     std::vector<std::vector<std::string>> asksForHelp = {

@@ -12,7 +12,17 @@
 // the seam through which tests reach the failures a disk or network gives.
 class FaultyFiles final : public FileSystem {
 public:
-    enum class Call { None, Any, OpenForReading, Read, OpenForAppending, Append, Close };
+    enum class Call {
+        None,
+        Any,
+        OpenForReading,
+        Read,
+        OpenForAppending,
+        Append,
+        Close,
+        CreateNear,
+        Replace,
+    };
 
     // Fails the `count`-th call (counting from 1) of kind `call`; Call::Any counts
     // calls of every kind. A failing Append first writes half of its bytes, as a
@@ -42,6 +52,17 @@ public:
         auto file = m_system.OpenForAppending(path, reason);
         return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
     }
+
+    std::unique_ptr<OutputFile> CreateNear(const std::string& near, std::string& path,
+                                           std::string& reason) override {
+        if (Fails(Call::CreateNear, reason)) return nullptr;
+        auto file = m_system.CreateNear(near, path, reason);
+        return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
+    }
+    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
+        return !Fails(Call::Replace, reason) && m_system.Replace(from, to, reason);
+    }
+    void Remove(const std::string& path) override { m_system.Remove(path); }
 
     int OutputOpens() const { return m_outputOpens; }
     // Calls of every kind so far, failed ones included.

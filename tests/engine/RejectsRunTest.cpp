@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FaultyFiles.h"
+#include "JoinedConversion.h"
+#include "TempFolder.h"
+#include "TestDialects.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Header = Dialect::Header;
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string wide;
+    for (const char c : ascii) wide += std::string{c, '\0'};
+    return wide;
+}
+
+class RejectsRunTest : public testing::Test {
+protected:
+    ConversionOptions Options(const Dialect& dialect, unsigned codePage = 1252) {
+        ConversionOptions options;
+        options.codePage = CodePage::FromNumber(codePage);
+        options.dialect = dialect;
+        options.checkFields = true;
+        options.rejectsPath = rejects;
+        return options;
+    }
+
+    ConversionOutcome Run(const std::vector<std::string>& texts, const ConversionOptions& options) {
+        std::vector<std::string> paths;
+        for (const std::string& text : texts) {
+            paths.push_back(folder / ("in" + std::to_string(paths.size()) + ".csv"));
+            WriteBytes(paths.back(), text);
+        }
+        std::string outputPath = output;
+        return ConvertFiles(paths, outputPath, files, options);
+    }
+
+    // The files the run left in the folder besides the inputs, output, rejects and script.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("in") && name != "out.tab" && name != "rejects.csv" &&
+                name != "load.sql") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    TempFolder folder;
+    FaultyFiles files;
+    std::string output = folder / "out.tab";
+    std::string rejects = folder / "rejects.csv";
+};
+
+struct RejectCase {
+    const char* name;
+    Dialect dialect;
+    unsigned codePage;
+    bool toUtf8;
+    bool refuseNul;
+    std::string input;
+    std::string output;    // what the output holds afterwards
+    std::string rejects;   // what the rejects file holds afterwards
+    std::uint64_t count;   // records set aside
+    std::uint64_t line;    // the first one's line
+    std::size_t fields;    // and its number of fields
+    std::size_t expected;  // every record's
+};
+
+const Dialect kQuoted = dialects::Quoted();
+const Dialect kPlain = dialects::Plain();
+
+// Each record set aside goes to the rejects file exactly as it stood in the
+// input, its line end included (blank lines before and after it are no part
+// of it); a new rejects file begins with the byte-order mark and the header.
+const RejectCase kCases[] = {
+    {"header skipped, too many and too few fields", dialects::WithHeader(kQuoted, Header::Skip),
+     1252, false, false, "id,name\r\n1,x\r\n2,y,EXTRA\r\n3\r\n4,z\r\n", "1\tx\r\n4\tz\r\n",
+     "id,name\r\n2,y,EXTRA\r\n3\r\n", 2, 3, 3, 2},
+    {"line breaks in quotes, blank lines, a lone CR, no last line end", kQuoted, 1252, false, false,
+     "a,b\n\n\"x\ny\",1,2\r\n\r\nc,d\re,f,g", "a\tb\r\nc\td\r\n", "\"x\ny\",1,2\r\ne,f,g\r\n", 2, 3,
+     3, 2},
+    {"the plain rules count every line, a blank one too", kPlain, 1252, false, false,
+     "a,b\r\nc\r\n\"d,e\",f\n\ng,h", "a\tb\r\ng\th\r\n", "c\r\n\"d,e\",f\n\n", 3, 2, 1, 2},
+    {"the header written once, with the byte-order mark",
+     dialects::WithHeader(kQuoted, Header::Once), 65001, false, false, "\xEF\xBB\xBFid,v\n1,2,3\n",
+     "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 2, 3, 2},
+    {"UTF-16 read into UTF-8: the rejects stay UTF-16", dialects::WithHeader(kQuoted, Header::Skip),
+     1252, true, false, "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n4,\"5\"\r\n6"), "4\t5\r\n",
+     "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n6\r\n"), 2, 2, 3, 2},
+    {"a NUL byte, for a database that stores none", kQuoted, 1252, false, true,
+     "a,b\n1,\"x\0y\"\n2,z\n"s, "a\tb\r\n2\tz\r\n", "1,\"x\0y\"\n"s, 1, 2, 2, 2},
+    {"a comma after a lead byte is half of a character", kQuoted, 932, false, false,
+     "a,b\n\x81,x\n\x81\x81,y\n", "a\tb\r\n\x81\x81\ty\r\n", "\x81,x\n", 1, 2, 1, 2},
+};
+
+TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
+    for (const RejectCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{3}, std::size_t{1}}) {
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(c.dialect, c.codePage);
+            options.toUtf8 = c.toUtf8;
+            options.refuseNul = c.refuseNul;
+            const ConversionOutcome outcome = Run({c.input}, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output);
+            EXPECT_EQ(ReadBytes(rejects), c.rejects);
+            ASSERT_EQ(outcome.setAside.size(), 1u);
+            const SetAside& setAside = outcome.setAside[0];
+            EXPECT_EQ(setAside.count, c.count);
+            EXPECT_EQ(setAside.firstLine, c.line);
+            EXPECT_EQ(setAside.fields, c.fields);
+            EXPECT_EQ(setAside.expected, c.expected);
+            EXPECT_EQ(setAside.nul, c.refuseNul);
+        }
+    }
+}
+
+// A rejects file that holds records already gets no second header; several
+// inputs each get their own count and line, and the later inputs' headers are
+// not records of the table.
+TEST_F(RejectsRunTest, AppendsToRejectsAndCountsEachInput) {
+    WriteBytes(rejects, "earlier\n");
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Once));
+    options.rejectsHeldBytes = true;
+    const ConversionOutcome outcome = Run({"k,v\n1,2\n", "k,v\n3\n4,5\n", "k,v\n6,7,8\n"}, options);
+    ASSERT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(ReadBytes(output), "k\tv\r\n1\t2\r\n4\t5\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "earlier\n3\n6,7,8\n");
+    ASSERT_EQ(outcome.setAside.size(), 2u);
+    EXPECT_EQ(outcome.setAside[0].file, folder / "in1.csv");
+    EXPECT_EQ(outcome.setAside[0].firstLine, 2u);
+    EXPECT_EQ(outcome.setAside[1].file, folder / "in2.csv");
+    EXPECT_EQ(outcome.setAside[1].fields, 3u);
+}
+
+// Without a rejects file the first misfit stops the run: the records before it
+// are written, nothing from it on.
+TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
+    ConversionOptions options = Options(kQuoted);
+    options.rejectsPath.clear();
+    const ConversionOutcome outcome = Run({"a,b\n1,2\n\n\"3\n\",4,5\n6,7\n"}, options);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.kind, ConversionProblem::Misfit);
+    ASSERT_EQ(outcome.setAside.size(), 1u);
+    EXPECT_EQ(outcome.setAside[0].firstLine, 4u);
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+}
+
+// Records of every length, their fields quoted or not, in reads of every size:
+// a record longer than the writer's buffers is held in a file until its end
+// decides, and so are the input's bytes of one longer than the window's memory.
+TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
+    std::mt19937 random(20261213);
+    std::string input;
+    std::string expectedOutput;
+    std::string expectedRejects;
+    const auto field = [&](std::size_t size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) text += "ab,\n\"x\\\t"[random() % 9];
+        return text;
+    };
+    // Past the writer's 256 KiB, past its buffers, past the window's 4 MiB;
+    // kept, set aside, kept, set aside.
+    const std::size_t longOnes[] = {300 * 1024, 5 * 1024 * 1024 + 17, 1200 * 1024, 300 * 1024};
+    const std::size_t longFields[] = {3, 2, 3, 4};
+    for (std::size_t record = 0; record < 400; ++record) {
+        const bool isLong = record % 97 == 50;
+        std::size_t fields = record == 0 || random() % 5 != 0 ? 3 : 2 + 2 * (random() % 2);
+        if (isLong) fields = longFields[record / 97];
+        std::string raw;
+        std::string converted;
+        for (std::size_t f = 0; f < fields; ++f) {
+            const std::size_t size = isLong && f == 1 ? longOnes[record / 97] : random() % 12;
+            const std::string text = field(size);
+            if (f != 0) {
+                raw += ',';
+                converted += '\t';
+            }
+            raw += '"';
+            for (const char c : text) {
+                raw += c == '"' ? "\"\""s : std::string(1, c);
+                converted += c == '\n'   ? "\\n"s
+                             : c == '\t' ? "\\t"s
+                             : c == '\\' ? "\\\\"s
+                                         : std::string(1, c);
+            }
+            raw += '"';
+        }
+        raw += record % 3 == 0 ? "\n" : "\r\n";
+        input += raw;
+        if (fields == 3) {
+            expectedOutput += converted + "\r\n";
+        } else {
+            expectedRejects += raw;
+        }
+    }
+    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{4099}}) {
+        SCOPED_TRACE(cut);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        files.CutReadsTo(cut);
+        const ConversionOutcome outcome = Run({input}, Options(kQuoted));
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_TRUE(ReadBytes(output) == expectedOutput);
+        EXPECT_TRUE(ReadBytes(rejects) == expectedRejects);
+    }
+}
+
+// --nulls=empty: a quoted empty field is NULL too, wherever the reads cut.
+TEST_F(RejectsRunTest, EmptyQuotedFieldsAsNulls) {
+    ConversionOptions options;
+    options.codePage = CodePage::FromNumber(1252);
+    options.dialect = dialects::Nulls(kQuoted);
+    options.emptyQuotedNulls = true;
+    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+        std::filesystem::remove(output);
+        files.CutReadsTo(cut);
+        const ConversionOutcome outcome =
+            Run({"a,\"\",,\"\\N\",\\N,\"\"\n\"\"\n,\"x\"\n"}, options);
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "a\t\\N\t\\N\t\\\\N\t\\N\t\\N\r\n\\N\r\n\\N\tx\r\n");
+    }
+}
+
+// --replace: a run that succeeds puts a whole new output in place of the old
+// one (an empty one for an empty input); one that fails, or whose last step
+// fails, leaves the old one as it was and nothing beside it.
+TEST_F(RejectsRunTest, ReplaceLeavesTheOldOutputUntilTheEnd) {
+    ConversionOptions options;
+    options.codePage = CodePage::FromNumber(1252);
+    options.dialect = kQuoted;
+    options.replace = true;
+    WriteBytes(output, "old\r\n");
+    EXPECT_TRUE(Run({"a,b\n"}, options).completed);
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n");
+    EXPECT_TRUE(Run({""}, options).completed);
+    EXPECT_EQ(ReadBytes(output), "");
+
+    struct Failure {
+        FaultyFiles::Call call;
+        int count;
+    };
+    for (const Failure failure :
+         {Failure{FaultyFiles::Call::Read, 3}, Failure{FaultyFiles::Call::Append, 1},
+          Failure{FaultyFiles::Call::CreateNear, 1}, Failure{FaultyFiles::Call::Replace, 1}}) {
+        SCOPED_TRACE(static_cast<int>(failure.call));
+        WriteBytes(output, "old\r\n");
+        files.CutReadsTo(2);
+        files.FailAt(failure.call, failure.count, "No space left on device");
+        const ConversionOutcome outcome = Run({"a,b\nc,d\n"}, options);
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_NE(outcome.problem.find("No space left on device"), std::string::npos)
+            << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "old\r\n");
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
+// An output that is an input is refused before anything is replaced.
+TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
+    ConversionOptions options;
+    options.codePage = CodePage::FromNumber(1252);
+    options.dialect = kQuoted;
+    options.replace = true;
+    const std::string input = folder / "in0.csv";
+    WriteBytes(input, "a,b\n");
+    std::string outputPath = input;
+    const ConversionOutcome outcome = ConvertFiles({input}, outputPath, files, options);
+    EXPECT_EQ(outcome.kind, ConversionProblem::OutputIsInput);
+    EXPECT_EQ(ReadBytes(input), "a,b\n");
+}
+
+// The script is written once the records are, in one step: a failure to
+// write it is the run's one failure, and leaves an older script as it was.
+TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Skip));
+    options.rejectsPath.clear();
+    const std::string script = folder / "load.sql";
+    options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "people", output};
+    EXPECT_TRUE(Run({"id,name\n1,x\n"}, options).completed);
+    const std::string written = ReadBytes(script);
+    EXPECT_NE(written.find("CREATE TABLE \"people\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"id\" integer"), std::string::npos) << written;
+
+    for (const FaultyFiles::Call call :
+         {FaultyFiles::Call::CreateNear, FaultyFiles::Call::Replace}) {
+        std::filesystem::remove(output);
+        WriteBytes(script, "older script\n");
+        files.FailAt(call, 1, "Disk quota exceeded");
+        const ConversionOutcome outcome = Run({"id,name\n1,x\n"}, options);
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.file, script);
+        EXPECT_EQ(outcome.reason, "Disk quota exceeded");
+        EXPECT_EQ(ReadBytes(script), "older script\n");
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
