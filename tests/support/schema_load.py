@@ -105,10 +105,10 @@ TYPE_COLUMNS = [
 ]
 
 # A header of names each rule must mend or keep. b"a\xffb" is no UTF-8; MariaDB's names hold
-# no character beyond U+FFFF.
+# no character beyond U+FFFF, and the last one's first 64 characters end in a space.
 NAME_HEADER = ["", "column_1", "id", "id", "Id", "select", '"a""b"', "a`b", "first name",
                "Zürich", "n" * 70, "ü" * 70, "n" * 63 + "x" * 7, "表" * 22, "name ", b"a\xffb",
-               "a😀"]
+               "a😀", "m" * 63 + " tail"]
 
 # PostgreSQL cuts names at 63 bytes of UTF-8, its encoding, whatever the client's: the two
 # long ones are 60 and 56 bytes of Shift_JIS, 90 and 84 of UTF-8, alike in the first 63.
@@ -155,7 +155,9 @@ CASES = [
     # Text of any length, in columns whose lengths together pass a row's 65535 bytes.
     dict(name="long text", records=[record("a" * 6000, "b" * 6000, "c" * 6000, "é" * 40000),
                                     record("x", "y", "z", "é")], options=["--lf"]),
-    dict(name="a header alone", records=[record("a", "b")], options=["--header-once", "--lf"]),
+    # A quote and a backslash in OUTPUT's name, in the script's path and table name.
+    dict(name="a header alone", output="it's a\\ list.tab", table=None,
+         records=[record("a", "b")], options=["--header-once", "--lf"]),
     dict(name="an empty input", records=[], options=[]),
     dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True),
     # An existing rejects file is appended to, without a header; OUTPUT is replaced.
@@ -290,10 +292,10 @@ def expected_names(header, dialect):
         if dialect == MARIADB and max(name) > "\uffff":
             result.append((None, None))
             continue
+        name = cut_name(name, dialect)
         if dialect == MARIADB and name.endswith(" "):
             result.append((None, name.rstrip(" ")))
             continue
-        name = cut_name(name, dialect)
         if key(name) in taken:
             result.append((None, None))
             continue
