@@ -180,6 +180,9 @@ CASES = [
     dict(name="UTF-16LE --to-utf8", encoding="utf-16-le", code_page="1252", bom=True,
          records=[record("名前", "Größe", '"a,b"'), record("表", "1", '"x\ny"'),
                   record("😀", "2", "z")], options=["--to-utf8", "--skip-header"]),
+    dict(name="1252 kept as 1252", encoding="cp1252", code_page="1252",
+         records=[record("Größe", "Preis €", "n"), record("Café", '"1,50 €"', "3"),
+                  record("naïve", "“x”", "4")], options=["--skip-header"]),
     dict(name="932 kept as Shift_JIS", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS, options=["--skip-header", "--lf"]),
     # The script stops at the load's error and leaves no table behind (PostgreSQL, whose
