@@ -52,8 +52,8 @@ public:
     std::uint64_t RecordsOfInput() const { return m_recordsOfInput; }
 
 private:
-    // Tells the sink the fields of the kept record that ends at `end`, whose
-    // bytes in memory start at `start`.
+    // Tells the sink the fields of the kept record whose bytes in memory are
+    // [start, end), its TABs found already unless its start is `spilled`.
     void KeepFields(const char* start, const char* end, bool spilled);
     void KeepHeader(const char* start, const char* end);
 
@@ -67,4 +67,5 @@ private:
     // The unfinished record: TABs and NUL bytes seen in it so far.
     std::size_t m_tabs = 0;
     bool m_nul = false;
+    std::vector<std::uint32_t> m_fieldTabs;  // of the record at hand, from its start
 };

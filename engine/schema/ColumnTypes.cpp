@@ -58,7 +58,25 @@ std::size_t DecimalBytes(std::size_t digits) {
 ColumnTypes::ColumnTypes(SqlSyntax syntax) : m_syntax(syntax) {}
 
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
+    // Most columns of a table are text after their first values: nothing but
+    // their length is read again, which keeps the whole run near the speed of
+    // the conversion.
+    if (column < m_columns.size() && m_columns[column].text) {
+        Column& c = m_columns[column];
+        c.longest = std::max(c.longest, size);
+        return;
+    }
     Add(column, ClassifyField(field, size), size);
+}
+
+void ColumnTypes::Fields(std::size_t firstColumn, const char* record, const std::uint32_t* tabs,
+                         std::size_t count, std::size_t size) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Add(firstColumn + i, record + start, tabs[i] - start);
+        start = tabs[i] + std::size_t{1};
+    }
+    Add(firstColumn + count, record + start, size - start);
 }
 
 void ColumnTypes::LongField(std::size_t column) {
@@ -85,6 +103,7 @@ void ColumnTypes::Add(std::size_t column, const FieldClass& value, std::size_t s
     if (first) c.scale = value.scale;
     c.sameScale = c.sameScale && value.scale == c.scale;
     c.largestScale = std::max(c.largestScale, value.scale);
+    c.text = !c.integer && !c.numeric && !c.decimal && !c.date && !c.timestamp && !c.boolean;
 }
 
 std::string ColumnTypes::TypeName(std::size_t column) const {

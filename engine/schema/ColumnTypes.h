@@ -16,9 +16,8 @@ class ColumnTypes final : public FieldSink {
 public:
     explicit ColumnTypes(SqlSyntax syntax);
 
-    void Field(std::size_t column, const char* data, std::size_t size) override {
-        Add(column, data, size);
-    }
+    void Fields(std::size_t firstColumn, const char* record, const std::uint32_t* tabs,
+                std::size_t count, std::size_t size) override;
     void LongField(std::size_t column) override;
 
     // One written field of column `column` (0-based) of an accepted record.
@@ -49,6 +48,7 @@ private:
         std::size_t scale = 0;    // the first value's scale
         std::size_t largestScale = 0;
         std::size_t longest = 0;  // the longest value as written: bytes >= characters
+        bool text = false;        // no other type is left: only the length can still matter
     };
 
     std::string PostgresType(const Column& column) const;

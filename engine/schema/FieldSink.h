@@ -1,13 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Hears the fields of the records a run keeps, in order: a table's column
 // types are decided from them.
 class FieldSink {
 public:
-    // One field of a kept record, as written (escapes and all).
-    virtual void Field(std::size_t column, const char* data, std::size_t size) = 0;
+    // The fields of a kept record from column `firstColumn` on, as written
+    // (escapes and all): `size` bytes at `record`, with a TAB between two
+    // fields at each of the `count` offsets of `tabs`. One call a record,
+    // since a table has millions of them.
+    virtual void Fields(std::size_t firstColumn, const char* record, const std::uint32_t* tabs,
+                        std::size_t count, std::size_t size) = 0;
     // A field of a kept record too long to have been kept in memory whole: text
     // of unknown length.
     virtual void LongField(std::size_t column) = 0;

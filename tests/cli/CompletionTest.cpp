@@ -43,6 +43,8 @@ std::set<std::string> HelpOptionNames() {
         std::istringstream words(line.substr(2, line.find("  ", 2) - 2));
         for (std::string word; words >> word;) {
             if (word.ends_with(",")) word.pop_back();
+            // "--nulls[=empty]": a value that may follow the name.
+            word = word.substr(0, word.find('['));
             if (word.starts_with("-")) names.insert(word);
         }
     }

@@ -95,6 +95,10 @@ std::string SampleValue(const std::string& valueName) {
     if (valueName == "N") return "1252";
     if (valueName == "C") return ";";
     if (valueName == "OUTPUT") return "out.tab";
+    if (valueName == "FILE") return "rejects.csv";
+    if (valueName == "DB") return "mysql";
+    if (valueName == "NAME") return "people";
+    if (valueName == "[=empty]") return "empty";
     ADD_FAILURE() << "no sample value for " << valueName;
     return "";
 }
@@ -102,20 +106,27 @@ std::string SampleValue(const std::string& valueName) {
 TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
     for (const Option& option : Options()) {
         const std::string value = option.valueName ? SampleValue(option.valueName) : "";
+        // "--nulls[=empty]": the value only after "=".
+        const bool optional = option.valueName && option.valueName[0] == '[';
         std::vector<std::vector<std::string>> spellings{{option.longName}};
         if (option.shortName != '\0') spellings.push_back({std::string("-") + option.shortName});
         if (option.valueName) {
-            for (auto& spelling : spellings) spelling.push_back(value);
+            if (!optional) {
+                for (auto& spelling : spellings) spelling.push_back(value);
+            }
             spellings.push_back({std::string(option.longName) + "=" + value});
-            if (option.shortName != '\0')
+            if (option.shortName != '\0' && !optional)
                 spellings.push_back({std::string("-") + option.shortName + value});
         }
-        for (std::vector<std::string> arguments : spellings) {
-            // --nulls needs it; the others take it too.
-            arguments.insert(arguments.begin(), "--quoted-fields");
+        for (const std::vector<std::string>& spelling : spellings) {
+            // --nulls and --schema need --quoted-fields, --sql and --table need --schema,
+            // which needs OUTPUT to be a file; the others take them too.
+            std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql"};
+            arguments.insert(arguments.end(), spelling.begin(), spelling.end());
             arguments.push_back("in.csv");
+            if (option.shortName != 'o') arguments.push_back("out.tab");
             std::string error;
-            EXPECT_TRUE(ParseCommandLine(arguments, error, true)) << arguments[1] << ": " << error;
+            EXPECT_TRUE(ParseCommandLine(arguments, error, true)) << spelling[0] << ": " << error;
         }
     }
 }
