@@ -159,7 +159,10 @@ CASES = [
     dict(name="a header alone", output="it's a\\ list.tab", table=None,
          records=[record("a", "b")], options=["--header-once", "--lf"]),
     dict(name="an empty input", records=[], options=[]),
-    dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True),
+    dict(name="an empty input, --replace", records=[], options=[], replace=True),
+    # A new rejects file begins with the input's byte-order mark and header.
+    dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True,
+         bom=True),
     # An existing rejects file is appended to, without a header; OUTPUT is replaced.
     dict(name="--rejects and --replace", inputs=ragged_inputs(), options=["--skip-header", "--lf"],
          rejects=True, existing={"output": b"old\r\n", "rejects": b"old,rejects\r\n",
@@ -537,7 +540,8 @@ def run_case(database, kestrova, folder, number, case):
             return fault
         head = b""
         if header is not None and "rejects" not in existing:
-            head = raw_bytes(case["inputs"][0][0], encoding)
+            head = ((BOMS[encoding] if case.get("bom") else b"")
+                    + raw_bytes(case["inputs"][0][0], encoding))
         want = existing.get("rejects", b"") + head + aside
         with open(rejects, "rb") as file:
             got = file.read()
