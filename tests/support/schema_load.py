@@ -638,7 +638,10 @@ def run_cases(database, kestrova, folder):
             continue
         case = dict(case)
         case.setdefault("inputs", [case.get("records", [])] if "records" in case else [])
-        fault = run_case(database, kestrova, folder, number, case)
+        try:
+            fault = run_case(database, kestrova, folder, number, case)
+        except subprocess.SubprocessError as error:  # a query that failed or hung
+            fault = str(error)
         if fault:
             failures += 1
             print(f"FAILED: --schema: {case['name']}: {fault}")
