@@ -63,8 +63,9 @@ SchemaRequest SchemaFor(const CommandLine& commandLine) {
     return request;
 }
 
-// What keeps a --schema script from naming the written text's encoding, or "".
-std::string SchemaEncodingProblem(const CommandLine& commandLine, const CodePage& codePage) {
+// What keeps a --schema script from loading the output (the written text's
+// encoding, the table's name, the output's path), or "".
+std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePage) {
     const unsigned written = commandLine.toUtf8 ? 65001 : codePage.Number();
     if (commandLine.sql == SqlSyntax::MySql && MariadbCharacterSet(written) == nullptr) {
         return "--schema --sql mysql: MariaDB and MySQL have no character set for code page " +
@@ -73,6 +74,16 @@ std::string SchemaEncodingProblem(const CommandLine& commandLine, const CodePage
     if (commandLine.sql == SqlSyntax::PostgreSql && PostgresEncoding(written) == nullptr) {
         return "--schema: PostgreSQL has no client encoding for code page " +
                std::to_string(written) + "; give --to-utf8 to write UTF-8";
+    }
+    const SchemaRequest request = SchemaFor(commandLine);
+    TableLoad load;
+    load.syntax = commandLine.sql;
+    load.table = request.table;
+    load.codePage = written;
+    load.dataPath = request.dataPath;
+    if (const char* problem = ScriptProblem(load)) {
+        return std::string("--schema: ") + problem +
+               (commandLine.table.empty() ? "; give --table NAME" : "");
     }
     return "";
 }
@@ -141,7 +152,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!commandLine->schema.empty()) {
-        const std::string problem = SchemaEncodingProblem(*commandLine, codePage);
+        const std::string problem = SchemaProblem(*commandLine, codePage);
         if (!problem.empty()) return Refuse(problem);
         const std::string& output = commandLine->output;
         if (!commandLine->replace &&

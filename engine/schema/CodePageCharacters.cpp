@@ -1,5 +1,10 @@
 #include "CodePageCharacters.h"
 
+std::size_t Utf8Size(const CodePageCharacter& c) {
+    if (!c.known) return 3;
+    return c.codePoint < 0x80 ? 1 : c.codePoint < 0x800 ? 2 : c.codePoint < 0x10000 ? 3 : 4;
+}
+
 CodePageCharacters::CodePageCharacters(unsigned codePage)
     : m_utf8(codePage == 65001),
       m_codePage(CodePage::FromNumber(codePage)),

@@ -14,6 +14,10 @@ struct CodePageCharacter {
     bool text = true;   // false: bytes the code page does not define
 };
 
+// The bytes of the character in UTF-8; 3 for one of a code page without a
+// table, whose characters are in the BMP.
+std::size_t Utf8Size(const CodePageCharacter& character);
+
 // Reads text in a Windows code page (65001: UTF-8) character by character, so
 // that a byte 0x5C or 0x60 after a lead byte is taken as part of its character.
 class CodePageCharacters {

@@ -1,7 +1,6 @@
 #include "ColumnNames.h"
 
 #include <set>
-#include <string_view>
 
 #include "CodePage.h"
 #include "CodePageCharacters.h"
@@ -33,11 +32,6 @@ std::string Unescaped(const std::string& written, const CodePage& codePage) {
         }
     }
     return name;
-}
-
-std::size_t Utf8Size(const CodePageCharacter& c) {
-    if (!c.known) return 3;  // a character of a code page without a table is in the BMP
-    return c.codePoint < 0x80 ? 1 : c.codePoint < 0x800 ? 2 : c.codePoint < 0x10000 ? 3 : 4;
 }
 
 // What MariaDB compares of a letter in a column name: it takes names that
@@ -99,8 +93,6 @@ public:
         }
         return true;
     }
-
-    bool Empty() const { return m_characters.empty(); }
 
     // The name cut to the limit with `suffix` (ASCII) after it.
     std::string Cut(const std::string& suffix) const {
@@ -166,8 +158,9 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
     std::vector<std::string> names;
     for (std::size_t column = 0; column < columns; ++column) {
         Name name(syntax, reader);
+        // A name of spaces that MariaDB would be left with after a cut is none.
         if (column >= header.size() || !name.Read(Unescaped(header[column], page)) ||
-            name.Empty()) {
+            name.Cut("").empty()) {
             name.Read(std::string("column_").append(std::to_string(column + 1)));
         }
         std::string chosen = name.Cut("");

@@ -56,8 +56,10 @@ std::string MysqlScript(const TableLoad& load) {
     std::string script =
         "-- Creates the table and loads the converted file into it:\n"
         "-- mariadb --local-infile=1 DATABASE < THIS_FILE\n";
-    // The client reads the rest of this file in the character set named here.
-    script += "SET NAMES " + characterSet + ";\n";
+    // \C has the client read the rest of this file in the character set too:
+    // otherwise the second byte 0x5C of a character of code page 932 is taken
+    // for a backslash before the statement reaches the server.
+    script += "\\C " + characterSet + "\nSET NAMES " + characterSet + ";\n";
     // The strings below escape with backslashes, as they do unless the
     // session says otherwise.
     script += "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n";

@@ -4,16 +4,29 @@
 
 namespace {
 
-// Whether `text` is whole characters of the code page: then both clients,
-// which read the script in it, find the quote that ends it where it ends.
-bool WholeCharacters(const std::string& text, unsigned codePage) {
+// What a name or path is made of in the code page.
+struct Characters {
+    bool whole = true;  // whole characters of the code page, no NUL
+    std::size_t count = 0;
+    std::size_t utf8Bytes = 0;
+    bool beyondBmp = false;
+    bool endsInSpace = false;
+};
+
+Characters Read(const std::string& text, unsigned codePage) {
     const CodePageCharacters reader(codePage);
+    Characters result;
     for (std::size_t i = 0; i < text.size();) {
         const CodePageCharacter c = reader.Next(text.data() + i, text.size() - i);
-        if (!c.text || (c.known && c.codePoint == 0)) return false;
         i += c.size;
+        result.whole = result.whole && c.text && !(c.known && c.codePoint == 0);
+        ++result.count;
+        result.utf8Bytes += Utf8Size(c);
+        result.beyondBmp = result.beyondBmp || (c.known && c.codePoint > 0xFFFF);
+        result.endsInSpace =
+            c.known && (c.codePoint == U' ' || (c.codePoint >= U'\t' && c.codePoint <= U'\r'));
     }
-    return true;
+    return result;
 }
 
 }  // namespace
@@ -24,11 +37,21 @@ const char* ScriptProblem(const TableLoad& load) {
         return postgres ? "PostgreSQL has no encoding for the text of this code page"
                         : "MariaDB has no character set for the text of this code page";
     }
+    // Both clients read the script in the code page: a name or path that is
+    // not whole characters of it could take the quote after it for its own.
+    const Characters table = Read(load.table, load.codePage);
     if (load.table.empty()) return "the table name is empty";
-    if (!WholeCharacters(load.table, load.codePage)) {
-        return "the table name is not text in the code page of the output";
+    if (!table.whole) return "the table name is not text in the code page of the output";
+    if (postgres && table.utf8Bytes > 63) {
+        return "the table name is longer than PostgreSQL's 63 bytes, which it would cut";
     }
-    if (!WholeCharacters(load.dataPath, load.codePage)) {
+    if (!postgres && table.count > 64)
+        return "the table name is longer than MariaDB's 64 characters";
+    if (!postgres && table.beyondBmp) {
+        return "MariaDB takes no character beyond U+FFFF (such as an emoji) in a table name";
+    }
+    if (!postgres && table.endsInSpace) return "MariaDB refuses a table name that ends in a space";
+    if (!Read(load.dataPath, load.codePage).whole) {
         return "the output's path is not text in the code page of the output";
     }
     // psql reads \copy, table and path included, up to the end of its line.

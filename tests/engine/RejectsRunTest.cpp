@@ -295,7 +295,10 @@ TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
     options.rejectsPath.clear();
     const std::string script = folder / "load.sql";
     options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "people", output};
+    // The header's names whatever the reads cut.
+    files.CutReadsTo(3);
     EXPECT_TRUE(Run({"id,name\n1,x\n"}, options).completed);
+    files.CutReadsTo(std::size_t{1} << 20);
     const std::string written = ReadBytes(script);
     EXPECT_NE(written.find("CREATE TABLE \"people\""), std::string::npos) << written;
     EXPECT_NE(written.find("\"id\" integer"), std::string::npos) << written;

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ColumnNames.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct NameCase {
+    const char* what;
+    std::vector<std::string> header;  // as written
+    std::size_t columns;
+    SqlSyntax syntax;
+    unsigned codePage;
+    std::vector<std::string> names;  // quoted
+};
+
+constexpr SqlSyntax kPg = SqlSyntax::PostgreSql;
+constexpr SqlSyntax kMy = SqlSyntax::MySql;
+
+// Built by appending: GCC 12 warns (-Wrestrict) wrongly at "\"" + std::string.
+std::string Pg(const std::string& name) { return std::string("\"").append(name).append("\""); }
+std::string My(const std::string& name) { return std::string("`").append(name).append("`"); }
+
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+TEST(ColumnNamesTest, Names) {
+    const std::string e70 = Repeat("é", 70);       // 2 bytes each in UTF-8
+    const std::string kanji70 = Repeat("語", 70);  // 3 bytes each
+    const std::vector<NameCase> cases = {
+        {"no header", {}, 3, kPg, 65001, {"\"column_1\"", "\"column_2\"", "\"column_3\""}},
+        {"no header", {}, 2, kMy, 65001, {"`column_1`", "`column_2`"}},
+        {"short header", {"id"}, 3, kMy, 65001, {"`id`", "`column_2`", "`column_3`"}},
+        {"empty", {"id", "", "name"}, 3, kPg, 65001, {"\"id\"", "\"column_2\"", "\"name\""}},
+        {"NULL", {"\\N", "b"}, 2, kMy, 65001, {"`column_1`", "`b`"}},
+        {"reserved word", {"select", "from"}, 2, kPg, 65001, {"\"select\"", "\"from\""}},
+        {"reserved word", {"select"}, 1, kMy, 65001, {"`select`"}},
+        {"quotes", {"say \"hi\"", "it`s"}, 2, kPg, 65001, {"\"say \"\"hi\"\"\"", "\"it`s\""}},
+        {"backquotes", {"say \"hi\"", "it`s``"}, 2, kMy, 65001, {"`say \"hi\"`", "`it``s`````"}},
+        {"escapes read back",
+         {"a\\tb", "c\\\\d", "e\\nf\\rg"},
+         3,
+         kPg,
+         65001,
+         {"\"a\tb\"", "\"c\\d\"", "\"e\nf\rg\""}},
+        {"duplicates", {"a", "a", "a"}, 3, kPg, 65001, {"\"a\"", "\"a_2\"", "\"a_3\""}},
+        {"case differs",
+         {"Name", "NAME", "name"},
+         3,
+         kPg,
+         65001,
+         {"\"Name\"", "\"NAME\"", "\"name\""}},
+        {"case differs",
+         {"Name", "NAME", "name"},
+         3,
+         kMy,
+         65001,
+         {"`Name`", "`NAME_2`", "`name_3`"}},
+        {"case differs beyond ASCII",
+         {"Émile", "émile", "ЖУК", "жук", "k", "\u212a"},  // the Kelvin sign
+         6,
+         kMy,
+         65001,
+         {"`Émile`", "`émile_2`", "`ЖУК`", "`жук_2`", "`k`", "`\u212a_2`"}},
+        {"accents differ", {"é", "e"}, 2, kMy, 65001, {"`é`", "`e`"}},
+        {"a duplicate of a made name",
+         {"column_2", "", "column_2_2"},
+         3,
+         kPg,
+         65001,
+         {"\"column_2\"", "\"column_2_2\"", "\"column_2_2_2\""}},
+        {"non-ASCII", {"Zürich", "名前"}, 2, kMy, 65001, {"`Zürich`", "`名前`"}},
+        {"not UTF-8", {"a\xff", "b\xc3"}, 2, kPg, 65001, {"\"column_1\"", "\"column_2\""}},
+        {"overlong UTF-8", {"\xc0\xaf"}, 1, kMy, 65001, {"`column_1`"}},
+        {"code page 1252", {"a\xff"}, 1, kPg, 1252, {"\"a\xff\""}},
+        {"NUL byte", {"a\0b"s, "c"}, 2, kPg, 65001, {"\"column_1\"", "\"c\""}},
+        {"NUL byte", {"a\0b"s}, 1, kMy, 1252, {"`column_1`"}},
+        {"beyond the BMP", {"😀"}, 1, kMy, 65001, {"`column_1`"}},
+        {"beyond the BMP", {"😀"}, 1, kPg, 65001, {"\"😀\""}},
+        {"trailing space", {"name ", "name", "x\\t"}, 3, kMy, 65001, {"`name`", "`name_2`", "`x`"}},
+        {"trailing space", {"name ", "name"}, 2, kPg, 65001, {"\"name \"", "\"name\""}},
+        {"spaces only", {"   ", " a"}, 2, kMy, 65001, {"`column_1`", "` a`"}},
+        {"spaces where MariaDB cuts", {Repeat(" ", 64) + "x"}, 1, kMy, 65001, {"`column_1`"}},
+        // PostgreSQL keeps 63 bytes, MariaDB 64 characters.
+        {"cut", {e70, e70}, 2, kPg, 65001, {Pg(Repeat("é", 31)), Pg(Repeat("é", 30) + "_2")}},
+        {"cut", {e70, e70}, 2, kMy, 65001, {My(Repeat("é", 64)), My(Repeat("é", 62) + "_2")}},
+        {"cut",
+         {kanji70, kanji70},
+         2,
+         kPg,
+         65001,
+         {Pg(Repeat("語", 21)), Pg(Repeat("語", 20) + "_2")}},
+        {"cut", {Repeat("x", 70)}, 1, kPg, 65001, {Pg(Repeat("x", 63))}},
+        {"cut to end in a space", {Repeat("x", 63) + " y"}, 1, kMy, 65001, {My(Repeat("x", 63))}},
+        // Code page 932: 表 is 95 5C, ～ 81 60; neither second byte is a
+        // backslash or a backquote there. In UTF-8 表 takes 3 bytes.
+        {"932", {"\x95\x5c", "\x81\x60"}, 2, kMy, 932, {"`\x95\x5c`", "`\x81\x60`"}},
+        {"932", {"\x95\x5c\\t"}, 1, kPg, 932, {"\"\x95\x5c\t\""}},
+        {"932 cut", {Repeat("\x95\x5c", 30)}, 1, kPg, 932, {Pg(Repeat("\x95\x5c", 21))}},
+        {"932 cut", {Repeat("\x95\x5c", 70)}, 1, kMy, 932, {My(Repeat("\x95\x5c", 64))}},
+        {"932 lead byte alone", {"a\x95"}, 1, kPg, 932, {"\"column_1\""}},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(ColumnNames(c.header, c.columns, c.syntax, c.codePage), c.names) << c.what;
+    }
+}
+
+}  // namespace

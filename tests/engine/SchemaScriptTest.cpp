@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SchemaScript.h"
+
+namespace {
+
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+void AddRecord(ColumnTypes& types, const std::vector<std::string>& fields) {
+    for (std::size_t column = 0; column < fields.size(); ++column) {
+        types.Add(column, fields[column].data(), fields[column].size());
+    }
+}
+
+TEST(SchemaScriptTest, Postgres) {
+    ColumnTypes types(SqlSyntax::PostgreSql);
+    AddRecord(types, {"1", "Smith, John", "1970-01-31"});
+    AddRecord(types, {"2", "\\N", "\\N"});
+    TableLoad load;
+    load.table = "people";
+    load.header = {"id", "name", "born"};
+    load.types = &types;
+    load.dataPath = "/data/it's a \\ test/out.tab";
+    load.headerLine = true;
+    EXPECT_EQ(ScriptProblem(load), nullptr);
+    EXPECT_EQ(SchemaScript(load),
+              "-- Creates the table and loads the converted file into it: psql -f THIS_FILE.\n"
+              "-- It stops at the first error; a load that fails leaves no table.\n"
+              "\\set ON_ERROR_STOP on\n"
+              "SET client_encoding TO 'UTF8';\n"
+              "BEGIN;\n"
+              "CREATE TABLE \"people\" (\n"
+              "    \"id\" integer,\n"
+              "    \"name\" text,\n"
+              "    \"born\" date\n"
+              ");\n"
+              "\\copy \"people\" FROM '/data/it''s a \\ test/out.tab' WITH (FORMAT text, HEADER "
+              "true)\n"
+              "COMMIT;\n");
+}
+
+TEST(SchemaScriptTest, Mariadb) {
+    ColumnTypes types(SqlSyntax::MySql);
+    AddRecord(types, {"1", "abcde"});
+    TableLoad load;
+    load.syntax = SqlSyntax::MySql;
+    load.table = "we`ird";
+    // 表 is 95 5C in code page 932: no backslash there.
+    load.header = {"id", "\x95\x5c"};
+    load.types = &types;
+    load.codePage = 932;
+    load.lfOnly = true;
+    load.dataPath = "C:\\data\\\x95\x5c\\out's.tab";
+    EXPECT_EQ(ScriptProblem(load), nullptr);
+    EXPECT_EQ(SchemaScript(load),
+              "-- Creates the table and loads the converted file into it:\n"
+              "-- mariadb --local-infile=1 DATABASE < THIS_FILE\n"
+              "\\C cp932\n"
+              "SET NAMES cp932;\n"
+              "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n"
+              "CREATE TABLE `we``ird` (\n"
+              "  `id` INT,\n"
+              "  `\x95\x5c` VARCHAR(5)\n"
+              ") DEFAULT CHARSET=cp932;\n"
+              "LOAD DATA LOCAL INFILE 'C:\\\\data\\\\\x95\x5c\\\\out\\'s.tab' INTO TABLE `we``ird` "
+              "CHARACTER SET cp932\n"
+              "  FIELDS TERMINATED BY '\\t' ENCLOSED BY '' ESCAPED BY '\\\\'\n"
+              "  LINES TERMINATED BY '\\n';\n");
+}
+
+// The parts that change with the load, each in both syntaxes.
+TEST(SchemaScriptTest, Parts) {
+    struct Case {
+        const char* what;
+        SqlSyntax syntax;
+        bool lfOnly;
+        bool headerLine;
+        std::vector<std::string> contains;
+        std::vector<std::string> lacks;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF, no header line",
+         SqlSyntax::MySql,
+         false,
+         false,
+         {"LINES TERMINATED BY '\\r\\n';\n"},
+         {"IGNORE"}},
+        {"header line",
+         SqlSyntax::MySql,
+         false,
+         true,
+         {"LINES TERMINATED BY '\\r\\n'\n  IGNORE 1 LINES;\n"},
+         {}},
+        {"no header line",
+         SqlSyntax::PostgreSql,
+         false,
+         false,
+         {"WITH (FORMAT text)\n"},
+         {"HEADER"}},
+        {"LF", SqlSyntax::PostgreSql, true, true, {"WITH (FORMAT text, HEADER true)\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        TableLoad load;
+        load.syntax = c.syntax;
+        load.table = "t";
+        load.lfOnly = c.lfOnly;
+        load.headerLine = c.headerLine;
+        load.dataPath = "/out.tab";
+        const std::string script = SchemaScript(load);
+        for (const std::string& part : c.contains) {
+            EXPECT_NE(script.find(part), std::string::npos) << c.what << ": " << part << "\n"
+                                                            << script;
+        }
+        for (const std::string& part : c.lacks) {
+            EXPECT_EQ(script.find(part), std::string::npos) << c.what << ": " << part;
+        }
+    }
+}
+
+// An input without a record still makes a table that can be created.
+TEST(SchemaScriptTest, NoColumnsMakeOneTextColumn) {
+    for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
+        const ColumnTypes types(syntax);
+        TableLoad load;
+        load.syntax = syntax;
+        load.table = "t";
+        load.types = &types;
+        load.dataPath = "/out.tab";
+        const std::string script = SchemaScript(load);
+        const std::string column = syntax == SqlSyntax::PostgreSql ? " (\n    \"column_1\" text\n)"
+                                                                   : " (\n  `column_1` TEXT\n)";
+        EXPECT_NE(script.find(column), std::string::npos) << script;
+    }
+}
+
+TEST(SchemaScriptTest, Problems) {
+    struct Case {
+        SqlSyntax syntax;
+        unsigned codePage;
+        std::string table;
+        std::string path;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {SqlSyntax::PostgreSql, 65001, "t", "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, "", "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 65001, "t", "/a\nb.tab", true},
+        {SqlSyntax::PostgreSql, 65001, "t\r", "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, "t", "/a\nb.tab", false},
+        {SqlSyntax::PostgreSql, 65001, "t", "/a/\xff.tab", true},
+        {SqlSyntax::PostgreSql, 1252, "t", "/a/\xff.tab", false},
+        {SqlSyntax::MySql, 932, "t", "/a/\x95\x5c.tab", false},
+        {SqlSyntax::MySql, 932, "t", "/a/\x95", true},
+        {SqlSyntax::MySql, 932, "\x95", "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 437, "t", "/a/b.tab", true},
+        {SqlSyntax::MySql, 437, "t", "/a/b.tab", true},
+        {SqlSyntax::MySql, 949, "t", "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 949, "t", "/a/b.tab", false},
+        // PostgreSQL would cut a name past 63 bytes; MariaDB refuses one past
+        // 64 characters, or one that ends in a space.
+        {SqlSyntax::PostgreSql, 65001, std::string(63, 't'), "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, std::string(64, 't'), "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 65001, Repeat("é", 31) + "t", "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, Repeat("é", 32), "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, Repeat("é", 64), "/a/b.tab", false},
+        {SqlSyntax::MySql, 65001, Repeat("é", 65), "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, "t ", "/a/b.tab", true},
+        {SqlSyntax::MySql, 65001, " t", "/a/b.tab", false},
+        {SqlSyntax::PostgreSql, 65001, "t ", "/a/b.tab", false},
+        {SqlSyntax::MySql, 65001, "\xf0\x9f\x98\x80", "/a/b.tab", true},
+        {SqlSyntax::PostgreSql, 65001, "\xf0\x9f\x98\x80", "/a/b.tab", false},
+    };
+    for (const Case& c : cases) {
+        TableLoad load;
+        load.syntax = c.syntax;
+        load.codePage = c.codePage;
+        load.table = c.table;
+        load.dataPath = c.path;
+        EXPECT_EQ(ScriptProblem(load) != nullptr, c.refused)
+            << c.codePage << " " << c.table << " " << c.path;
+    }
+}
+
+TEST(SchemaScriptTest, EncodingNames) {
+    struct Case {
+        unsigned codePage;
+        const char* postgres;
+        const char* mariadb;
+    };
+    for (const Case c :
+         {Case{65001, "UTF8", "utf8mb4"}, Case{932, "SJIS", "cp932"},
+          Case{1252, "WIN1252", "latin1"}, Case{1251, "WIN1251", "cp1251"}, Case{936, "GBK", "gbk"},
+          Case{949, "UHC", nullptr}, Case{1253, "WIN1253", nullptr}, Case{437, nullptr, nullptr},
+          Case{28591, "LATIN1", "latin1"}, Case{1200, nullptr, nullptr}}) {
+        const char* const postgres = PostgresEncoding(c.codePage);
+        const char* const mariadb = MariadbCharacterSet(c.codePage);
+        EXPECT_EQ(std::string(postgres ? postgres : "none"), c.postgres ? c.postgres : "none")
+            << c.codePage;
+        EXPECT_EQ(std::string(mariadb ? mariadb : "none"), c.mariadb ? c.mariadb : "none")
+            << c.codePage;
+    }
+}
+
+}  // namespace
