@@ -15,47 +15,59 @@ std::uint64_t BytesEqual(std::uint64_t word, char byte) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// Puts at the start of `tabs` the offset from `from` of every TAB in [from,
-// to), eight bytes at a time, and returns how many: the fields of a table are
-// short, and a call to find each one would cost more than the field.
-std::size_t FindTabs(const char* from, const char* to, std::vector<std::uint32_t>& tabs) {
-    // Room for a TAB in every byte, so that the loop stores without asking.
-    const auto length = static_cast<std::size_t>(to - from);
-    if (tabs.size() < length + 1) tabs.resize(length + 1);
-    std::uint32_t* const first = tabs.data();
-    std::uint32_t* found = first;
-    const char* at = from;
-    for (; to - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        const auto offset = static_cast<std::uint32_t>(at - from);
-        for (std::uint64_t tabBits = BytesEqual(word, '\t'); tabBits != 0; tabBits &= tabBits - 1) {
-            *found++ = offset + static_cast<std::uint32_t>(std::countr_zero(tabBits) / 8);
-        }
-    }
-    for (; at != to; ++at) {
-        if (*at == '\t') *found++ = static_cast<std::uint32_t>(at - from);
-    }
-    return static_cast<std::size_t>(found - first);
+std::uint64_t Load(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
 }
 
-std::size_t CountTabs(const char* from, const char* to) {
-    std::size_t count = 0;
-    for (; to - from >= 8; from += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, from, 8);
-        // One bit a TAB, at the bottom of its byte: their sum is the top byte of the product.
-        count += static_cast<std::size_t>(((BytesEqual(word, '\t') >> 7) * kOnes) >> 56);
+// Appends to `tabs` the offset from `base` of every TAB in [from, to).
+void FindTabs(const char* base, const char* from, const char* to,
+              std::vector<std::uint32_t>& tabs) {
+    for (; from != to; ++from) {
+        if (*from == '\t') tabs.push_back(static_cast<std::uint32_t>(from - base));
     }
-    for (; from != to; ++from) count += *from == '\t';
-    return count;
 }
 
 // The first `byte` in [from, to), or null.
 const char* Find(const char* from, const char* to, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
 }
+
+// The TABs and LFs of converted text, one after another, eight bytes at a
+// time: in a table's short fields they come every few bytes, and a search
+// for each would cost more than the field.
+class Separators {
+public:
+    Separators(const char* from, const char* to) : m_at(from), m_to(to) {}
+
+    // The next TAB or LF, or null after the last.
+    const char* Next() {
+        while (m_bits == 0) {
+            if (m_to - m_at >= 8) {
+                const std::uint64_t word = Load(m_at);
+                m_bits = BytesEqual(word, '\t') | BytesEqual(word, '\n');
+                m_word = m_at;
+                m_at += 8;
+                continue;
+            }
+            for (; m_at != m_to; ++m_at) {
+                if (*m_at == '\t' || *m_at == '\n') return m_at++;
+            }
+            return nullptr;
+        }
+        const char* const found = m_word + std::countr_zero(m_bits) / 8;
+        m_bits &= m_bits - 1;
+        return found;
+    }
+
+private:
+    const char* m_at;  // the next word to look at
+    const char* m_to;
+    const char* m_word = nullptr;  // the word m_bits is of
+    std::uint64_t m_bits = 0;      // its TABs and LFs not yet handed out
+};
 
 // A record's bytes without its line end: LF, or CR LF, where a CR of data is
 // never a raw byte (it goes out as \r).
@@ -80,39 +92,36 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
     char* write = out;
     const char* at = out;
     const char* const end = out + size;
-    // The first input's header is gathered here: the header check takes it
-    // out of the output, so the writer never holds it.
-    const auto gathersHeader = [&] {
-        return m_rule != Dialect::Header::Keep && m_recordsOfInput == 0 && m_fields == 0;
-    };
-    while (at != end) {
-        const char* const lineFeed = Find(at, end, '\n');
-        if (lineFeed == nullptr) {
+    // Most steps hold no NUL byte: then no record needs looking at for one.
+    const bool nuls = m_refuseNul && Find(out, end, '\0') != nullptr;
+    Separators separators(out, end);
+    // The record at hand: where its bytes in memory begin (the first record of
+    // the step may have begun in the writer's), and its TABs from there.
+    const bool firstSpilled = spilled;
+    const char* base = held;
+    m_fieldTabs.clear();
+    if (m_sink != nullptr && !spilled) FindTabs(base, held, held + heldSize, m_fieldTabs);
+    std::size_t tabs = 0;  // of the record at hand, in this step
+    for (const char* found = separators.Next();; found = separators.Next()) {
+        if (found == nullptr) {
             // The unfinished record waits in the writer; only its counts go on.
-            m_tabs += CountTabs(at, end);
-            m_nul = m_nul || (m_refuseNul && Find(at, end, '\0') != nullptr);
-            if (gathersHeader()) m_headerText.append(at, end);
+            m_tabs += tabs;
+            m_nul = m_nul || (nuls && Find(at, end, '\0') != nullptr);
+            if (GathersHeader()) m_headerText.append(at, end);
             if (write != at) std::memmove(write, at, static_cast<std::size_t>(end - at));
             write += end - at;
             break;
         }
+        if (*found == '\t') {
+            ++tabs;
+            if (m_sink != nullptr) m_fieldTabs.push_back(static_cast<std::uint32_t>(found - base));
+            continue;
+        }
+        const char* const lineFeed = found;
         const bool first = at == out;
         const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
-        // A kept record's bytes are in memory, those of this step after those
-        // the writer holds, unless its start waits in a file.
-        const bool startSpilled = first && spilled;
-        const char* const start = first ? held : at;
-        const char* const content = ContentEnd(start, lineFeed);
-        std::size_t fields = 0;
-        m_tabsFound = kNotFound;
-        if (m_sink != nullptr && !header && !startSpilled && (!first || m_tabs == 0)) {
-            // Where every TAB is, for the fields; their number comes with it.
-            m_tabsFound = FindTabs(start, content, m_fieldTabs);
-            fields = m_tabsFound + 1;
-        } else {
-            fields = m_tabs + CountTabs(at, lineFeed) + 1;
-        }
-        const bool nul = m_nul || (m_refuseNul && Find(at, lineFeed, '\0') != nullptr);
+        const std::size_t fields = m_tabs + tabs + 1;
+        const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
         const std::uint64_t ordinal = verdict.recordEnds++;
         ++m_recordsOfInput;
         m_tabs = 0;
@@ -128,7 +137,10 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
             }
         } else if (m_fields == 0 || (fields == m_fields && !nul)) {
             if (m_fields == 0) m_fields = fields;
-            if (m_sink != nullptr) KeepFields(start, content, startSpilled);
+            if (m_sink != nullptr) {
+                const char* const start = first ? held : at;
+                KeepFields(base, start, ContentEnd(start, lineFeed), first && firstSpilled);
+            }
         } else {
             keep = false;
             verdict.misfits.push_back({ordinal, fields, nul});
@@ -145,27 +157,37 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
             write += next - at;
         }
         at = next;
+        base = next;
+        tabs = 0;
+        m_fieldTabs.clear();
     }
     size = static_cast<std::size_t>(write - out);
     return verdict;
 }
 
-void RecordCheck::KeepFields(const char* start, const char* end, bool spilled) {
+bool RecordCheck::GathersHeader() const {
+    return m_rule != Dialect::Header::Keep && m_recordsOfInput == 0 && m_fields == 0;
+}
+
+void RecordCheck::KeepFields(const char* base, const char* start, const char* end, bool spilled) {
     if (!spilled) {
-        if (m_tabsFound == kNotFound) m_tabsFound = FindTabs(start, end, m_fieldTabs);
-        m_sink->Fields(0, start, m_fieldTabs.data(), m_tabsFound,
-                       static_cast<std::size_t>(end - start));
+        m_sink->Fields(0, base, m_fieldTabs.data(), m_fieldTabs.size(),
+                       static_cast<std::size_t>(start - base),
+                       static_cast<std::size_t>(end - base));
         return;
     }
     // The record's start is not in memory: the fields that began there are
     // text as far as anyone can tell here.
-    const std::size_t tabs = FindTabs(start, end, m_fieldTabs);
-    const std::size_t firstInMemory = m_fields - 1 - tabs;
+    std::vector<std::uint32_t>& tabs = m_fieldTabs;
+    tabs.clear();
+    FindTabs(start, start, end, tabs);
+    const std::size_t firstInMemory = m_fields - 1 - tabs.size();
     for (std::size_t column = 0; column <= firstInMemory; ++column) m_sink->LongField(column);
-    if (tabs == 0) return;
-    const char* const rest = start + m_fieldTabs.front() + 1;
-    m_sink->Fields(firstInMemory + 1, rest, m_fieldTabs.data(), FindTabs(rest, end, m_fieldTabs),
-                   static_cast<std::size_t>(end - rest));
+    if (tabs.empty()) return;
+    const std::size_t begin = tabs.front() + std::size_t{1};
+    tabs.erase(tabs.begin());
+    m_sink->Fields(firstInMemory + 1, start, tabs.data(), tabs.size(), begin,
+                   static_cast<std::size_t>(end - start));
 }
 
 void RecordCheck::KeepHeader() {

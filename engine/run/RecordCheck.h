@@ -53,11 +53,13 @@ public:
 
 private:
     // Tells the sink the fields of the kept record whose bytes in memory are
-    // [start, end), its TABs found already unless its start is `spilled`.
-    void KeepFields(const char* start, const char* end, bool spilled);
+    // [start, end), its TABs' offsets from `base` found already unless its
+    // start is `spilled`.
+    void KeepFields(const char* base, const char* start, const char* end, bool spilled);
+    // The first input's header is still being gathered.
+    bool GathersHeader() const;
     // Splits the first input's header, gathered whole, into its fields.
     void KeepHeader();
-    static constexpr std::size_t kNotFound = ~std::size_t{0};
 
     Dialect::Header m_rule;
     bool m_refuseNul;
@@ -70,6 +72,5 @@ private:
     std::size_t m_tabs = 0;
     bool m_nul = false;
     std::vector<std::uint32_t> m_fieldTabs;  // of the record at hand, from its start
-    std::size_t m_tabsFound = 0;             // of them, those found; kNotFound: not looked for
     std::string m_headerText;                // the first input's header, as written
 };

@@ -69,14 +69,23 @@ void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
     Add(column, ClassifyField(field, size), size);
 }
 
-void ColumnTypes::Fields(std::size_t firstColumn, const char* record, const std::uint32_t* tabs,
-                         std::size_t count, std::size_t size) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        Add(firstColumn + i, record + start, tabs[i] - start);
-        start = tabs[i] + std::size_t{1};
+void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
+                         std::size_t count, std::size_t begin, std::size_t recordEnd) {
+    if (firstColumn + count >= m_columns.size()) m_columns.resize(firstColumn + count + 1);
+    // Only MariaDB's text types depend on a text column's values: their length.
+    const bool lengths = m_syntax == SqlSyntax::MySql;
+    Column* const columns = m_columns.data() + firstColumn;
+    std::size_t start = begin;
+    for (std::size_t i = 0; i <= count; ++i) {
+        const std::size_t end = i < count ? tabs[i] : recordEnd;
+        Column& c = columns[i];
+        if (!c.text) {
+            Add(firstColumn + i, ClassifyField(base + start, end - start), end - start);
+        } else if (lengths) {
+            c.longest = std::max(c.longest, end - start);
+        }
+        start = end + 1;
     }
-    Add(firstColumn + count, record + start, size - start);
 }
 
 void ColumnTypes::LongField(std::size_t column) {

@@ -16,8 +16,8 @@ class ColumnTypes final : public FieldSink {
 public:
     explicit ColumnTypes(SqlSyntax syntax);
 
-    void Fields(std::size_t firstColumn, const char* record, const std::uint32_t* tabs,
-                std::size_t count, std::size_t size) override;
+    void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
+                std::size_t count, std::size_t begin, std::size_t end) override;
     void LongField(std::size_t column) override;
 
     // One written field of column `column` (0-based) of an accepted record.

@@ -89,6 +89,11 @@ FieldClass Number(const char* field, std::size_t size) {
         // -0 comes back as 0.
         if (negative && wholeIsZero) return result;
         result.kind = FieldKind::Integer;
+        // Up to 9 digits every value is an int32; most columns of numbers stop here.
+        if (whole < 10) {
+            result.width = IntegerWidth::Int32;
+            return result;
+        }
         const char* const int32 = negative ? "2147483648" : "2147483647";
         const char* const int64 = negative ? "9223372036854775808" : "9223372036854775807";
         result.width = AtMost(digits, whole, int32)   ? IntegerWidth::Int32

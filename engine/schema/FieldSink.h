@@ -8,11 +8,11 @@
 class FieldSink {
 public:
     // The fields of a kept record from column `firstColumn` on, as written
-    // (escapes and all): `size` bytes at `record`, with a TAB between two
-    // fields at each of the `count` offsets of `tabs`. One call a record,
-    // since a table has millions of them.
-    virtual void Fields(std::size_t firstColumn, const char* record, const std::uint32_t* tabs,
-                        std::size_t count, std::size_t size) = 0;
+    // (escapes and all): the bytes of `base` from offset `begin` to `end`,
+    // with a TAB between two fields at each of the `count` offsets of `tabs`.
+    // One call a record, since a table has millions of them.
+    virtual void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
+                        std::size_t count, std::size_t begin, std::size_t end) = 0;
     // A field of a kept record too long to have been kept in memory whole: text
     // of unknown length.
     virtual void LongField(std::size_t column) = 0;
