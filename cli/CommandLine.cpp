@@ -50,7 +50,8 @@ std::string MakeUsage() {
                        "the file to append the records to, created if missing and never "
                        "truncated; an empty name means db.csv; omitted or - writes to standard "
                        "output");
-    for (const Option& option : Options()) usage += Described(OptionLabel(option), option.help);
+    for (const Option& option : Options())
+        usage += Described(OptionLabel(option), OptionHelp(option));
     usage +=
         "\n"
         "Exit status: 0 when every input was converted; 1 when a file could not be\n"

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "CodePageNumbers.h"
+#include "CodePageTables.h"
 #include "QuotedName.h"
 
 namespace {
@@ -137,9 +139,8 @@ constexpr Option kOptions[] = {
     {"--to-utf8", '\0', nullptr, nullptr,
      "write UTF-8: every character is read in the input's code page (--codepage N, or the "
      "system's) and written as UTF-8; separators, quotes, escapes and line ends work as without "
-     "it. It reads code pages 437, 720, 737, 775, 850, 852, 855, 857, 858, 860 to 866, 869, 874, "
-     "932, 936, 949, 950, 1250 to 1258, 1361, 20127, 20866, 21866, 28591 to 28599, 28603, 28605, "
-     "and 65001, which is checked to be UTF-8. An INPUT that begins with a UTF-16 or UTF-8 "
+     "it. It reads code pages {pages read into UTF-8}, and 65001, which is checked to be UTF-8. An "
+     "INPUT that begins with a UTF-16 or UTF-8 "
      "byte-order mark is read as that, whatever the code page, and no mark is written. Bytes "
      "that are not text in the code page are written as U+FFFD: kestrova converts everything, "
      "says for each INPUT how many and the first line, and exits with 1",
@@ -232,6 +233,42 @@ constexpr Option kOptions[] = {
 }  // namespace
 
 std::span<const Option> Options() { return kOptions; }
+
+namespace {
+
+// The code pages with a table for --to-utf8, runs of numbers shortened: "437,
+// 720, ..., 860 to 866, ...".
+std::string PagesReadIntoUtf8() {
+    std::string pages;
+    const auto tables = CodePageTables();
+    for (std::size_t i = 0; i < tables.size();) {
+        std::size_t last = i;
+        while (last + 1 < tables.size() && tables[last + 1].number == tables[last].number + 1) {
+            ++last;
+        }
+        if (!pages.empty()) pages += ", ";
+        pages += std::to_string(tables[i].number);
+        if (last - i >= 2) {
+            pages += " to " + std::to_string(tables[last].number);
+        } else if (last != i) {
+            pages += ", " + std::to_string(tables[last].number);
+        }
+        i = last + 1;
+    }
+    return pages;
+}
+
+}  // namespace
+
+std::string OptionHelp(const Option& option) {
+    std::string help = option.help;
+    // Made from the tables, so that the list never says less or more than they hold.
+    constexpr std::string_view kPages = "{pages read into UTF-8}";
+    if (const std::size_t at = help.find(kPages); at != std::string::npos) {
+        help.replace(at, kPages.size(), PagesReadIntoUtf8());
+    }
+    return help;
+}
 
 std::string OptionLabel(const Option& option) {
     std::string label;

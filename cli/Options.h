@@ -24,5 +24,9 @@ struct Option {
 // Every option, in the order the usage text lists them.
 std::span<const Option> Options();
 
+// The option's help as the usage text shows it, with what it lists from the
+// engine's tables filled in.
+std::string OptionHelp(const Option& option);
+
 // How the usage text and the manual page name an option: "-d, --delimiter C".
 std::string OptionLabel(const Option& option);
