@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ConversionRun.h"
 #include "FaultyFiles.h"
+#include "SystemFiles.h"
 #include "TempFolder.h"
 
 #ifndef _WIN32
@@ -54,27 +56,49 @@ public:
     static constexpr std::string_view kPiece = "ab,\"\"cd\r\n";
     static constexpr std::string_view kPieceOut = "ab,\"cd\\r\\n";
 
-    explicit GeneratedFiles(std::uint64_t pieces) : m_pieces(pieces) {}
+    // `prefix` comes before the record with the long field. Files other than
+    // "generated" and "counted" (a rejects file, those held back by the run)
+    // are the system's.
+    explicit GeneratedFiles(std::uint64_t pieces, std::string prefix = "")
+        : m_pieces(pieces), m_prefix(std::move(prefix)) {}
 
-    std::unique_ptr<InputFile> OpenForReading(const std::string&, std::string&) override {
-        return std::make_unique<Input>(m_pieces);
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                              std::string& reason) override {
+        if (path != "generated") return m_system.OpenForReading(path, reason);
+        return std::make_unique<Input>(m_pieces, m_prefix);
     }
-    std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
-        return std::make_unique<Output>(*this);
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path, std::string&) override {
+        return std::make_unique<Output>(path == "counted" ? counted : other);
     }
+    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
+                                           std::string& reason) override {
+        return m_system.CreateNear(beside, path, reason);
+    }
+    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
+        return m_system.Replace(from, to, reason);
+    }
+    void Remove(const std::string& path) override { m_system.Remove(path); }
 
-    std::uint64_t written = 0;
-    std::string tail;
+    // What an output got: how many bytes, and the last of them.
+    struct Counted {
+        std::uint64_t written = 0;
+        std::string tail;
+    };
+    Counted counted;  // the output
+    Counted other;    // any other file written to
 
 private:
     class Input final : public InputFile {
     public:
-        explicit Input(std::uint64_t pieces) : m_left(pieces) {
+        Input(std::uint64_t pieces, std::string prefix)
+            : m_left(pieces), m_prefix(std::move(prefix)) {
             for (int k = 0; k < 4096; ++k) m_pieces += kPiece;
         }
         bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string&) override {
             got = 0;
             if (!m_opened) {
+                std::memcpy(buffer, m_prefix.data(), m_prefix.size());
+                got = m_prefix.size();
                 buffer[got++] = '"';
                 m_opened = true;
             }
@@ -96,27 +120,30 @@ private:
     private:
         std::string m_pieces;
         std::uint64_t m_left;
+        std::string m_prefix;
         bool m_opened = false;
         bool m_closed = false;
     };
 
     class Output final : public OutputFile {
     public:
-        explicit Output(GeneratedFiles& files) : m_files(files) {}
+        explicit Output(Counted& counted) : m_counted(counted) {}
         bool Append(const char* data, std::size_t size, std::string&) override {
-            m_files.written += size;
-            m_files.tail.append(data, size);
-            if (m_files.tail.size() > 64) m_files.tail.erase(0, m_files.tail.size() - 64);
+            m_counted.written += size;
+            m_counted.tail.append(data, size);
+            if (m_counted.tail.size() > 64) m_counted.tail.erase(0, m_counted.tail.size() - 64);
             return true;
         }
         bool Close(std::string&) override { return true; }
         FileIdentity Identity() const override { return {}; }
 
     private:
-        GeneratedFiles& m_files;
+        Counted& m_counted;
     };
 
     std::uint64_t m_pieces;
+    std::string m_prefix;
+    SystemFiles m_system;
 };
 
 std::uint64_t PeakResidentKiB() {
@@ -135,8 +162,8 @@ void ExpectLittleMemoryForOneGibibyteField(const ConversionOptions& options) {
     const ConversionOutcome outcome = ConvertFile("generated", output, files, options);
     const std::uint64_t grown = PeakResidentKiB() - before;
     EXPECT_TRUE(outcome.completed) << outcome.problem;
-    EXPECT_EQ(files.written, pieces * GeneratedFiles::kPieceOut.size() + 2);
-    EXPECT_EQ(files.tail.substr(files.tail.size() - 12), "ab,\"cd\\r\\n\r\n");
+    EXPECT_EQ(files.counted.written, pieces * GeneratedFiles::kPieceOut.size() + 2);
+    EXPECT_EQ(files.counted.tail.substr(files.counted.tail.size() - 12), "ab,\"cd\\r\\n\r\n");
     EXPECT_LT(grown, 16u * 1024) << "KiB";
 }
 
@@ -149,6 +176,27 @@ TEST(QuotedMemoryTest, OneGibibyteFieldDecodedTakesLittleMemory) {
     ConversionOptions options{CodePage::FromNumber(1252), {FieldRules::Quoted}};
     options.toUtf8 = true;
     ExpectLittleMemoryForOneGibibyteField(options);
+}
+// A record of 1 GiB set aside arrives whole in the rejects file, as the input
+// has it, and nothing of it in the output; it waits in files of its own until
+// its end decides, so memory does not grow with it either.
+TEST(QuotedMemoryTest, OneGibibyteRecordSetAsideTakesLittleMemory) {
+    const std::uint64_t pieces = (std::uint64_t{1} << 30) / GeneratedFiles::kPiece.size();
+    GeneratedFiles files(pieces, "a,b\n");
+    ConversionOptions options{CodePage(), {FieldRules::Quoted}};
+    options.checkFields = true;
+    options.rejectsPath = "rejects";
+    std::string output = "counted";
+    const std::uint64_t before = PeakResidentKiB();
+    const ConversionOutcome outcome = ConvertFile("generated", output, files, options);
+    const std::uint64_t grown = PeakResidentKiB() - before;
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    ASSERT_EQ(outcome.setAside.size(), 1u);
+    EXPECT_EQ(outcome.setAside[0].firstLine, 2u);
+    EXPECT_EQ(files.counted.written, 5u);
+    EXPECT_EQ(files.other.written, pieces * GeneratedFiles::kPiece.size() + 3);
+    EXPECT_EQ(files.other.tail.substr(files.other.tail.size() - 11), "ab,\"\"cd\r\n\"\n");
+    EXPECT_LT(grown, 16u * 1024) << "KiB";
 }
 #endif
 
