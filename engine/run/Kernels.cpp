@@ -8,11 +8,11 @@ namespace {
 
 // Narrowest first.
 constexpr Kernels kKernels[] = {
-    {"scalar", ConvertScalar, ConvertQuotedScalar, kDecodeScalar},
+    {"scalar", ConvertScalar, ConvertQuotedScalar, kDecodeScalar, FindFieldEndsScalar},
 #ifdef KESTROVA_X86_KERNELS
-    {"sse2", ConvertSse2, ConvertQuotedScalar, kDecodeScalar},
-    {"avx2", ConvertAvx2, ConvertQuotedAvx2, kDecodeAvx2},
-    {"avx512", ConvertAvx512, ConvertQuotedAvx512, kDecodeAvx512},
+    {"sse2", ConvertSse2, ConvertQuotedScalar, kDecodeScalar, FindFieldEndsScalar},
+    {"avx2", ConvertAvx2, ConvertQuotedAvx2, kDecodeAvx2, FindFieldEndsAvx2},
+    {"avx512", ConvertAvx512, ConvertQuotedAvx512, kDecodeAvx512, FindFieldEndsAvx512},
 #endif
 };
 

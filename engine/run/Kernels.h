@@ -2,18 +2,20 @@
 
 #include <string>
 
-#include "DecodeKernel.h"
 #include "ConvertKernel.h"
+#include "DecodeKernel.h"
+#include "FieldEnds.h"
 #include "QuotedKernel.h"
 
-// The kernels of one instruction set, for both conversions and the decoding
-// into UTF-8. The quoted fields and the decoding have no SSE2 kernels of their
-// own: that set takes the scalar ones.
+// The kernels of one instruction set, for both conversions, the decoding into
+// UTF-8 and finding the fields of converted records. Only the plain
+// conversion has an SSE2 kernel of its own: that set takes the scalar ones.
 struct Kernels {
     const char* name;
     ConvertKernel plain;
     QuotedKernel quoted;
     const DecodeKernels& decode;
+    FieldEndKernel fieldEnds;
 };
 
 // The set named `name` ("scalar", "sse2", "avx2" or "avx512") if this build has

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dialect.h"
+#include "FieldEnds.h"
 #include "FieldSink.h"
 
 // A record that does not fit the table: the first record's number of fields
@@ -34,7 +35,9 @@ class RecordCheck {
 public:
     // `setAside`: misfits are taken out and the run goes on; otherwise the
     // first misfit stops it, and nothing from it on is written.
-    RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink);
+    // `fieldEnds` is one of the kernels that find TABs and LFs.
+    RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
+                FieldEndKernel fieldEnds);
 
     void NextInput();
     // Scans the `size` converted bytes at `out`, which follow the `heldSize`
@@ -53,9 +56,10 @@ public:
 
 private:
     // Tells the sink the fields of the kept record whose bytes in memory are
-    // [start, end), its TABs' offsets from `base` found already unless its
-    // start is `spilled`.
-    void KeepFields(const char* base, const char* start, const char* end, bool spilled);
+    // [start, end), with the `count` offsets of its TABs from `base`, unless
+    // its start is `spilled`.
+    void KeepFields(const char* base, const std::uint32_t* tabs, std::size_t count,
+                    const char* start, const char* end, bool spilled);
     // The first input's header is still being gathered.
     bool GathersHeader() const;
     // Splits the first input's header, gathered whole, into its fields.
@@ -71,6 +75,11 @@ private:
     // The unfinished record: TABs and NUL bytes seen in it so far.
     std::size_t m_tabs = 0;
     bool m_nul = false;
-    std::vector<std::uint32_t> m_fieldTabs;  // of the record at hand, from its start
-    std::string m_headerText;                // the first input's header, as written
+    // The converted bytes are looked at this many at a time, so that the
+    // places of their TABs and LFs take little memory.
+    static constexpr std::size_t kSlice = 16 * 1024;
+    FieldEndKernel m_findFieldEnds;
+    std::vector<std::uint32_t> m_fieldEnds;    // of a slice, and the record it ends in
+    std::vector<std::uint32_t> m_spilledTabs;  // of a record whose start is in a file
+    std::string m_headerText;                  // the first input's header, as written
 };

@@ -1,0 +1,31 @@
+// Runs only where the processor reports AVX2 and BMI1: 32 bytes at a time.
+#include "FieldEnds.h"
+
+#ifdef KESTROVA_X86_FIELD_END_KERNELS
+
+#include <immintrin.h>
+
+#define KESTROVA_KERNEL_TARGET __attribute__((target("avx2,bmi")))
+
+KESTROVA_KERNEL_TARGET std::size_t FindFieldEndsAvx2(const char* in, std::size_t size,
+                                                     std::uint32_t* ends, std::uint32_t offset) {
+    std::uint32_t* out = ends;
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t at = 0;
+    for (; size - at >= 32; at += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+        const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+        auto bits =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, tab))) | lfs;
+        const std::uint32_t base = offset + static_cast<std::uint32_t>(at);
+        for (; bits != 0; bits = _blsr_u32(bits)) {
+            const auto bit = static_cast<std::uint32_t>(_tzcnt_u32(bits));
+            *out++ = (base + bit) | (((lfs >> bit) & 1u) << 31);
+        }
+    }
+    return static_cast<std::size_t>(out - ends) +
+           FindFieldEndsScalar(in + at, size - at, out, offset + static_cast<std::uint32_t>(at));
+}
+
+#endif

@@ -1,0 +1,42 @@
+#include <bit>
+#include <cstring>
+
+#include "FieldEnds.h"
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte of `word` that is `byte`, and of no other.
+std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+}  // namespace
+
+// Eight bytes at a time in a machine word: in a table's short fields a TAB or
+// LF comes every few bytes.
+std::size_t FindFieldEndsScalar(const char* in, std::size_t size, std::uint32_t* ends,
+                                std::uint32_t offset) {
+    std::uint32_t* out = ends;
+    std::size_t at = 0;
+    for (; size - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + at, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const std::uint64_t lfs = BytesEqual(word, '\n');
+        for (std::uint64_t bits = BytesEqual(word, '\t') | lfs; bits != 0; bits &= bits - 1) {
+            const int bit = std::countr_zero(bits);
+            *out++ =
+                (offset + static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(bit / 8)) |
+                (((lfs >> bit) & 1u) != 0 ? kRecordEnd : 0u);
+        }
+    }
+    for (; at < size; ++at) {
+        if (in[at] == '\t') *out++ = offset + static_cast<std::uint32_t>(at);
+        if (in[at] == '\n') *out++ = (offset + static_cast<std::uint32_t>(at)) | kRecordEnd;
+    }
+    return static_cast<std::size_t>(out - ends);
+}
