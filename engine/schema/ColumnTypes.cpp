@@ -57,6 +57,29 @@ std::size_t DecimalBytes(std::size_t digits) {
 
 ColumnTypes::ColumnTypes(SqlSyntax syntax) : m_syntax(syntax) {}
 
+// Narrows what `c` allows by one more value: a handful of ANDs and MAXes with
+// no branch, since it runs for every field of a column that is not text yet.
+inline void ColumnTypes::Merge(Column& c, const FieldClass& value, std::size_t size) {
+    if (value.kind == FieldKind::Null) return;
+    const bool first = c.values++ == 0;
+    const FieldKind kind = value.kind;
+    c.longest = std::max(c.longest, size);
+    c.integer = c.integer & (kind == FieldKind::Integer);
+    c.decimal = c.decimal & (kind == FieldKind::Decimal);
+    c.numeric = c.numeric & ((kind == FieldKind::Integer) | (kind == FieldKind::Decimal));
+    c.date = c.date & (kind == FieldKind::Date);
+    c.timestamp = c.timestamp & (kind == FieldKind::Timestamp);
+    c.boolean = c.boolean & (kind == FieldKind::Boolean);
+    c.beforeYear1000 = c.beforeYear1000 | value.beforeYear1000;
+    c.fractionEndsInZero = c.fractionEndsInZero | value.fractionEndsInZero;
+    c.width = std::max(c.width, static_cast<unsigned char>(value.width));
+    c.digits = std::max(c.digits, value.digits);
+    if (first) c.scale = value.scale;
+    c.sameScale = c.sameScale & (value.scale == c.scale);
+    c.largestScale = std::max(c.largestScale, value.scale);
+    c.text = !(c.integer | c.numeric | c.decimal | c.date | c.timestamp | c.boolean);
+}
+
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
     // Most columns of a table are text after their first values: nothing but
     // their length is read again, which keeps the whole run near the speed of
@@ -80,7 +103,7 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
         const std::size_t end = i < count ? tabs[i] : recordEnd;
         Column& c = columns[i];
         if (!c.text) {
-            Add(firstColumn + i, ClassifyField(base + start, end - start), end - start);
+            Merge(c, ClassifyField(base + start, end - start), end - start);
         } else if (lengths) {
             c.longest = std::max(c.longest, end - start);
         }
@@ -95,24 +118,7 @@ void ColumnTypes::LongField(std::size_t column) {
 
 void ColumnTypes::Add(std::size_t column, const FieldClass& value, std::size_t size) {
     if (column >= m_columns.size()) m_columns.resize(column + 1);
-    Column& c = m_columns[column];
-    if (value.kind == FieldKind::Null) return;
-    const bool first = c.values++ == 0;
-    c.longest = std::max(c.longest, size);
-    c.integer = c.integer && value.kind == FieldKind::Integer;
-    c.decimal = c.decimal && value.kind == FieldKind::Decimal;
-    c.numeric = c.numeric && (value.kind == FieldKind::Integer || value.kind == FieldKind::Decimal);
-    c.date = c.date && value.kind == FieldKind::Date;
-    c.timestamp = c.timestamp && value.kind == FieldKind::Timestamp;
-    c.boolean = c.boolean && value.kind == FieldKind::Boolean;
-    c.beforeYear1000 = c.beforeYear1000 || value.beforeYear1000;
-    c.fractionEndsInZero = c.fractionEndsInZero || value.fractionEndsInZero;
-    c.width = std::max(c.width, static_cast<unsigned char>(value.width));
-    c.digits = std::max(c.digits, value.digits);
-    if (first) c.scale = value.scale;
-    c.sameScale = c.sameScale && value.scale == c.scale;
-    c.largestScale = std::max(c.largestScale, value.scale);
-    c.text = !c.integer && !c.numeric && !c.decimal && !c.date && !c.timestamp && !c.boolean;
+    Merge(m_columns[column], value, size);
 }
 
 std::string ColumnTypes::TypeName(std::size_t column) const {

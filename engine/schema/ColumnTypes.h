@@ -30,6 +30,8 @@ public:
 
 private:
     void Add(std::size_t column, const FieldClass& value, std::size_t size);
+    struct Column;
+    static void Merge(Column& column, const FieldClass& value, std::size_t size);
 
     // What every non-NULL value of a column so far allows.
     struct Column {
