@@ -20,6 +20,18 @@ using FieldEndKernel = std::size_t (*)(const char* in, std::size_t size, std::ui
 std::size_t FindFieldEndsScalar(const char* in, std::size_t size, std::uint32_t* ends,
                                 std::uint32_t offset);
 
+// Where only the number of fields matters: writes to `ends` the place of every
+// LF among the `size` bytes at `in` (its offset from `in` plus `offset`), and
+// to `tabs` the number of TABs between it and the LF before it (for the first,
+// since `in`); returns how many LFs, and adds the TABs after the last one to
+// `tabsAfter`. Both have room for `size` + 64 entries.
+using RecordEndKernel = std::size_t (*)(const char* in, std::size_t size, std::uint32_t* ends,
+                                        std::uint32_t* tabs, std::uint32_t offset,
+                                        std::size_t& tabsAfter);
+
+std::size_t FindRecordEndsScalar(const char* in, std::size_t size, std::uint32_t* ends,
+                                 std::uint32_t* tabs, std::uint32_t offset, std::size_t& tabsAfter);
+
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_FIELD_END_KERNELS 1
 // Only where the processor has AVX2 and BMI1, or AVX-512 F and BW with POPCNT.
@@ -27,4 +39,8 @@ std::size_t FindFieldEndsAvx2(const char* in, std::size_t size, std::uint32_t* e
                               std::uint32_t offset);
 std::size_t FindFieldEndsAvx512(const char* in, std::size_t size, std::uint32_t* ends,
                                 std::uint32_t offset);
+std::size_t FindRecordEndsAvx2(const char* in, std::size_t size, std::uint32_t* ends,
+                               std::uint32_t* tabs, std::uint32_t offset, std::size_t& tabsAfter);
+std::size_t FindRecordEndsAvx512(const char* in, std::size_t size, std::uint32_t* ends,
+                                 std::uint32_t* tabs, std::uint32_t offset, std::size_t& tabsAfter);
 #endif

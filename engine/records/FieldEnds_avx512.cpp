@@ -37,4 +37,36 @@ KESTROVA_KERNEL_TARGET std::size_t FindFieldEndsAvx512(const char* in, std::size
            FindFieldEndsScalar(in + at, size - at, out, offset + static_cast<std::uint32_t>(at));
 }
 
+KESTROVA_KERNEL_TARGET std::size_t FindRecordEndsAvx512(const char* in, std::size_t size,
+                                                        std::uint32_t* ends, std::uint32_t* tabs,
+                                                        std::uint32_t offset,
+                                                        std::size_t& tabsAfter) {
+    const __m512i tab = _mm512_set1_epi8('\t');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    std::size_t records = 0;
+    std::uint32_t count = 0;  // TABs since the last LF
+    std::size_t at = 0;
+    for (; size - at >= 64; at += 64) {
+        const __m512i v = _mm512_loadu_si512(in + at);
+        std::uint64_t tabBits = _mm512_cmpeq_epi8_mask(v, tab);
+        for (std::uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf); lfs != 0; lfs &= lfs - 1) {
+            const std::uint64_t below = (lfs & (~lfs + 1)) - 1;
+            ends[records] = offset + static_cast<std::uint32_t>(at) +
+                            static_cast<std::uint32_t>(__builtin_ctzll(lfs));
+            tabs[records++] =
+                count + static_cast<std::uint32_t>(__builtin_popcountll(tabBits & below));
+            count = 0;
+            tabBits &= ~below;
+        }
+        count += static_cast<std::uint32_t>(__builtin_popcountll(tabBits));
+    }
+    std::size_t rest = 0;
+    const std::size_t more =
+        FindRecordEndsScalar(in + at, size - at, ends + records, tabs + records,
+                             offset + static_cast<std::uint32_t>(at), rest);
+    if (more != 0) tabs[records] += count;
+    tabsAfter += more != 0 ? rest : count + rest;
+    return records + more;
+}
+
 #endif

@@ -40,3 +40,37 @@ std::size_t FindFieldEndsScalar(const char* in, std::size_t size, std::uint32_t*
     }
     return static_cast<std::size_t>(out - ends);
 }
+
+std::size_t FindRecordEndsScalar(const char* in, std::size_t size, std::uint32_t* ends,
+                                 std::uint32_t* tabs, std::uint32_t offset,
+                                 std::size_t& tabsAfter) {
+    std::size_t records = 0;
+    std::uint32_t count = 0;  // TABs since the last LF
+    std::size_t at = 0;
+    for (; size - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + at, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        std::uint64_t tabBits = BytesEqual(word, '\t');
+        for (std::uint64_t lfs = BytesEqual(word, '\n'); lfs != 0; lfs &= lfs - 1) {
+            const int bit = std::countr_zero(lfs);
+            const std::uint64_t before = tabBits & ((std::uint64_t{1} << bit) - 1);
+            ends[records] =
+                offset + static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(bit / 8);
+            tabs[records++] = count + static_cast<std::uint32_t>(std::popcount(before));
+            count = 0;
+            tabBits &= ~before;
+        }
+        count += static_cast<std::uint32_t>(std::popcount(tabBits));
+    }
+    for (; at < size; ++at) {
+        if (in[at] == '\t') ++count;
+        if (in[at] == '\n') {
+            ends[records] = offset + static_cast<std::uint32_t>(at);
+            tabs[records++] = count;
+            count = 0;
+        }
+    }
+    tabsAfter += count;
+    return records;
+}

@@ -16,6 +16,7 @@ struct Kernels {
     QuotedKernel quoted;
     const DecodeKernels& decode;
     FieldEndKernel fieldEnds;
+    RecordEndKernel recordEnds;
 };
 
 // The set named `name` ("scalar", "sse2", "avx2" or "avx512") if this build has

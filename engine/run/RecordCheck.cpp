@@ -28,12 +28,13 @@ const char* ContentEnd(const char* start, const char* lineFeed) {
 }  // namespace
 
 RecordCheck::RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
-                         FieldEndKernel fieldEnds)
+                         FieldEndKernel fieldEnds, RecordEndKernel recordEnds)
     : m_rule(header),
       m_refuseNul(refuseNul),
       m_setAside(setAside),
       m_sink(sink),
-      m_findFieldEnds(fieldEnds) {}
+      m_findFieldEnds(fieldEnds),
+      m_findRecordEnds(recordEnds) {}
 
 void RecordCheck::NextInput() {
     m_recordsOfInput = 0;
@@ -62,56 +63,79 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
         FindTabs(held, held, held + heldSize, ends);
         heldTabs = found = ends.size();
     }
+    // The record that ends at `lineFeed` with `tabs` TABs in this step, whose
+    // TABs' places (with a sink) are the `count` at `places`. False: the run stops.
+    const auto endRecord = [&](const char* lineFeed, std::size_t tabs, const std::uint32_t* places,
+                               std::size_t count) {
+        const bool firstOfStep = at == out;
+        const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
+        const std::size_t fields = m_tabs + tabs + 1;
+        const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
+        const std::uint64_t ordinal = verdict.recordEnds++;
+        ++m_recordsOfInput;
+        m_tabs = 0;
+        m_nul = false;
+        const char* const next = lineFeed + 1;
+        bool keep = true;
+        if (header) {
+            // Each input's header; the first one's names the columns.
+            if (m_fields == 0) {
+                m_fields = fields;
+                m_headerText.append(at, lineFeed);
+                KeepHeader();
+            }
+        } else if (m_fields == 0 || (fields == m_fields && !nul)) {
+            if (m_fields == 0) m_fields = fields;
+            if (m_sink != nullptr) {
+                const char* const start = firstOfStep ? held : at;
+                KeepFields(held, places, count, start, ContentEnd(start, lineFeed),
+                           firstOfStep && spilled);
+            }
+        } else {
+            keep = false;
+            verdict.misfits.push_back({ordinal, fields, nul});
+            verdict.dropUnfinished =
+                verdict.dropUnfinished || (firstOfStep && heldSize + spilled != 0);
+            // Without a place to set it aside nothing from the misfit on is written.
+            if (!m_setAside) return false;
+        }
+        if (keep) {
+            if (write != at) std::memmove(write, at, static_cast<std::size_t>(next - at));
+            write += next - at;
+        }
+        at = next;
+        return true;
+    };
+    std::vector<std::uint32_t>& tabCounts = m_tabCounts;
     for (std::size_t slice = 0; slice < size; slice += kSlice) {
         const std::size_t length = std::min(kSlice, size - slice);
         if (ends.size() < found + length + 64) ends.resize(found + length + 64);
-        found += m_findFieldEnds(out + slice, length, ends.data() + found,
-                                 static_cast<std::uint32_t>(heldSize + slice));
-        for (std::size_t i = first; i < found; ++i) {
-            if ((ends[i] & kRecordEnd) == 0) continue;
-            const char* const lineFeed = held + (ends[i] & ~kRecordEnd);
-            const bool firstOfStep = at == out;
-            const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
-            const std::size_t tabs = i - first - (firstOfStep ? heldTabs : 0);
-            const std::size_t fields = m_tabs + tabs + 1;
-            const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
-            const std::uint64_t ordinal = verdict.recordEnds++;
-            ++m_recordsOfInput;
-            m_tabs = 0;
-            m_nul = false;
-            const char* const next = lineFeed + 1;
-            bool keep = true;
-            if (header) {
-                // Each input's header; the first one's names the columns.
-                if (m_fields == 0) {
-                    m_fields = fields;
-                    m_headerText.append(at, lineFeed);
-                    KeepHeader();
-                }
-            } else if (m_fields == 0 || (fields == m_fields && !nul)) {
-                if (m_fields == 0) m_fields = fields;
-                if (m_sink != nullptr) {
-                    const char* const start = firstOfStep ? held : at;
-                    KeepFields(held, ends.data() + first, i - first, start,
-                               ContentEnd(start, lineFeed), firstOfStep && spilled);
-                }
-            } else {
-                keep = false;
-                verdict.misfits.push_back({ordinal, fields, nul});
-                verdict.dropUnfinished =
-                    verdict.dropUnfinished || (firstOfStep && heldSize + spilled != 0);
-                if (!m_setAside) {
-                    // Nothing from the misfit on is written.
+        const auto offset = static_cast<std::uint32_t>(heldSize + slice);
+        if (m_sink == nullptr) {
+            // Only the number of fields matters: the records' ends and TAB counts.
+            if (tabCounts.size() < length + 64) tabCounts.resize(length + 64);
+            std::size_t after = 0;
+            const std::size_t records =
+                m_findRecordEnds(out + slice, length, ends.data(), tabCounts.data(), offset, after);
+            for (std::size_t i = 0; i < records; ++i) {
+                if (!endRecord(held + ends[i], tabCounts[i], nullptr, 0)) {
                     verdict.stop = true;
                     size = static_cast<std::size_t>(write - out);
                     return verdict;
                 }
             }
-            if (keep) {
-                if (write != at) std::memmove(write, at, static_cast<std::size_t>(next - at));
-                write += next - at;
+            m_tabs += after;
+            continue;
+        }
+        found += m_findFieldEnds(out + slice, length, ends.data() + found, offset);
+        for (std::size_t i = first; i < found; ++i) {
+            if ((ends[i] & kRecordEnd) == 0) continue;
+            const std::size_t tabs = i - first - (at == out ? heldTabs : 0);
+            if (!endRecord(held + (ends[i] & ~kRecordEnd), tabs, ends.data() + first, i - first)) {
+                verdict.stop = true;
+                size = static_cast<std::size_t>(write - out);
+                return verdict;
             }
-            at = next;
             first = i + 1;
             heldTabs = 0;
         }

@@ -35,9 +35,11 @@ class RecordCheck {
 public:
     // `setAside`: misfits are taken out and the run goes on; otherwise the
     // first misfit stops it, and nothing from it on is written.
-    // `fieldEnds` is one of the kernels that find TABs and LFs.
+    // `fieldEnds` and `recordEnds` are kernels that find TABs and LFs: the
+    // first where the sink needs every field, the second where only their
+    // number matters.
     RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
-                FieldEndKernel fieldEnds);
+                FieldEndKernel fieldEnds, RecordEndKernel recordEnds);
 
     void NextInput();
     // Scans the `size` converted bytes at `out`, which follow the `heldSize`
@@ -79,6 +81,8 @@ private:
     // places of their TABs and LFs take little memory.
     static constexpr std::size_t kSlice = 16 * 1024;
     FieldEndKernel m_findFieldEnds;
+    RecordEndKernel m_findRecordEnds;
+    std::vector<std::uint32_t> m_tabCounts;    // of each record of a slice, without a sink
     std::vector<std::uint32_t> m_fieldEnds;    // of a slice, and the record it ends in
     std::vector<std::uint32_t> m_spilledTabs;  // of a record whose start is in a file
     std::string m_headerText;                  // the first input's header, as written

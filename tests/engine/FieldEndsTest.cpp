@@ -66,4 +66,65 @@ TEST(FieldEndsTest, EveryKernelFindsEveryTabAndLineFeed) {
     EXPECT_GE(kernels, 1);
 }
 
+// The record ends and the TABs before each, written from the rule itself.
+struct RecordEnds {
+    std::vector<std::uint32_t> ends;
+    std::vector<std::uint32_t> tabs;
+    std::size_t tabsAfter = 0;
+    bool operator==(const RecordEnds&) const = default;
+};
+
+RecordEnds ExpectedRecords(const std::string& text, std::uint32_t offset) {
+    RecordEnds expected;
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t') ++count;
+        if (text[i] == '\n') {
+            expected.ends.push_back(offset + static_cast<std::uint32_t>(i));
+            expected.tabs.push_back(count);
+            count = 0;
+        }
+    }
+    expected.tabsAfter = count;
+    return expected;
+}
+
+RecordEnds FoundRecords(RecordEndKernel kernel, const std::string& text, std::uint32_t offset) {
+    RecordEnds found;
+    found.ends.assign(text.size() + 64, 0xDEADBEEFu);
+    found.tabs.assign(text.size() + 64, 0xDEADBEEFu);
+    const std::size_t records = kernel(text.data(), text.size(), found.ends.data(),
+                                       found.tabs.data(), offset, found.tabsAfter);
+    found.ends.resize(records);
+    found.tabs.resize(records);
+    return found;
+}
+
+void PrintTo(const RecordEnds& records, std::ostream* os) {
+    *os << records.ends.size() << " records, " << records.tabsAfter << " TABs after";
+}
+
+// The same for the kernels that count each record's TABs.
+TEST(FieldEndsTest, EveryKernelCountsTheTabsOfEveryRecord) {
+    std::mt19937 random(1214);
+    const std::string pieces[] = {
+        "\t",           "\n",  "\t\t\n", "abc", std::string(70, 'x'), std::string(40, '\t'),
+        "\x09\x0A\x0B", "\x89"};
+    std::string text;
+    while (text.size() < 4096) text += pieces[random() % std::size(pieces)];
+    for (const char* name : {"scalar", "avx2", "avx512"}) {
+        const Kernels* set = KernelsNamed(name);
+        if (set == nullptr) continue;
+        SCOPED_TRACE(name);
+        for (std::size_t start = 0; start < 70; ++start) {
+            for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{33},
+                                       std::size_t{64}, std::size_t{129}, text.size() - start}) {
+                const std::string slice = text.substr(start, length);
+                ASSERT_EQ(FoundRecords(set->recordEnds, slice, 7), ExpectedRecords(slice, 7))
+                    << "start " << start << ", length " << length;
+            }
+        }
+    }
+}
+
 }  // namespace
