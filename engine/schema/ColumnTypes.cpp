@@ -55,29 +55,38 @@ std::size_t DecimalBytes(std::size_t digits) {
 
 }  // namespace
 
+// What a value of each kind leaves a column: an integer is a number too, and a
+// NULL takes nothing away (it is not merged at all). Indexed by FieldKind.
+constexpr unsigned char ColumnTypes::kAllowedBy[] = {
+    Column::kAll,                         // Null
+    Column::kInteger | Column::kNumeric,  // Integer
+    Column::kDecimal | Column::kNumeric,  // Decimal
+    Column::kDate,                        // Date
+    Column::kTimestamp,                   // Timestamp
+    Column::kBoolean,                     // Boolean
+    0,                                    // Text
+};
+
 ColumnTypes::ColumnTypes(SqlSyntax syntax) : m_syntax(syntax) {}
 
-// Narrows what `c` allows by one more value: a handful of ANDs and MAXes with
-// no branch, since it runs for every field of a column that is not text yet.
+// Narrows what `c` allows by one more value: a handful of ANDs and MAXes, since
+// it runs for every field of a column that is not text yet.
 inline void ColumnTypes::Merge(Column& c, const FieldClass& value, std::size_t size) {
     if (value.kind == FieldKind::Null) return;
     const bool first = c.values++ == 0;
     const FieldKind kind = value.kind;
     c.longest = std::max(c.longest, size);
-    c.integer = c.integer & (kind == FieldKind::Integer);
-    c.decimal = c.decimal & (kind == FieldKind::Decimal);
-    c.numeric = c.numeric & ((kind == FieldKind::Integer) | (kind == FieldKind::Decimal));
-    c.date = c.date & (kind == FieldKind::Date);
-    c.timestamp = c.timestamp & (kind == FieldKind::Timestamp);
-    c.boolean = c.boolean & (kind == FieldKind::Boolean);
-    c.beforeYear1000 = c.beforeYear1000 | value.beforeYear1000;
-    c.fractionEndsInZero = c.fractionEndsInZero | value.fractionEndsInZero;
+    c.allowed &= kAllowedBy[static_cast<unsigned char>(kind)];
+    // Branches, not ORs: the compiler would read the two flags as one word
+    // just written a byte at a time, a store the processor cannot forward.
+    if (value.beforeYear1000) c.beforeYear1000 = true;
+    if (value.fractionEndsInZero) c.fractionEndsInZero = true;
     c.width = std::max(c.width, static_cast<unsigned char>(value.width));
     c.digits = std::max(c.digits, value.digits);
     if (first) c.scale = value.scale;
     c.sameScale = c.sameScale & (value.scale == c.scale);
     c.largestScale = std::max(c.largestScale, value.scale);
-    c.text = !(c.integer | c.numeric | c.decimal | c.date | c.timestamp | c.boolean);
+    c.text = c.allowed == 0;
 }
 
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
@@ -135,28 +144,28 @@ std::string ColumnTypes::TypeName(std::size_t column) const {
 
 std::string ColumnTypes::PostgresType(const Column& c) const {
     if (c.values == 0) return "text";
-    if (c.integer) {
+    if (c.Allows(Column::kInteger)) {
         // integer and bigint print every value of their range as written.
         if (c.width == static_cast<unsigned char>(IntegerWidth::Int32)) return "integer";
         if (c.width == static_cast<unsigned char>(IntegerWidth::Int64)) return "bigint";
     }
-    if (c.numeric && c.digits <= kPostgresNumericDigits &&
+    if (c.Allows(Column::kNumeric) && c.digits <= kPostgresNumericDigits &&
         c.largestScale <= kPostgresNumericScale) {
         return "numeric";
     }
     // date prints ISO (DateStyle's default) for the years 0001-9999.
-    if (c.date) return "date";
+    if (c.Allows(Column::kDate)) return "date";
     // timestamp prints the fraction without its trailing zeros: .5 stays, .50
     // comes back as .5 and .0 not at all; up to 6 digits.
-    if (c.timestamp && !c.fractionEndsInZero) return "timestamp";
+    if (c.Allows(Column::kTimestamp) && !c.fractionEndsInZero) return "timestamp";
     // boolean prints t and f (true comes back as t).
-    if (c.boolean) return "boolean";
+    if (c.Allows(Column::kBoolean)) return "boolean";
     return "text";
 }
 
 std::string ColumnTypes::MysqlExactType(const Column& c) const {
     if (c.values == 0) return {};
-    if (c.integer) {
+    if (c.Allows(Column::kInteger)) {
         // INT and BIGINT out of range are clamped to their limits, silently
         // under LOAD DATA LOCAL: the range is checked here.
         if (c.width == static_cast<unsigned char>(IntegerWidth::Int32)) return "INT";
@@ -166,17 +175,17 @@ std::string ColumnTypes::MysqlExactType(const Column& c) const {
     }
     // DECIMAL(p,s) prints every value with s decimals (1.5 as 1.50, 1 as
     // 1.00): only a column whose values all have s of them.
-    if (c.decimal && c.sameScale && c.scale <= kMysqlDecimalScale &&
+    if (c.Allows(Column::kDecimal) && c.sameScale && c.scale <= kMysqlDecimalScale &&
         c.digits + c.scale <= kMysqlDecimalDigits) {
         return "DECIMAL(" + std::to_string(c.digits + c.scale) + "," + std::to_string(c.scale) +
                ")";
     }
     // DATE and DATETIME print the years 1000-9999 (their documented range) as
     // written; a day that does not exist becomes 0000-00-00.
-    if (c.date && !c.beforeYear1000) return "DATE";
+    if (c.Allows(Column::kDate) && !c.beforeYear1000) return "DATE";
     // DATETIME(f) prints exactly f fraction digits: .5 in DATETIME(2) comes
     // back as .50. A column whose values all have f of them.
-    if (c.timestamp && !c.beforeYear1000 && c.sameScale) {
+    if (c.Allows(Column::kTimestamp) && !c.beforeYear1000 && c.sameScale) {
         return c.scale == 0 ? "DATETIME" : "DATETIME(" + std::to_string(c.scale) + ")";
     }
     // BOOLEAN prints 0 and 1: t and f stay text.
@@ -197,15 +206,15 @@ std::vector<std::string> ColumnTypes::MysqlTextTypes() const {
         if (exact.empty()) {
             types[i] = TextTypeFor(c.longest);
             if (c.values != 0 && c.longest <= kLongestVarchar) varchars.push_back(i);
-        } else if (c.integer) {
+        } else if (c.Allows(Column::kInteger)) {
             const std::size_t bytes = exact == "INT"      ? 4
                                       : exact == "BIGINT" ? 8
                                                           : DecimalBytes(c.digits);
             cost = {bytes, bytes};
-        } else if (c.decimal) {
+        } else if (c.Allows(Column::kDecimal)) {
             const std::size_t bytes = DecimalBytes(c.digits) + DecimalBytes(c.scale);
             cost = {bytes, bytes};
-        } else if (c.date) {
+        } else if (c.Allows(Column::kDate)) {
             cost = {3, 3};
         } else {
             cost = {5 + (c.scale + 1) / 2, 5 + (c.scale + 1) / 2};

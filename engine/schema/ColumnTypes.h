@@ -35,13 +35,14 @@ private:
 
     // What every non-NULL value of a column so far allows.
     struct Column {
+        // The types every value so far fits, a bit each; integers and
+        // decimals are both numeric. One byte, so that a value narrows them
+        // with one AND.
+        static constexpr unsigned char kInteger = 1, kNumeric = 2, kDecimal = 4, kDate = 8,
+                                       kTimestamp = 16, kBoolean = 32, kAll = 63;
         std::uint64_t values = 0;  // not NULL
-        bool integer = true;
-        bool numeric = true;  // integers and decimals
-        bool decimal = true;
-        bool date = true;
-        bool timestamp = true;
-        bool boolean = true;
+        unsigned char allowed = kAll;
+        bool Allows(unsigned char type) const { return (allowed & type) != 0; }
         bool beforeYear1000 = false;
         bool fractionEndsInZero = false;
         bool sameScale = true;    // decimals, or timestamps' fraction digits
@@ -52,6 +53,8 @@ private:
         std::size_t longest = 0;  // the longest value as written: bytes >= characters
         bool text = false;        // no other type is left: only the length can still matter
     };
+
+    static const unsigned char kAllowedBy[];
 
     std::string PostgresType(const Column& column) const;
     // The column's type where it is not text; empty for text.
