@@ -7,25 +7,19 @@
 
 #define KESTROVA_KERNEL_TARGET __attribute__((target("avx2,bmi,popcnt")))
 
-KESTROVA_KERNEL_TARGET std::size_t FindFieldEndsAvx2(const char* in, std::size_t size,
-                                                     std::uint32_t* ends, std::uint32_t offset) {
-    std::uint32_t* out = ends;
+KESTROVA_KERNEL_TARGET std::size_t FindTabsAvx2(const char* in, std::size_t size,
+                                                std::uint32_t* tabs, std::uint32_t offset) {
+    std::uint32_t* out = tabs;
     const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i lf = _mm256_set1_epi8('\n');
     std::size_t at = 0;
     for (; size - at >= 32; at += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-        const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
-        auto bits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, tab))) | lfs;
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, tab)));
         const std::uint32_t base = offset + static_cast<std::uint32_t>(at);
-        for (; bits != 0; bits = _blsr_u32(bits)) {
-            const auto bit = static_cast<std::uint32_t>(_tzcnt_u32(bits));
-            *out++ = (base + bit) | (((lfs >> bit) & 1u) << 31);
-        }
+        for (; bits != 0; bits = _blsr_u32(bits)) *out++ = base + _tzcnt_u32(bits);
     }
-    return static_cast<std::size_t>(out - ends) +
-           FindFieldEndsScalar(in + at, size - at, out, offset + static_cast<std::uint32_t>(at));
+    return static_cast<std::size_t>(out - tabs) +
+           FindTabsScalar(in + at, size - at, out, offset + static_cast<std::uint32_t>(at));
 }
 
 KESTROVA_KERNEL_TARGET std::size_t FindRecordEndsAvx2(const char* in, std::size_t size,

@@ -1,7 +1,7 @@
 // Runs only where the processor reports AVX-512 F and BW with POPCNT: 64 bytes
-// at a time, their places gathered sixteen at a time in a register and stored
-// whole (a compressing store to memory is slow on some processors), so that up
-// to 16 places past the last are written over.
+// at a time, the places of TABs gathered sixteen at a time in a register and
+// stored whole (a compressing store to memory is slow on some processors), so
+// that up to 16 places past the last are written over.
 #include "FieldEnds.h"
 
 #ifdef KESTROVA_X86_FIELD_END_KERNELS
@@ -10,31 +10,25 @@
 
 #define KESTROVA_KERNEL_TARGET __attribute__((target("avx512f,avx512bw,popcnt")))
 
-KESTROVA_KERNEL_TARGET std::size_t FindFieldEndsAvx512(const char* in, std::size_t size,
-                                                       std::uint32_t* ends, std::uint32_t offset) {
-    std::uint32_t* out = ends;
+KESTROVA_KERNEL_TARGET std::size_t FindTabsAvx512(const char* in, std::size_t size,
+                                                  std::uint32_t* tabs, std::uint32_t offset) {
+    std::uint32_t* out = tabs;
     const __m512i tab = _mm512_set1_epi8('\t');
-    const __m512i lf = _mm512_set1_epi8('\n');
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i recordEnd = _mm512_set1_epi32(static_cast<int>(kRecordEnd));
     std::size_t at = 0;
     for (; size - at >= 64; at += 64) {
-        const __m512i v = _mm512_loadu_si512(in + at);
-        const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf);
-        const std::uint64_t found = _mm512_cmpeq_epi8_mask(v, tab) | lfs;
+        const std::uint64_t found = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(in + at), tab);
         if (found == 0) continue;
         __m512i places = _mm512_add_epi32(lanes, _mm512_set1_epi32(static_cast<int>(offset + at)));
         for (int quarter = 0; quarter < 4; ++quarter) {
             const auto these = static_cast<__mmask16>(found >> (16 * quarter));
-            const auto theseEnds = static_cast<__mmask16>(lfs >> (16 * quarter));
-            const __m512i flagged = _mm512_mask_or_epi32(places, theseEnds, places, recordEnd);
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(these, flagged));
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(these, places));
             out += __builtin_popcount(these);
             places = _mm512_add_epi32(places, _mm512_set1_epi32(16));
         }
     }
-    return static_cast<std::size_t>(out - ends) +
-           FindFieldEndsScalar(in + at, size - at, out, offset + static_cast<std::uint32_t>(at));
+    return static_cast<std::size_t>(out - tabs) +
+           FindTabsScalar(in + at, size - at, out, offset + static_cast<std::uint32_t>(at));
 }
 
 KESTROVA_KERNEL_TARGET std::size_t FindRecordEndsAvx512(const char* in, std::size_t size,

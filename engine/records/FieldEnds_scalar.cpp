@@ -16,29 +16,25 @@ std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
 
 }  // namespace
 
-// Eight bytes at a time in a machine word: in a table's short fields a TAB or
-// LF comes every few bytes.
-std::size_t FindFieldEndsScalar(const char* in, std::size_t size, std::uint32_t* ends,
-                                std::uint32_t offset) {
-    std::uint32_t* out = ends;
+// Eight bytes at a time in a machine word: in a table's short fields a TAB
+// comes every few bytes.
+std::size_t FindTabsScalar(const char* in, std::size_t size, std::uint32_t* tabs,
+                           std::uint32_t offset) {
+    std::uint32_t* out = tabs;
     std::size_t at = 0;
     for (; size - at >= 8; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, in + at, 8);
         if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        const std::uint64_t lfs = BytesEqual(word, '\n');
-        for (std::uint64_t bits = BytesEqual(word, '\t') | lfs; bits != 0; bits &= bits - 1) {
-            const int bit = std::countr_zero(bits);
-            *out++ =
-                (offset + static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(bit / 8)) |
-                (((lfs >> bit) & 1u) != 0 ? kRecordEnd : 0u);
+        const auto base = offset + static_cast<std::uint32_t>(at);
+        for (std::uint64_t bits = BytesEqual(word, '\t'); bits != 0; bits &= bits - 1) {
+            *out++ = base + static_cast<std::uint32_t>(std::countr_zero(bits) / 8);
         }
     }
     for (; at < size; ++at) {
         if (in[at] == '\t') *out++ = offset + static_cast<std::uint32_t>(at);
-        if (in[at] == '\n') *out++ = (offset + static_cast<std::uint32_t>(at)) | kRecordEnd;
     }
-    return static_cast<std::size_t>(out - ends);
+    return static_cast<std::size_t>(out - tabs);
 }
 
 std::size_t FindRecordEndsScalar(const char* in, std::size_t size, std::uint32_t* ends,

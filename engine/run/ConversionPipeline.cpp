@@ -334,7 +334,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
     if (options.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
         m_records.emplace(options.dialect.header, options.refuseNul, !options.rejectsPath.empty(),
-                          fields, kernels.fieldEnds, kernels.recordEnds);
+                          fields, kernels.tabs, kernels.recordEnds);
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

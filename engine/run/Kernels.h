@@ -15,7 +15,7 @@ struct Kernels {
     ConvertKernel plain;
     QuotedKernel quoted;
     const DecodeKernels& decode;
-    FieldEndKernel fieldEnds;
+    TabKernel tabs;
     RecordEndKernel recordEnds;
 };
 

@@ -28,12 +28,12 @@ const char* ContentEnd(const char* start, const char* lineFeed) {
 }  // namespace
 
 RecordCheck::RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
-                         FieldEndKernel fieldEnds, RecordEndKernel recordEnds)
+                         TabKernel tabs, RecordEndKernel recordEnds)
     : m_rule(header),
       m_refuseNul(refuseNul),
       m_setAside(setAside),
       m_sink(sink),
-      m_findFieldEnds(fieldEnds),
+      m_findTabs(tabs),
       m_findRecordEnds(recordEnds) {}
 
 void RecordCheck::NextInput() {
@@ -51,102 +51,96 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
     // Most steps hold no NUL byte: then no record needs looking at for one.
     const bool nuls = m_refuseNul && Find(out, end, '\0') != nullptr;
     // Places are offsets from `held`, which the step's bytes follow: the
-    // first record of the step may have begun in the writer's memory.
-    std::vector<std::uint32_t>& ends = m_fieldEnds;
-    std::size_t found = 0;
-    // The TABs of the record at hand begin at `first` among `ends`; of them,
-    // `heldTabs` are in the writer's memory, counted in m_tabs already.
+    // first record of the step may have begun in the writer's memory. With a
+    // sink, those of the record at hand begin at `first` among `places`.
+    std::vector<std::uint32_t>& places = m_tabPlaces;
+    std::size_t placed = 0;
     std::size_t first = 0;
-    std::size_t heldTabs = 0;
+    std::size_t heldTabs = 0;  // of the record at hand, in the writer's memory
     if (m_sink != nullptr && !spilled) {
-        ends.clear();
-        FindTabs(held, held, held + heldSize, ends);
-        heldTabs = found = ends.size();
+        places.clear();
+        FindTabs(held, held, held + heldSize, places);
+        heldTabs = placed = places.size();
     }
-    // The record that ends at `lineFeed` with `tabs` TABs in this step, whose
-    // TABs' places (with a sink) are the `count` at `places`. False: the run stops.
-    const auto endRecord = [&](const char* lineFeed, std::size_t tabs, const std::uint32_t* places,
-                               std::size_t count) {
-        const bool firstOfStep = at == out;
-        const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
-        const std::size_t fields = m_tabs + tabs + 1;
-        const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
-        const std::uint64_t ordinal = verdict.recordEnds++;
-        ++m_recordsOfInput;
-        m_tabs = 0;
-        m_nul = false;
-        const char* const next = lineFeed + 1;
-        bool keep = true;
-        if (header) {
-            // Each input's header; the first one's names the columns.
-            if (m_fields == 0) {
-                m_fields = fields;
-                m_headerText.append(at, lineFeed);
-                KeepHeader();
-            }
-        } else if (m_fields == 0 || (fields == m_fields && !nul)) {
-            if (m_fields == 0) m_fields = fields;
-            if (m_sink != nullptr) {
-                const char* const start = firstOfStep ? held : at;
-                KeepFields(held, places, count, start, ContentEnd(start, lineFeed),
-                           firstOfStep && spilled);
-            }
-        } else {
-            keep = false;
-            verdict.misfits.push_back({ordinal, fields, nul});
-            verdict.dropUnfinished =
-                verdict.dropUnfinished || (firstOfStep && heldSize + spilled != 0);
-            // Without a place to set it aside nothing from the misfit on is written.
-            if (!m_setAside) return false;
-        }
-        if (keep) {
-            if (write != at) std::memmove(write, at, static_cast<std::size_t>(next - at));
-            write += next - at;
-        }
-        at = next;
-        return true;
-    };
-    std::vector<std::uint32_t>& tabCounts = m_tabCounts;
+    // TABs of the record at hand: before this step (m_tabs, for the first
+    // record of the step only) and in this step's earlier slices.
+    std::size_t earlier = m_tabs;
+    std::size_t inStep = 0;
     for (std::size_t slice = 0; slice < size; slice += kSlice) {
         const std::size_t length = std::min(kSlice, size - slice);
-        if (ends.size() < found + length + 64) ends.resize(found + length + 64);
         const auto offset = static_cast<std::uint32_t>(heldSize + slice);
-        if (m_sink == nullptr) {
-            // Only the number of fields matters: the records' ends and TAB counts.
-            if (tabCounts.size() < length + 64) tabCounts.resize(length + 64);
-            std::size_t after = 0;
-            const std::size_t records =
-                m_findRecordEnds(out + slice, length, ends.data(), tabCounts.data(), offset, after);
-            for (std::size_t i = 0; i < records; ++i) {
-                if (!endRecord(held + ends[i], tabCounts[i], nullptr, 0)) {
+        if (m_recordEnds.size() < length + 64) {
+            m_recordEnds.resize(length + 64);
+            m_tabCounts.resize(length + 64);
+        }
+        std::size_t after = 0;
+        const std::size_t records = m_findRecordEnds(out + slice, length, m_recordEnds.data(),
+                                                     m_tabCounts.data(), offset, after);
+        if (m_sink != nullptr) {
+            if (places.size() < placed + length + 64) places.resize(placed + length + 64);
+            placed += m_findTabs(out + slice, length, places.data() + placed, offset);
+        }
+        for (std::size_t i = 0; i < records; ++i) {
+            const char* const lineFeed = held + m_recordEnds[i];
+            const std::size_t tabs = inStep + m_tabCounts[i];
+            const std::size_t fields = earlier + tabs + 1;
+            // The places of the record's TABs: those in memory, of this step
+            // and, for the first record, of the writer's.
+            const std::size_t count = tabs + heldTabs;
+            const bool firstOfStep = at == out;
+            const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
+            const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
+            const std::uint64_t ordinal = verdict.recordEnds++;
+            ++m_recordsOfInput;
+            m_nul = false;
+            const char* const next = lineFeed + 1;
+            bool keep = true;
+            if (header) {
+                // Each input's header; the first one's names the columns.
+                if (m_fields == 0) {
+                    m_fields = fields;
+                    m_headerText.append(at, lineFeed);
+                    KeepHeader();
+                }
+            } else if (m_fields == 0 || (fields == m_fields && !nul)) {
+                if (m_fields == 0) m_fields = fields;
+                if (m_sink != nullptr) {
+                    const char* const start = firstOfStep ? held : at;
+                    KeepFields(held, places.data() + first, count, start,
+                               ContentEnd(start, lineFeed), firstOfStep && spilled);
+                }
+            } else {
+                keep = false;
+                verdict.misfits.push_back({ordinal, fields, nul});
+                verdict.dropUnfinished =
+                    verdict.dropUnfinished || (firstOfStep && heldSize + spilled != 0);
+                if (!m_setAside) {
+                    // Nothing from the misfit on is written.
                     verdict.stop = true;
                     size = static_cast<std::size_t>(write - out);
+                    m_tabs = 0;
                     return verdict;
                 }
             }
-            m_tabs += after;
-            continue;
-        }
-        found += m_findFieldEnds(out + slice, length, ends.data() + found, offset);
-        for (std::size_t i = first; i < found; ++i) {
-            if ((ends[i] & kRecordEnd) == 0) continue;
-            const std::size_t tabs = i - first - (at == out ? heldTabs : 0);
-            if (!endRecord(held + (ends[i] & ~kRecordEnd), tabs, ends.data() + first, i - first)) {
-                verdict.stop = true;
-                size = static_cast<std::size_t>(write - out);
-                return verdict;
+            if (keep) {
+                if (write != at) std::memmove(write, at, static_cast<std::size_t>(next - at));
+                write += next - at;
             }
-            first = i + 1;
-            heldTabs = 0;
+            at = next;
+            if (m_sink != nullptr) first += count;
+            earlier = inStep = heldTabs = 0;
         }
-        // What the unfinished record has so far goes first for the next slice.
-        std::copy(ends.begin() + static_cast<std::ptrdiff_t>(first),
-                  ends.begin() + static_cast<std::ptrdiff_t>(found), ends.begin());
-        found -= first;
-        first = 0;
+        inStep += after;
+        if (m_sink != nullptr) {
+            // What the unfinished record has so far goes first for the next slice.
+            std::copy(places.begin() + static_cast<std::ptrdiff_t>(first),
+                      places.begin() + static_cast<std::ptrdiff_t>(placed), places.begin());
+            placed -= first;
+            first = 0;
+        }
     }
     // The unfinished record waits in the writer; only its counts go on.
-    m_tabs += found - heldTabs;
+    m_tabs = earlier + inStep;
     m_nul = m_nul || (nuls && Find(at, end, '\0') != nullptr);
     if (GathersHeader()) m_headerText.append(at, end);
     if (write != at) std::memmove(write, at, static_cast<std::size_t>(end - at));

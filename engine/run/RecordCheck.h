@@ -35,11 +35,10 @@ class RecordCheck {
 public:
     // `setAside`: misfits are taken out and the run goes on; otherwise the
     // first misfit stops it, and nothing from it on is written.
-    // `fieldEnds` and `recordEnds` are kernels that find TABs and LFs: the
-    // first where the sink needs every field, the second where only their
-    // number matters.
+    // `tabs` and `recordEnds` are kernels that find TABs and LFs: the records'
+    // ends always, the places of their TABs where the sink needs every field.
     RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
-                FieldEndKernel fieldEnds, RecordEndKernel recordEnds);
+                TabKernel tabs, RecordEndKernel recordEnds);
 
     void NextInput();
     // Scans the `size` converted bytes at `out`, which follow the `heldSize`
@@ -80,10 +79,12 @@ private:
     // The converted bytes are looked at this many at a time, so that the
     // places of their TABs and LFs take little memory.
     static constexpr std::size_t kSlice = 16 * 1024;
-    FieldEndKernel m_findFieldEnds;
+    TabKernel m_findTabs;
     RecordEndKernel m_findRecordEnds;
-    std::vector<std::uint32_t> m_tabCounts;    // of each record of a slice, without a sink
-    std::vector<std::uint32_t> m_fieldEnds;    // of a slice, and the record it ends in
+    std::vector<std::uint32_t> m_recordEnds;  // of a slice
+    std::vector<std::uint32_t> m_tabCounts;   // of each record ending in a slice
+    // With a sink: the places of the TABs of the record at hand and after it.
+    std::vector<std::uint32_t> m_tabPlaces;
     std::vector<std::uint32_t> m_spilledTabs;  // of a record whose start is in a file
     std::string m_headerText;                  // the first input's header, as written
 };

@@ -10,29 +10,26 @@
 
 namespace {
 
-// The places of every TAB and LF, written from the rule itself.
+// The places of every TAB, written from the rule itself.
 std::vector<std::uint32_t> Expected(const std::string& text, std::uint32_t offset) {
     std::vector<std::uint32_t> places;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto place = offset + static_cast<std::uint32_t>(i);
-        if (text[i] == '\t') places.push_back(place);
-        if (text[i] == '\n') places.push_back(place | 0x80000000u);
+        if (text[i] == '\t') places.push_back(offset + static_cast<std::uint32_t>(i));
     }
     return places;
 }
 
-std::vector<std::uint32_t> Found(FieldEndKernel kernel, const std::string& text,
-                                 std::uint32_t offset) {
+std::vector<std::uint32_t> Found(TabKernel kernel, const std::string& text, std::uint32_t offset) {
     std::vector<std::uint32_t> places(text.size() + 64, 0xDEADBEEFu);
     places.resize(kernel(text.data(), text.size(), places.data(), offset));
     return places;
 }
 
 // Every kernel this processor runs finds what the rule says on generated
-// converted text (runs without a TAB or LF, blocks full of them, bytes that
-// differ from them in one bit, bytes from 0x80 up), at every length and start
+// converted text (runs without a TAB, blocks full of them, bytes that differ
+// from a TAB or LF in one bit, bytes from 0x80 up), at every length and start
 // in the block, the scalar kernel included.
-TEST(FieldEndsTest, EveryKernelFindsEveryTabAndLineFeed) {
+TEST(FieldEndsTest, EveryKernelFindsEveryTab) {
     std::mt19937 random(1213);
     const std::string pieces[] = {"\t",
                                   "\n",
@@ -58,7 +55,7 @@ TEST(FieldEndsTest, EveryKernelFindsEveryTabAndLineFeed) {
                   std::size_t{200}, text.size() - start}) {
                 const std::string slice = text.substr(start, length);
                 const auto offset = static_cast<std::uint32_t>(start * 1000);
-                ASSERT_EQ(Found(set->fieldEnds, slice, offset), Expected(slice, offset))
+                ASSERT_EQ(Found(set->tabs, slice, offset), Expected(slice, offset))
                     << "start " << start << ", length " << length;
             }
         }
