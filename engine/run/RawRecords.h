@@ -151,6 +151,8 @@ private:
             return !(m_decoder && m_decoder->Holding()) && !m_converter.Holding();
         }
         bool InRecord() const { return m_converter.InRecord(); }
+        // A 0x1A ended the text, as the plain rules have it: nothing after it counts.
+        bool Ended() const { return m_converter.Ended(); }
         bool AfterCr() const { return m_converter.AfterCr(); }
         std::uint64_t LineEnds() const {
             if constexpr (requires { m_converter.LineEnds(); }) return m_converter.LineEnds();
@@ -234,7 +236,7 @@ private:
                 const std::size_t size = Available(data);
                 std::optional<Stages> ahead(std::in_place, *m_stages);
                 const std::uint64_t ends = ahead->Feed(data, size, m_decoded, m_converted);
-                if (m_ends + ends < goal) {
+                if (m_ends + ends < goal && !ahead->Ended()) {
                     // Nothing wanted in these bytes: taken whole.
                     m_stages.emplace(*ahead);
                     m_ends += ends;
@@ -276,7 +278,8 @@ private:
             const char byte = Peek();
             m_pending.push_back(byte);
             m_ends += m_stages->Feed(&byte, 1, m_decoded, m_converted);
-            if (sink && !Put(sink, &byte, 1)) return false;
+            // The byte that ended the text is none of a record's.
+            if (sink && !m_stages->Ended() && !Put(sink, &byte, 1)) return false;
             return Advance(1);
         }
 
@@ -286,8 +289,10 @@ private:
             return false;
         }
 
-        // The window's bytes (those in the spill file first), then the step's.
+        // The window's bytes (those in the spill file first), then the step's,
+        // up to the end of the text.
         bool More() {
+            if (m_stages->Ended()) return false;
             if (m_part == Part::Spill && m_spillLeft == 0) m_part = Part::Memory;
             if (m_part == Part::Memory && m_at == m_records.m_memory.size()) {
                 m_part = Part::Step;

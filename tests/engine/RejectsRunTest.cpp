@@ -92,6 +92,10 @@ const RejectCase kCases[] = {
      3, 2},
     {"the plain rules count every line, a blank one too", kPlain, 1252, false, false,
      "a,b\r\nc\r\n\"d,e\",f\n\ng,h", "a\tb\r\ng\th\r\n", "c\r\n\"d,e\",f\n\n", 3, 2, 1, 2},
+    {"the plain rules end the text at 0x1A", kPlain, 1252, false, false,
+     "a,b\nc\x1A"
+     "d,e\n",
+     "a\tb\r\n", "c\r\n", 1, 2, 1, 2},
     {"the header written once, with the byte-order mark",
      dialects::WithHeader(kQuoted, Header::Once), 65001, false, false, "\xEF\xBB\xBFid,v\n1,2,3\n",
      "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 2, 3, 2},
