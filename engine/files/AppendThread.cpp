@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-AppendThread::AppendThread(OutputFile& file) : m_file(file), m_thread([this] { Run(); }) {}
+AppendThread::AppendThread(OutputFile& file, PieceReader* reader)
+    : m_file(file), m_reader(reader), m_thread([this] { Run(); }) {}
 
 AppendThread::~AppendThread() {
     {
@@ -38,6 +39,7 @@ void AppendThread::Run() {
             const Piece piece = m_pieces[m_first];
             std::string reason;
             lock.unlock();
+            if (m_reader) m_reader->Read(piece.data, piece.size);
             const bool written = m_file.Append(piece.data, piece.size, reason);
             lock.lock();
             if (!written) {

@@ -13,11 +13,22 @@
 // written: Wait tells when. After the first failed append no other is tried.
 // The caller waits only when it has nowhere left to put its output, and the
 // thread only when it has nothing to write, both asleep, never spinning.
+// What reads each piece on the writing thread before it is written: work on
+// the output that need not keep the converting thread waiting.
+class PieceReader {
+public:
+    virtual void Read(const char* data, std::size_t size) = 0;
+
+protected:
+    ~PieceReader() = default;
+};
+
 class AppendThread {
 public:
     static constexpr std::size_t kMostPending = 4;
 
-    explicit AppendThread(OutputFile& file);
+    // `reader` (may be null) reads each piece before it is written.
+    explicit AppendThread(OutputFile& file, PieceReader* reader = nullptr);
     // Writes what was handed over, then ends the thread.
     ~AppendThread();
 
@@ -43,6 +54,7 @@ private:
     static constexpr std::size_t kWritten = 1;     // the caller, in Wait
 
     OutputFile& m_file;
+    PieceReader* m_reader;
     Monitor m_monitor;
     Piece m_pieces[kMostPending] = {};
     std::size_t m_first = 0;    // the piece being written, or the next one

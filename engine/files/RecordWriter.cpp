@@ -32,14 +32,15 @@ std::size_t LastLineFeed(const char* data, std::size_t size) {
 }  // namespace
 
 RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
-                           std::size_t largestPiece, bool holdRecords)
+                           std::size_t largestPiece, bool holdRecords, PieceReader* reader)
     : m_outputName(std::move(outputName)),
       m_files(files),
       m_input(input),
       m_largestPiece(largestPiece),
       // What moves to the next buffer is shorter than kWholeRecordSize.
       m_bufferSize(std::max(kHandOverSize, kWholeRecordSize + largestPiece)),
-      m_holdRecords(holdRecords) {
+      m_holdRecords(holdRecords),
+      m_reader(reader) {
     for (std::unique_ptr<Buffer>& buffer : m_buffers)
         buffer = std::make_unique<Buffer>(m_bufferSize);
 }
@@ -78,12 +79,6 @@ bool RecordWriter::Commit(std::size_t size, bool dropUnfinished) {
     }
     if (m_whole != 0 && !HandOver(m_whole)) return false;
     return m_used <= kWholeRecordSize || Spill();
-}
-
-const char* RecordWriter::Unfinished(std::size_t& size, bool& spilled) const {
-    size = m_used - m_whole;
-    spilled = m_spilled != 0;
-    return m_buffers[m_current]->data() + m_whole;
 }
 
 bool RecordWriter::Spill() {
@@ -125,6 +120,7 @@ bool RecordWriter::Unspill() {
             m_problem.file = m_spillPath;
             return Fail(WriteProblem::Kind::CannotWrite);
         }
+        if (m_reader) m_reader->Read(copy, got);
         if (!m_file->Append(copy, got, reason)) return Fail(WriteProblem::Kind::CannotWrite);
         left -= std::min<std::uint64_t>(left, got);
     }
@@ -170,7 +166,7 @@ bool RecordWriter::Open() {
         m_file.reset();
         return Fail(WriteProblem::Kind::SameFileAsInput);
     }
-    m_thread = std::make_unique<AppendThread>(*m_file);
+    m_thread = std::make_unique<AppendThread>(*m_file, m_reader);
     return true;
 }
 

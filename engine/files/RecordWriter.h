@@ -29,8 +29,10 @@ public:
     // `holdRecords` no part of a record reaches the file before its end, since
     // the run may still drop it; a record that outgrows the buffers waits in a
     // file of its own in the system's folder for temporary files.
+    // `reader` (may be null) reads what is written, in order: on the writing
+    // thread, or on this one while that waits.
     RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
-                 std::size_t largestPiece, bool holdRecords = false);
+                 std::size_t largestPiece, bool holdRecords = false, PieceReader* reader = nullptr);
     ~RecordWriter();
 
     RecordWriter(const RecordWriter&) = delete;
@@ -43,9 +45,8 @@ public:
     // With `dropUnfinished` (only when holding records) the unfinished record
     // held before them is dropped first, all of it.
     bool Commit(std::size_t size, bool dropUnfinished = false);
-    // The part of the unfinished record held in memory, which ends where
-    // Reserve's room starts; `spilled` when its start waits in a file.
-    const char* Unfinished(std::size_t& size, bool& spilled) const;
+    // Part of an unfinished record is held, in memory or in a file.
+    bool HoldsUnfinished() const { return m_used != m_whole || m_spilled != 0; }
     // Writes what is held, the unfinished last record too (`keepUnfinished`)
     // or not (after a failed read, whose record is cut); waits until all is
     // written and closes the file.
@@ -87,6 +88,7 @@ private:
     bool m_holdRecords;
     std::unique_ptr<OutputFile> m_spill;
     std::string m_spillPath;
-    std::uint64_t m_spilled = 0;             // bytes of the unfinished record in the spill file
+    std::uint64_t m_spilled = 0;  // bytes of the unfinished record in the spill file
+    PieceReader* m_reader;
     std::unique_ptr<AppendThread> m_thread;  // last: it writes from the buffers to the file
 };

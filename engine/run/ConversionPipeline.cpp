@@ -184,12 +184,9 @@ private:
         bool dropUnfinished = false;
         std::uint64_t recordEnds = 0;
         if (pipeline.m_records) {
-            std::size_t heldSize = 0;
-            bool spilled = false;
-            const char* const held = m_writer.Unfinished(heldSize, spilled);
             const std::uint64_t before = pipeline.m_records->RecordsOfInput();
             const RecordVerdict verdict =
-                pipeline.m_records->Scan(out, size, held, heldSize, spilled);
+                pipeline.m_records->Scan(out, size, m_writer.HoldsUnfinished());
             recordEnds = verdict.recordEnds;
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
@@ -321,20 +318,27 @@ private:
 
 ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem& files,
                                        const FileIdentity& input, const ConversionOptions& options,
-                                       const Kernels& kernels, FieldSink* fields)
+                                       const Kernels& kernels, ColumnTypes* types)
     : m_options(options),
       m_kernels(kernels),
       m_piece(std::make_unique<Buffer>(kPieceSize)),
       m_decoded(options.toUtf8 ? std::make_unique<Buffer>(kPieceSize) : nullptr),
       m_utf8(CodePage::FromNumber(65001)),
+      // With --header-once the first record written is the header line.
+      m_writtenFields(
+          types ? std::optional<WrittenFields>(
+                      std::in_place, *types, kernels.tabs, kernels.recordEnds,
+                      options.dialect.header == Dialect::Header::Once && !options.headerWritten)
+                : std::nullopt),
       m_writer(std::make_unique<RecordWriter>(outputName, files, input, LargestPiece(options),
-                                              options.checkFields)),
+                                              options.checkFields,
+                                              m_writtenFields ? &*m_writtenFields : nullptr)),
       m_headers(options.dialect.header, options.headerWritten),
       m_files(files) {
     if (options.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
         m_records.emplace(options.dialect.header, options.refuseNul, !options.rejectsPath.empty(),
-                          fields, kernels.tabs, kernels.recordEnds);
+                          kernels.recordEnds);
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

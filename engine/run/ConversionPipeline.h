@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "ColumnTypes.h"
 #include "ConversionOptions.h"
 #include "ConversionOutcome.h"
 #include "ConversionProgress.h"
@@ -15,6 +16,7 @@
 #include "RawSink.h"
 #include "RecordCheck.h"
 #include "RejectsFile.h"
+#include "WrittenFields.h"
 
 class Buffer;
 class RecordWriter;
@@ -30,11 +32,11 @@ public:
     // `outputName` empty means "db.csv". `input` is the identity of a run's
     // only input, which the output must not be; unknown where the host
     // compares the output with its inputs itself.
-    // `fields` (may be null) hears the fields of every record kept, where the
-    // options check the records.
+    // `types` (may be null) hears the fields of every record kept, where the
+    // options check the records; it is whole once Finish returns.
     ConversionPipeline(const std::string& outputName, FileSystem& files, const FileIdentity& input,
                        const ConversionOptions& options, const Kernels& kernels,
-                       FieldSink* fields = nullptr);
+                       ColumnTypes* types = nullptr);
     ~ConversionPipeline();
 
     ConversionPipeline(const ConversionPipeline&) = delete;
@@ -70,6 +72,8 @@ private:
     std::unique_ptr<Buffer> m_decoded;
     std::unique_ptr<Utf8Table> m_utf8Table;
     CodePage m_utf8;
+    // The types hear the records as they are written.
+    std::optional<WrittenFields> m_writtenFields;
     std::unique_ptr<RecordWriter> m_writer;
     HeaderCheck m_headers;
     std::optional<EmptyFieldNulls> m_emptyNulls;

@@ -6,14 +6,6 @@
 
 namespace {
 
-// Appends to `tabs` the offset from `base` of every TAB in [from, to).
-void FindTabs(const char* base, const char* from, const char* to,
-              std::vector<std::uint32_t>& tabs) {
-    for (; from != to; ++from) {
-        if (*from == '\t') tabs.push_back(static_cast<std::uint32_t>(from - base));
-    }
-}
-
 // The first `byte` in [from, to), or null.
 const char* Find(const char* from, const char* to, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
@@ -27,14 +19,9 @@ const char* ContentEnd(const char* start, const char* lineFeed) {
 
 }  // namespace
 
-RecordCheck::RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
-                         TabKernel tabs, RecordEndKernel recordEnds)
-    : m_rule(header),
-      m_refuseNul(refuseNul),
-      m_setAside(setAside),
-      m_sink(sink),
-      m_findTabs(tabs),
-      m_findRecordEnds(recordEnds) {}
+RecordCheck::RecordCheck(Dialect::Header header, bool refuseNul, bool setAside,
+                         RecordEndKernel recordEnds)
+    : m_rule(header), m_refuseNul(refuseNul), m_setAside(setAside), m_findRecordEnds(recordEnds) {}
 
 void RecordCheck::NextInput() {
     m_recordsOfInput = 0;
@@ -42,57 +29,38 @@ void RecordCheck::NextInput() {
     m_nul = false;
 }
 
-RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
-                                std::size_t heldSize, bool spilled) {
+RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHeld) {
     RecordVerdict verdict;
     char* write = out;
     const char* at = out;
     const char* const end = out + size;
     // Most steps hold no NUL byte: then no record needs looking at for one.
     const bool nuls = m_refuseNul && Find(out, end, '\0') != nullptr;
-    // Places are offsets from `held`, which the step's bytes follow: the
-    // first record of the step may have begun in the writer's memory. With a
-    // sink, those of the record at hand begin at `first` among `places`.
-    std::vector<std::uint32_t>& places = m_tabPlaces;
-    std::size_t placed = 0;
-    std::size_t first = 0;
-    std::size_t heldTabs = 0;  // of the record at hand, in the writer's memory
-    if (m_sink != nullptr && !spilled) {
-        places.clear();
-        FindTabs(held, held, held + heldSize, places);
-        heldTabs = placed = places.size();
-    }
     // TABs of the record at hand: before this step (m_tabs, for the first
     // record of the step only) and in this step's earlier slices.
     std::size_t earlier = m_tabs;
     std::size_t inStep = 0;
     for (std::size_t slice = 0; slice < size; slice += kSlice) {
         const std::size_t length = std::min(kSlice, size - slice);
-        const auto offset = static_cast<std::uint32_t>(heldSize + slice);
         if (m_recordEnds.size() < length + 64) {
             m_recordEnds.resize(length + 64);
             m_tabCounts.resize(length + 64);
         }
         std::size_t after = 0;
-        const std::size_t records = m_findRecordEnds(out + slice, length, m_recordEnds.data(),
-                                                     m_tabCounts.data(), offset, after);
-        if (m_sink != nullptr) {
-            if (places.size() < placed + length + 64) places.resize(placed + length + 64);
-            placed += m_findTabs(out + slice, length, places.data() + placed, offset);
-        }
+        // Places are offsets from `out`.
+        const std::size_t records =
+            m_findRecordEnds(out + slice, length, m_recordEnds.data(), m_tabCounts.data(),
+                             static_cast<std::uint32_t>(slice), after);
         for (std::size_t i = 0; i < records; ++i) {
-            const char* const lineFeed = held + m_recordEnds[i];
-            const std::size_t tabs = inStep + m_tabCounts[i];
-            const std::size_t fields = earlier + tabs + 1;
-            // The places of the record's TABs: those in memory, of this step
-            // and, for the first record, of the writer's.
-            const std::size_t count = tabs + heldTabs;
+            const char* const lineFeed = out + m_recordEnds[i];
+            const std::size_t fields = earlier + inStep + m_tabCounts[i] + 1;
             const bool firstOfStep = at == out;
             const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
             const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
             const std::uint64_t ordinal = verdict.recordEnds++;
             ++m_recordsOfInput;
             m_nul = false;
+            earlier = inStep = 0;
             const char* const next = lineFeed + 1;
             bool keep = true;
             if (header) {
@@ -104,16 +72,10 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
                 }
             } else if (m_fields == 0 || (fields == m_fields && !nul)) {
                 if (m_fields == 0) m_fields = fields;
-                if (m_sink != nullptr) {
-                    const char* const start = firstOfStep ? held : at;
-                    KeepFields(held, places.data() + first, count, start,
-                               ContentEnd(start, lineFeed), firstOfStep && spilled);
-                }
             } else {
                 keep = false;
                 verdict.misfits.push_back({ordinal, fields, nul});
-                verdict.dropUnfinished =
-                    verdict.dropUnfinished || (firstOfStep && heldSize + spilled != 0);
+                verdict.dropUnfinished = verdict.dropUnfinished || (firstOfStep && unfinishedHeld);
                 if (!m_setAside) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;
@@ -127,17 +89,8 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
                 write += next - at;
             }
             at = next;
-            if (m_sink != nullptr) first += count;
-            earlier = inStep = heldTabs = 0;
         }
         inStep += after;
-        if (m_sink != nullptr) {
-            // What the unfinished record has so far goes first for the next slice.
-            std::copy(places.begin() + static_cast<std::ptrdiff_t>(first),
-                      places.begin() + static_cast<std::ptrdiff_t>(placed), places.begin());
-            placed -= first;
-            first = 0;
-        }
     }
     // The unfinished record waits in the writer; only its counts go on.
     m_tabs = earlier + inStep;
@@ -151,26 +104,6 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
 
 bool RecordCheck::GathersHeader() const {
     return m_rule != Dialect::Header::Keep && m_recordsOfInput == 0 && m_fields == 0;
-}
-
-void RecordCheck::KeepFields(const char* base, const std::uint32_t* tabs, std::size_t count,
-                             const char* start, const char* end, bool spilled) {
-    if (!spilled) {
-        m_sink->Fields(0, base, tabs, count, static_cast<std::size_t>(start - base),
-                       static_cast<std::size_t>(end - base));
-        return;
-    }
-    // The record's start is not in memory: the fields that began there are
-    // text as far as anyone can tell here.
-    std::vector<std::uint32_t>& inMemory = m_spilledTabs;
-    inMemory.clear();
-    FindTabs(start, start, end, inMemory);
-    const std::size_t firstInMemory = m_fields - 1 - inMemory.size();
-    for (std::size_t column = 0; column <= firstInMemory; ++column) m_sink->LongField(column);
-    if (inMemory.empty()) return;
-    const std::size_t begin = inMemory.front() + std::size_t{1};
-    m_sink->Fields(firstInMemory + 1, start, inMemory.data() + 1, inMemory.size() - 1, begin,
-                   static_cast<std::size_t>(end - start));
 }
 
 void RecordCheck::KeepHeader() {

@@ -7,7 +7,6 @@
 
 #include "Dialect.h"
 #include "FieldEnds.h"
-#include "FieldSink.h"
 
 // A record that does not fit the table: the first record's number of fields
 // (the header's), or with `refuseNul` no NUL byte.
@@ -26,8 +25,8 @@ struct RecordVerdict {
 };
 
 // Checks each converted record as it is made: counts its fields (every TAB
-// ends one, every LF a record), takes the records that do not fit out of the
-// output, and tells `sink` the fields of the others. The first record of the
+// ends one, every LF a record) and takes the records that do not fit out of
+// the output. The first record of the
 // run sets the number of fields; with a header rule it is the first input's
 // header, whose fields are kept as the column names, and the other inputs'
 // headers are left to the header check.
@@ -35,18 +34,14 @@ class RecordCheck {
 public:
     // `setAside`: misfits are taken out and the run goes on; otherwise the
     // first misfit stops it, and nothing from it on is written.
-    // `tabs` and `recordEnds` are kernels that find TABs and LFs: the records'
-    // ends always, the places of their TABs where the sink needs every field.
-    RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, FieldSink* sink,
-                TabKernel tabs, RecordEndKernel recordEnds);
+    // `recordEnds` is a kernel that finds the records' ends.
+    RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, RecordEndKernel recordEnds);
 
     void NextInput();
-    // Scans the `size` converted bytes at `out`, which follow the `heldSize`
-    // bytes at `held`: the part of the unfinished record that the writer
-    // holds in memory (`spilled` when its start is not). Takes the misfits out
-    // of `out`, shrinking `size`.
-    RecordVerdict Scan(char* out, std::size_t& size, const char* held, std::size_t heldSize,
-                       bool spilled);
+    // Scans the `size` converted bytes at `out`, taking the misfits out of
+    // them and shrinking `size`. `unfinishedHeld`: the writer holds a start
+    // of the record that these bytes begin with.
+    RecordVerdict Scan(char* out, std::size_t& size, bool unfinishedHeld);
 
     // The number of fields every record must have; 0 before the first record.
     std::size_t Fields() const { return m_fields; }
@@ -56,11 +51,6 @@ public:
     std::uint64_t RecordsOfInput() const { return m_recordsOfInput; }
 
 private:
-    // Tells the sink the fields of the kept record whose bytes in memory are
-    // [start, end), with the `count` offsets of its TABs from `base`, unless
-    // its start is `spilled`.
-    void KeepFields(const char* base, const std::uint32_t* tabs, std::size_t count,
-                    const char* start, const char* end, bool spilled);
     // The first input's header is still being gathered.
     bool GathersHeader() const;
     // Splits the first input's header, gathered whole, into its fields.
@@ -69,7 +59,6 @@ private:
     Dialect::Header m_rule;
     bool m_refuseNul;
     bool m_setAside;
-    FieldSink* m_sink;
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
@@ -79,12 +68,8 @@ private:
     // The converted bytes are looked at this many at a time, so that the
     // places of their TABs and LFs take little memory.
     static constexpr std::size_t kSlice = 16 * 1024;
-    TabKernel m_findTabs;
     RecordEndKernel m_findRecordEnds;
     std::vector<std::uint32_t> m_recordEnds;  // of a slice
     std::vector<std::uint32_t> m_tabCounts;   // of each record ending in a slice
-    // With a sink: the places of the TABs of the record at hand and after it.
-    std::vector<std::uint32_t> m_tabPlaces;
-    std::vector<std::uint32_t> m_spilledTabs;  // of a record whose start is in a file
-    std::string m_headerText;                  // the first input's header, as written
+    std::string m_headerText;                 // the first input's header, as written
 };

@@ -120,9 +120,11 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
     }
 }
 
-void ColumnTypes::LongField(std::size_t column) {
-    // Text as long as any: only the longest text type is sure to hold it.
-    Add(column, FieldClass{}, std::numeric_limits<std::size_t>::max());
+void ColumnTypes::LongField(std::size_t column, std::uint64_t length) {
+    // Too long for any number or date: text.
+    Add(column, FieldClass{},
+        static_cast<std::size_t>(
+            std::min<std::uint64_t>(length, std::numeric_limits<std::size_t>::max())));
 }
 
 void ColumnTypes::Add(std::size_t column, const FieldClass& value, std::size_t size) {

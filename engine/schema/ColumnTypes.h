@@ -18,7 +18,7 @@ public:
 
     void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
                 std::size_t count, std::size_t begin, std::size_t end) override;
-    void LongField(std::size_t column) override;
+    void LongField(std::size_t column, std::uint64_t length) override;
 
     // One written field of column `column` (0-based) of an accepted record.
     // Columns grow as needed.

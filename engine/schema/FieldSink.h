@@ -13,9 +13,9 @@ public:
     // One call a record, since a table has millions of them.
     virtual void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
                         std::size_t count, std::size_t begin, std::size_t end) = 0;
-    // A field of a kept record too long to have been kept in memory whole: text
-    // of unknown length.
-    virtual void LongField(std::size_t column) = 0;
+    // A field of a kept record too long to be kept in memory whole: text of
+    // `length` bytes as written.
+    virtual void LongField(std::size_t column, std::uint64_t length) = 0;
 
 protected:
     ~FieldSink() = default;

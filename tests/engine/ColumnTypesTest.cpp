@@ -143,10 +143,10 @@ TEST(ColumnTypesTest, OneField) {
     });
 }
 
-TEST(ColumnTypesTest, ValuesOfAColumnTogether) {
+std::vector<TypeCase> ValuesTogether() {
     const std::string digits27(27, '1');
     const std::string scale38(38, '2');
-    Check({
+    return {
         {{"1", "2147483648"}, "bigint", "BIGINT"},
         {{"-2147483649", "5"}, "bigint", "BIGINT"},
         {{"1", "9223372036854775808", "-3"}, "numeric", "DECIMAL(19,0)"},
@@ -174,8 +174,10 @@ TEST(ColumnTypesTest, ValuesOfAColumnTogether) {
         {{"2024-01-01 10:00:00.50", "2024-01-01 10:00:00.25"}, "text", "DATETIME(2)"},
         {{"t", "f", "\\N"}, "boolean", "text"},
         {{"t", "1"}, "text", "text"},
-    });
+    };
 }
+
+TEST(ColumnTypesTest, ValuesOfAColumnTogether) { Check(ValuesTogether()); }
 
 TEST(ColumnTypesTest, ColumnsGrowAndUnseenOnesAreText) {
     for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {

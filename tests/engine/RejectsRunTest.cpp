@@ -221,10 +221,17 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         std::filesystem::remove(output);
         std::filesystem::remove(rejects);
         files.CutReadsTo(cut);
-        const ConversionOutcome outcome = Run({input}, Options(kQuoted));
+        // The types hear every record kept, those held in a file too.
+        ConversionOptions options = Options(kQuoted);
+        const std::string script = folder / "load.sql";
+        options.schema = SchemaRequest{script, SqlSyntax::MySql, "t", output};
+        const ConversionOutcome outcome = Run({input}, options);
         ASSERT_TRUE(outcome.completed) << outcome.problem;
         EXPECT_TRUE(ReadBytes(output) == expectedOutput);
         EXPECT_TRUE(ReadBytes(rejects) == expectedRejects);
+        // The 1.2 MiB field is kept: its column needs MEDIUMTEXT.
+        EXPECT_NE(ReadBytes(script).find("`column_2` MEDIUMTEXT"), std::string::npos)
+            << ReadBytes(script);
     }
 }
 

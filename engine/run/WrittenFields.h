@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AppendThread.h"
+#include "FieldEnds.h"
+#include "FieldSink.h"
+
+// Tells a sink the fields of every record written, as the output's bytes go
+// to the file: on the writing thread, from the buffers the writer hands over
+// (records the run keeps, each whole), and from a record too long for them,
+// read back from the file it waited in. Deciding a table's types there leaves
+// the converting thread its own work; where a core is free, the two run side
+// by side. A field cut between two pieces is put together again.
+class WrittenFields final : public PieceReader {
+public:
+    // `header`: the first record written is the header line, no record of the table.
+    WrittenFields(FieldSink& sink, TabKernel tabs, RecordEndKernel recordEnds, bool header);
+
+    void Read(const char* data, std::size_t size) override;
+
+private:
+    // Pieces are looked at this many bytes at a time, so that the places of
+    // their TABs take little memory.
+    static constexpr std::size_t kSlice = 16 * 1024;
+    // A field cut between pieces is kept up to this length; a longer one is
+    // text, whose length is all that counts.
+    static constexpr std::size_t kKept = 4 * 1024;
+
+    // The field at hand, in column m_column, begun in an earlier piece, ends
+    // with the bytes [from, to) of `data`; `last`: it ends its record.
+    void EndCutField(const char* data, std::size_t from, std::size_t to, bool last);
+    // Continues the field at hand with [from, to) of `data`.
+    void Continue(const char* data, std::size_t from, std::size_t to);
+
+    FieldSink& m_sink;
+    TabKernel m_findTabs;
+    RecordEndKernel m_findRecordEnds;
+    bool m_skip;               // the record at hand is none of the table's
+    bool m_cut = false;        // the record at hand began in an earlier piece
+    std::size_t m_column = 0;  // with m_cut: the column of the field at hand
+    std::string m_field;       // with m_cut: its bytes so far, up to kKept
+    std::uint64_t m_fieldLength = 0;
+    bool m_endsInCr = false;  // the field at hand ends, so far, with a CR
+    std::vector<std::uint32_t> m_recordEnds;
+    std::vector<std::uint32_t> m_tabCounts;
+    std::vector<std::uint32_t> m_tabPlaces;
+};
