@@ -89,6 +89,45 @@ inline void ColumnTypes::Merge(Column& c, const FieldClass& value, std::size_t s
     c.text = c.allowed == 0;
 }
 
+namespace {
+
+bool AllDigits(const char* from, const char* to) {
+    for (; from != to; ++from) {
+        if (static_cast<unsigned char>(*from - '0') > 9) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The values most columns of numbers are made of, taken without classifying
+// them: a column of integers so far and an unsigned integer of up to nine
+// digits without a leading zero, which changes nothing but the counts; a
+// column of decimals so far and an unsigned decimal with as many places. Any
+// other value, false: it is classified.
+bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
+    if (size == 0 || static_cast<unsigned char>(field[0] - '1') > 8) return false;
+    if (c.allowed == (Column::kInteger | Column::kNumeric)) {
+        if (size > 9 || !AllDigits(field + 1, field + size)) return false;
+        ++c.values;
+        c.longest = std::max(c.longest, size);
+        c.digits = std::max(c.digits, size);
+        return true;
+    }
+    if (c.allowed == (Column::kDecimal | Column::kNumeric) && c.sameScale && size > c.scale + 1) {
+        const std::size_t whole = size - c.scale - 1;
+        if (field[whole] != '.' || !AllDigits(field + 1, field + whole) ||
+            !AllDigits(field + whole + 1, field + size)) {
+            return false;
+        }
+        ++c.values;
+        c.longest = std::max(c.longest, size);
+        c.digits = std::max(c.digits, whole);
+        return true;
+    }
+    return false;
+}
+
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
     // Most columns of a table are text after their first values: nothing but
     // their length is read again, which keeps the whole run near the speed of
@@ -112,7 +151,9 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
         const std::size_t end = i < count ? tabs[i] : recordEnd;
         Column& c = columns[i];
         if (!c.text) {
-            Merge(c, ClassifyField(base + start, end - start), end - start);
+            if (!MergeCommon(c, base + start, end - start)) {
+                Merge(c, ClassifyField(base + start, end - start), end - start);
+            }
         } else if (lengths) {
             c.longest = std::max(c.longest, end - start);
         }

@@ -32,6 +32,7 @@ private:
     void Add(std::size_t column, const FieldClass& value, std::size_t size);
     struct Column;
     static void Merge(Column& column, const FieldClass& value, std::size_t size);
+    static bool MergeCommon(Column& column, const char* field, std::size_t size);
 
     // What every non-NULL value of a column so far allows.
     struct Column {

@@ -179,6 +179,32 @@ std::vector<TypeCase> ValuesTogether() {
 
 TEST(ColumnTypesTest, ValuesOfAColumnTogether) { Check(ValuesTogether()); }
 
+// A run hands over whole records, whose common values of numbers are taken
+// without classifying them: the types come out as one value at a time.
+TEST(ColumnTypesTest, WholeRecordsDecideAsSingleValues) {
+    std::vector<TypeCase> cases = ValuesTogether();
+    cases.push_back({{"12", "345678912", "1000000000", "7"}, "integer", "INT"});
+    cases.push_back({{"12", "3456789123"}, "bigint", "BIGINT"});
+    cases.push_back({{"1.25", "33.10", "9.5"}, "numeric", "text"});
+    cases.push_back({{"1.25", "33.10", "-9.50", "0.75"}, "numeric", "DECIMAL(4,2)"});
+    cases.push_back({{"1", "12.5"}, "numeric", "text"});
+    cases.push_back({{"1.5", "12"}, "numeric", "text"});
+    for (const TypeCase& c : cases) {
+        for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
+            ColumnTypes one(syntax);
+            ColumnTypes records(syntax);
+            for (const std::string& field : c.fields) {
+                one.Add(1, field.data(), field.size());
+                // The field as the second of a record of two.
+                const std::string record = "x\t" + field;
+                const std::uint32_t tab = 1;
+                records.Fields(0, record.data(), &tab, 1, 0, record.size());
+            }
+            EXPECT_EQ(records.TypeName(1), one.TypeName(1)) << c.fields.front();
+        }
+    }
+}
+
 TEST(ColumnTypesTest, ColumnsGrowAndUnseenOnesAreText) {
     for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
         ColumnTypes types(syntax);
