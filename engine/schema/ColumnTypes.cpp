@@ -100,12 +100,21 @@ bool AllDigits(const char* from, const char* to) {
 
 }  // namespace
 
-// The values most columns of numbers are made of, taken without classifying
-// them: a column of integers so far and an unsigned integer of up to nine
-// digits without a leading zero, which changes nothing but the counts; a
-// column of decimals so far and an unsigned decimal with as many places. Any
-// other value, false: it is classified.
+// The values most columns of numbers and dates are made of, taken without
+// classifying them: in a column of integers so far, an unsigned integer of up
+// to nine digits without a leading zero, which changes nothing but the
+// counts; in a column of decimals so far, an unsigned decimal with as many
+// places; in a column of dates, a date. Any other value, false: it is
+// classified.
 bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
+    if (c.allowed == Column::kDate && size == 10) {
+        bool beforeYear1000 = false;
+        if (!IsDateField(field, beforeYear1000)) return false;
+        ++c.values;
+        c.longest = std::max(c.longest, size);
+        if (beforeYear1000) c.beforeYear1000 = true;
+        return true;
+    }
     if (size == 0 || static_cast<unsigned char>(field[0] - '1') > 8) return false;
     if (c.allowed == (Column::kInteger | Column::kNumeric)) {
         if (size > 9 || !AllDigits(field + 1, field + size)) return false;

@@ -117,6 +117,8 @@ FieldClass Number(const char* field, std::size_t size) {
 
 }  // namespace
 
+bool IsDateField(const char* field, bool& beforeYear1000) { return IsDate(field, beforeYear1000); }
+
 FieldClass ClassifyField(const char* field, std::size_t size) {
     if (size == 0) return {};
     switch (field[0]) {

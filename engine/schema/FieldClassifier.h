@@ -29,3 +29,6 @@ struct FieldClass {
 
 // Called for every field of the output: no allocation, no locale.
 FieldClass ClassifyField(const char* field, std::size_t size);
+
+// Whether the 10 bytes at `field` are a Date, and whether before the year 1000.
+bool IsDateField(const char* field, bool& beforeYear1000);

@@ -189,6 +189,9 @@ TEST(ColumnTypesTest, WholeRecordsDecideAsSingleValues) {
     cases.push_back({{"1.25", "33.10", "-9.50", "0.75"}, "numeric", "DECIMAL(4,2)"});
     cases.push_back({{"1", "12.5"}, "numeric", "text"});
     cases.push_back({{"1.5", "12"}, "numeric", "text"});
+    cases.push_back({{"2024-02-29", "1999-12-31", "0999-01-01"}, "date", "text"});
+    cases.push_back({{"2024-02-29", "2023-02-29"}, "text", "text"});
+    cases.push_back({{"2024-02-29", "2024-02-29 10:00:00"}, "text", "text"});
     for (const TypeCase& c : cases) {
         for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
             ColumnTypes one(syntax);
