@@ -228,6 +228,13 @@ private:
         }
         if (targets.empty()) return true;
         if (!m_markKept) KeepMark();
+        // The plain rules, undecoded, take a UTF-8 mark for the first record's bytes.
+        std::optional<AfterMark> afterMark;
+        if (std::is_same_v<Converter, TextConverter> && !m_decoder && before == 0 &&
+            targets.front().ordinal == 0 && m_start.starts_with("\xEF\xBB\xBF")) {
+            afterMark.emplace(targets.front().sink, 3);
+            targets.front().sink = &*afterMark;
+        }
         bool sinkFailed = false;
         if (!m_raw->Locate(raw, rawSize, final, targets, m_rawReason, sinkFailed)) {
             m_rejectsFailed = sinkFailed;

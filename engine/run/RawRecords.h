@@ -138,15 +138,24 @@ private:
             }
             return Ends(converted, m_converter.Convert(text, length, converted.data()));
         }
-        std::uint64_t Finish(std::vector<char>& decoded, std::vector<char>& converted) {
+        // Ends the input; `padding`: the 0x1A bytes at its end that were dropped.
+        std::uint64_t Finish(std::vector<char>& decoded, std::vector<char>& converted,
+                             std::size_t& padding) {
             std::uint64_t ends = 0;
             if (m_decoder) {
                 const std::size_t length = m_decoder->Finish(decoded.data());
                 ends +=
                     Ends(converted, m_converter.Convert(decoded.data(), length, converted.data()));
             }
+            padding = 0;
+            if constexpr (requires { m_converter.HeldPadding(); }) {
+                padding = m_converter.HeldPadding();
+            }
             return ends + Ends(converted, m_converter.Finish(converted.data()));
         }
+        // The plain rules read nothing after a 0x1A.
+        bool Ended() const { return m_converter.Ended(); }
+        bool DecoderHolding() const { return m_decoder && m_decoder->Holding(); }
         bool Quiet() const {
             return !(m_decoder && m_decoder->Holding()) && !m_converter.Holding();
         }
@@ -190,9 +199,15 @@ private:
             target.line = m_lineAtQuiet + 1;
             if (target.sink && !Put(target.sink, m_pending.data(), m_pending.size())) return false;
             if (m_ends < goal && !Run(goal, target.sink)) return false;
+            // 0x1A bytes that ended the input as padding are no part of it.
+            if (target.sink) {
+                const bool put = Put(target.sink, m_character.data(), m_character.size());
+                m_character.clear();
+                if (!put || !Release(target.sink, m_atEnd ? m_padding : 0)) return false;
+            }
             target.lineEndAdded = m_atEnd;
             if (target.sink && m_atEnd) {
-                return Put(target.sink, m_records.m_lineEnd.data(), m_records.m_lineEnd.size());
+                return Write(target.sink, m_records.m_lineEnd.data(), m_records.m_lineEnd.size());
             }
             if constexpr (requires(const Converter& converter) { converter.LineEnds(); }) {
                 // The rest of the line end that ended it (the LF of a CR LF).
@@ -200,7 +215,7 @@ private:
                 std::string tail;
                 while (true) {
                     if (m_stages->Quiet()) {
-                        if (target.sink && !Put(target.sink, tail.data(), tail.size()))
+                        if (target.sink && !Write(target.sink, tail.data(), tail.size()))
                             return false;
                         tail.clear();
                     }
@@ -234,7 +249,7 @@ private:
                 const std::size_t size = Available(data);
                 std::optional<Stages> ahead(std::in_place, *m_stages);
                 const std::uint64_t ends = ahead->Feed(data, size, m_decoded, m_converted);
-                if (m_ends + ends < goal) {
+                if (m_ends + ends < goal && !ahead->Ended()) {
                     // Nothing wanted in these bytes: taken whole.
                     m_stages.emplace(*ahead);
                     m_ends += ends;
@@ -252,7 +267,7 @@ private:
             if (m_ends < goal && m_final && !m_finished) {
                 m_finished = true;
                 m_atEnd = true;
-                m_ends += m_stages->Finish(m_decoded, m_converted);
+                m_ends += m_stages->Finish(m_decoded, m_converted, m_padding);
             }
             return m_ends >= goal;
         }
@@ -268,7 +283,7 @@ private:
                 if (m_final && !m_finished) {
                     m_finished = true;
                     m_atEnd = true;
-                    m_ends += m_stages->Finish(m_decoded, m_converted);
+                    m_ends += m_stages->Finish(m_decoded, m_converted, m_padding);
                     return true;
                 }
                 return false;
@@ -276,18 +291,50 @@ private:
             const char byte = Peek();
             m_pending.push_back(byte);
             m_ends += m_stages->Feed(&byte, 1, m_decoded, m_converted);
-            if (sink && !Put(sink, &byte, 1)) return false;
+            if (sink) {
+                // A character's bytes go together: the 0x1A that ended the
+                // input is none of the record's, whatever its encoding.
+                m_character.push_back(byte);
+                if (m_stages->Ended()) {
+                    m_character.clear();
+                    m_held = 0;
+                } else if (!m_stages->DecoderHolding()) {
+                    if (!Put(sink, m_character.data(), m_character.size())) return false;
+                    m_character.clear();
+                }
+            }
             return Advance(1);
         }
 
+        // Hands bytes to `sink`, except a run of 0x1A at their end: held until
+        // what follows tells whether it is data or the input's padding.
         bool Put(RawSink* sink, const char* data, std::size_t size) {
+            std::size_t before = size;
+            while (before != 0 && data[before - 1] == '\x1A') --before;
+            if (before == 0) {
+                m_held += size;
+                return true;
+            }
+            if (!Release(sink, 0) || !Write(sink, data, before)) return false;
+            m_held = size - before;
+            return true;
+        }
+        // Hands over the 0x1A bytes held but the last `drop` of them.
+        bool Release(RawSink* sink, std::size_t drop) {
+            const std::size_t given = m_held - std::min(m_held, drop);
+            m_held = 0;
+            return Write(sink, std::string(given, '\x1A').data(), given);
+        }
+        bool Write(RawSink* sink, const char* data, std::size_t size) {
             if (size == 0 || sink->Write(data, size)) return true;
             sinkFailed = true;
             return false;
         }
 
         // The window's bytes (those in the spill file first), then the step's.
+        // After a 0x1A under the plain rules there are none.
         bool More() {
+            if (m_stages->Ended()) return false;
             if (m_part == Part::Spill && m_spillLeft == 0) m_part = Part::Memory;
             if (m_part == Part::Memory && m_at == m_records.m_memory.size()) {
                 m_part = Part::Step;
@@ -362,6 +409,9 @@ private:
         std::uint64_t m_ends = 0;
         std::string m_pending;
         std::uint64_t m_lineAtQuiet = 0;
+        std::string m_character;    // bytes of a character the decoder holds
+        std::size_t m_held = 0;     // 0x1A bytes not yet handed to the sink
+        std::size_t m_padding = 0;  // 0x1A bytes that Finish dropped
     };
 
     void DropSpill() {

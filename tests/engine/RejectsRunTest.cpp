@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -221,6 +222,185 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         ASSERT_TRUE(outcome.completed) << outcome.problem;
         EXPECT_TRUE(ReadBytes(output) == expectedOutput);
         EXPECT_TRUE(ReadBytes(rejects) == expectedRejects);
+    }
+}
+
+// Random records in both modes, several inputs, every header rule, single-byte,
+// Shift_JIS, UTF-8 with a mark and UTF-16 text, blank lines, 0x1A as data, as
+// padding and (plain) as the end, in reads of several sizes: the rejects file
+// holds exactly the misfits' bytes after the mark and header it begins with,
+// each input's count and first line are as built, and the output is what the
+// inputs without their misfits give without --rejects.
+TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
+    enum class Text { Bytes, ShiftJis, Utf8Mark, Utf16 };
+    struct Built {
+        std::string record;  // as the input has it, its line end included
+        bool ended;          // it has a line end
+    };
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int trial = 0; trial < 240; ++trial) {
+        const bool quoted = trial % 2 == 0;
+        const Header header = std::array{Header::Keep, Header::Skip, Header::Once}[pick(3)];
+        const Text text =
+            std::array{Text::Bytes, Text::ShiftJis, Text::Utf8Mark, Text::Utf16}[pick(4)];
+        const bool big = trial % 8 == 1 || trial % 8 == 2;
+        const std::size_t inputs = 1 + pick(3);
+        const std::size_t width = 1 + pick(4);
+        SCOPED_TRACE(trial);
+        const auto field = [&](bool inQuotes) {
+            static const char* const kData[] = {"a", "b",  "\\", "\t",   "x y",      "\"\"",
+                                                ",", "\n", "\r", "\r\n", "\x81\x5C", "\xC3\xA9"};
+            std::string value;
+            const std::size_t size = big && pick(40) == 0 ? 20000 + pick(90000) : pick(7);
+            for (std::size_t i = 0; i < size; ++i) {
+                std::size_t token = pick(inQuotes ? 10 : 4);
+                if (text == Text::ShiftJis && pick(4) == 0) token = 10;
+                if (text == Text::Utf8Mark && pick(4) == 0) token = 11;
+                value += kData[token];
+                // 0x1A is data but for padding at the very end.
+                if (quoted && pick(30) == 0) value += "\x1A";
+            }
+            return inQuotes ? "\"" + value + "\"" : value;
+        };
+        const auto record = [&](std::size_t fields, bool last) {
+            std::string raw;
+            for (std::size_t f = 0; f < fields; ++f) {
+                if (f != 0) raw += ',';
+                if (quoted) {
+                    raw += field(pick(2) == 0 || fields == 1);
+                } else {
+                    // Quotes and a lone CR are data to the plain rules.
+                    raw += field(false) + (pick(3) == 0 ? "\"" : "") + (pick(4) == 0 ? "\r" : "");
+                }
+            }
+            if (raw.empty()) raw = "a";  // an empty last line is no record
+            const char* const ends[] = {"\n", "\r\n", "\r"};
+            const bool ended = !(last && pick(3) == 0);
+            if (ended) raw += ends[pick(quoted ? 3 : 2)];
+            return Built{raw, ended};
+        };
+        std::vector<std::string> texts;
+        std::vector<std::string> fitting;
+        std::string expectedRejects;
+        std::vector<SetAside> expectedSetAside;
+        std::string headerRecord = record(width, false).record;
+        const auto countFields = [&](const std::string& raw) {
+            std::size_t fields = 1;
+            bool inQuotes = false;
+            for (const char c : raw) {
+                if (c == '"' && quoted) inQuotes = !inQuotes;
+                // The plain rules pass a TAB on: it ends a field in the output too.
+                if ((c == ',' && !inQuotes) || (c == '\t' && !quoted)) ++fields;
+            }
+            return fields;
+        };
+        std::size_t expected = header == Header::Keep ? 0 : countFields(headerRecord);
+        const auto encode = [&](const std::string& bytes) {
+            if (text != Text::Utf16) return bytes;
+            return Utf16Le(bytes);
+        };
+        const std::string mark = text == Text::Utf16      ? "\xFF\xFE"
+                                 : text == Text::Utf8Mark ? "\xEF\xBB\xBF"
+                                                          : "";
+        // The plain rules, undecoded, pass a UTF-8 mark on with the first record.
+        const bool markIsData = !quoted && text == Text::Utf8Mark;
+        for (std::size_t input = 0; input < inputs; ++input) {
+            std::string all = mark;
+            std::string kept = markIsData ? "" : mark;
+            SetAside setAside;
+            setAside.file = folder / ("in" + std::to_string(input) + ".csv");
+            std::uint64_t lines = 0;  // line ends so far, as the quoted rules count them
+            const auto count = [&](const std::string& raw) {
+                for (std::size_t i = 0; i < raw.size(); ++i) {
+                    if (raw[i] == '\r' || (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')))
+                        ++lines;
+                }
+            };
+            // Undecoded, the plain rules take a mark alone for a record.
+            const std::size_t records =
+                (big ? 40 + pick(40) : pick(12)) + (header != Header::Keep || markIsData ? 1 : 0);
+            bool lastEndedInCr = false;
+            for (std::size_t r = 0; r < records; ++r) {
+                if (quoted && pick(8) == 0) {
+                    // A blank line is no record, and no part of one.
+                    const std::string blank = lastEndedInCr ? "\r" : "\r\n";
+                    all += encode(blank);
+                    count(blank);
+                }
+                Built m = r == 0 && header != Header::Keep
+                              ? Built{header == Header::Once || input == 0
+                                          ? headerRecord
+                                          : record(1 + pick(4), false).record,
+                                      true}
+                              : record(pick(4) == 0 ? 1 + pick(4) : width, r + 1 == records);
+                lastEndedInCr = m.record.ends_with('\r');
+                const std::size_t fields = countFields(m.record);
+                const std::uint64_t line = quoted ? lines + 1 : r + 1;
+                count(m.record);
+                all += encode(m.record);
+                const bool isHeader = r == 0 && header != Header::Keep;
+                if (!isHeader && expected == 0) expected = fields;
+                if (isHeader || fields == expected) {
+                    if (markIsData && r == 0) kept += mark;
+                    kept += encode(m.record);
+                    continue;
+                }
+                if (setAside.count++ == 0) {
+                    setAside.firstLine = line;
+                    setAside.fields = fields;
+                }
+                if (expectedRejects.empty()) {
+                    expectedRejects = mark;
+                    if (header != Header::Keep) expectedRejects += encode(headerRecord);
+                }
+                expectedRejects += encode(m.ended ? m.record : m.record + "\r\n");
+            }
+            if (quoted && text != Text::Utf16 && pick(4) == 0)
+                all += std::string(1 + pick(3), '\x1A');
+            // The plain rules read nothing after a 0x1A.
+            if (!quoted && pick(4) == 0) all += encode("\x1A" + record(width, false).record);
+            setAside.expected = expected;
+            if (setAside.count != 0) expectedSetAside.push_back(setAside);
+            texts.push_back(all);
+            fitting.push_back(kept);
+        }
+        const Dialect dialect = dialects::WithHeader(quoted ? kQuoted : kPlain, header);
+        const unsigned codePage = text == Text::ShiftJis   ? 932
+                                  : text == Text::Utf8Mark ? 65001
+                                                           : 1252;
+        ConversionOptions plain = Options(dialect, codePage);
+        plain.checkFields = false;
+        plain.rejectsPath.clear();
+        plain.toUtf8 = text == Text::Utf16;
+        std::filesystem::remove(output);
+        files.CutReadsTo(std::size_t{1} << 20);
+        ASSERT_TRUE(Run(fitting, plain).completed);
+        const std::string expectedOutput = ReadBytes(output);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{2}}) {
+            if (big && cut < 4093) continue;
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(dialect, codePage);
+            options.toUtf8 = text == Text::Utf16;
+            const ConversionOutcome outcome = Run(texts, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_TRUE(ReadBytes(output) == expectedOutput);
+            const std::string got =
+                std::filesystem::exists(rejects) ? ReadBytes(rejects) : std::string();
+            ASSERT_EQ(got.size(), expectedRejects.size());
+            EXPECT_TRUE(got == expectedRejects);
+            ASSERT_EQ(outcome.setAside.size(), expectedSetAside.size());
+            for (std::size_t i = 0; i < expectedSetAside.size(); ++i) {
+                EXPECT_EQ(outcome.setAside[i].file, expectedSetAside[i].file);
+                EXPECT_EQ(outcome.setAside[i].count, expectedSetAside[i].count);
+                EXPECT_EQ(outcome.setAside[i].firstLine, expectedSetAside[i].firstLine);
+                EXPECT_EQ(outcome.setAside[i].fields, expectedSetAside[i].fields);
+                EXPECT_EQ(outcome.setAside[i].expected, expectedSetAside[i].expected);
+            }
+        }
     }
 }
 
