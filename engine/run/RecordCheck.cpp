@@ -88,7 +88,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
-            } else if (m_fields == 0 || (fields == m_fields && !nul)) {
+            } else if ((m_fields == 0 || fields == m_fields) && !nul) {
                 if (m_fields == 0) m_fields = fields;
                 if (m_sink != nullptr) {
                     const char* const start = firstOfStep ? held : at;
@@ -96,6 +96,8 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const char* held,
                                ContentEnd(start, lineFeed), firstOfStep && spilled);
                 }
             } else {
+                // A first record with a NUL byte still tells the number of fields.
+                if (m_fields == 0) m_fields = fields;
                 keep = false;
                 verdict.misfits.push_back({ordinal, fields, nul});
                 verdict.dropUnfinished =
