@@ -470,6 +470,60 @@ TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
     EXPECT_EQ(ReadBytes(input), "a,b\n");
 }
 
+// The output, the rejects file and the script under two names for one file:
+// refused, so that no record set aside lands among the records, goes with a
+// replaced output, and no script takes the place of either.
+TEST_F(RejectsRunTest, OneFileUnderTwoNamesIsRefused) {
+    const std::string otherName = (folder.Path() / "." / "out.tab").string();
+    const std::string rejectsName = (folder.Path() / "." / "rejects.csv").string();
+    struct Case {
+        const char* name;
+        std::string rejects;
+        std::string script;
+        bool replace;
+        const char* before;  // the output's bytes before the run; null: none
+    };
+    const Case cases[] = {
+        {"rejects in a new output", otherName, "", false, nullptr},
+        {"rejects in an output to replace", otherName, "", true, "old\r\n"},
+        {"script over a new output", rejects, otherName, false, nullptr},
+        {"script over the rejects", rejects, rejectsName, false, nullptr},
+        {"script over an output to replace", "", otherName, true, "old\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        if (c.before) WriteBytes(output, c.before);
+        ConversionOptions options = Options(kQuoted);
+        options.rejectsPath = c.rejects;
+        options.replace = c.replace;
+        if (!c.script.empty()) {
+            options.schema = SchemaRequest{c.script, SqlSyntax::PostgreSql, "t", output};
+        }
+        const ConversionOutcome outcome = Run({"a,b\n1,2,3\n4,5\n"}, options);
+        // Refused where the second name is met: before the run, or at the open.
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_TRUE(outcome.kind == ConversionProblem::CannotWriteOutput ||
+                    outcome.kind == ConversionProblem::CannotOpenOutput);
+        EXPECT_NE(outcome.problem.find(c.script.empty() ? c.rejects : c.script), std::string::npos)
+            << outcome.problem;
+        const std::string written =
+            std::filesystem::exists(output) ? ReadBytes(output) : std::string();
+        if (c.before && c.replace) {
+            EXPECT_EQ(written, c.before);
+        }
+        EXPECT_TRUE(written.find("1,2,3") == std::string::npos ||
+                    written.find("4\t5") == std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("CREATE"), std::string::npos) << written;
+        if (!c.rejects.empty() && std::filesystem::exists(rejects)) {
+            EXPECT_EQ(ReadBytes(rejects).find("CREATE"), std::string::npos);
+        }
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
 // The script is written once the records are, in one step: a failure to
 // write it is the run's one failure, and leaves an older script as it was.
 TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
