@@ -380,6 +380,7 @@ ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& given) {
     if (!m_writer->Finish(true)) {
         ConversionOutcome failure = WriteFailure(m_writer->Problem(), m_writer->OpenedPath());
         failure.replaced = outcome.replaced;
+        failure.rejectsPath = outcome.rejectsPath;  // the records set aside are there all the same
         return failure;
     }
     return outcome;

@@ -340,6 +340,7 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         ConversionOutcome failure = CannotWriteOutput(outputName, reason);
         failure.replaced = replaced;
         failure.setAside = outcome.setAside;
+        failure.rejectsPath = outcome.rejectsPath;
         return failure;
     }
     outcome.quotedFieldsIn = quotedFieldsIn;

@@ -456,6 +456,30 @@ TEST_F(RejectsRunTest, ReplaceLeavesTheOldOutputUntilTheEnd) {
     }
 }
 
+// When the output fails at the end, the records set aside are in their file
+// all the same, and the outcome still names it.
+TEST_F(RejectsRunTest, AFailedOutputStillNamesTheRejects) {
+    struct Failure {
+        FaultyFiles::Call call;
+        int count;  // the rejects file is closed, with its one write, before the output's
+    };
+    for (const Failure failure :
+         {Failure{FaultyFiles::Call::Append, 2}, Failure{FaultyFiles::Call::Replace, 1}}) {
+        SCOPED_TRACE(static_cast<int>(failure.call));
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(kQuoted);
+        options.replace = true;
+        files.FailAt(failure.call, failure.count, "No space left on device");
+        const ConversionOutcome outcome = Run({"a,b\n1,2,3\n4,5\n"}, options);
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.file, output);
+        ASSERT_EQ(outcome.setAside.size(), 1u);
+        EXPECT_EQ(outcome.rejectsPath, rejects);
+        EXPECT_EQ(ReadBytes(rejects), "1,2,3\n");
+    }
+}
+
 // An output that is an input is refused before anything is replaced.
 TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
     ConversionOptions options;
