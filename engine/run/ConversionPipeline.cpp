@@ -288,7 +288,12 @@ private:
             return Counted(
                 CannotWriteOutput(m_pipeline.m_rejects->Path(), m_pipeline.m_rejects->Reason()));
         }
-        if (m_rawFailed) return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
+        if (m_rawFailed) {
+            // The input's bytes kept in a file of their own may have been what failed.
+            const std::string spill = m_raw->SpillFailed();
+            if (!spill.empty()) return Counted(CannotWriteOutput(spill, m_rawReason));
+            return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
+        }
         if (m_misfit) return Counted(Misfit(m_setAside));
         return Failed();
     }

@@ -86,6 +86,8 @@ public:
         for (Target& target : targets) {
             if (!replay.Find(target, m_windowEnds + target.ordinal + 1)) {
                 sinkFailed = replay.sinkFailed;
+                // A reason is the spill file's, read back.
+                m_spillFailed = !replay.reason.empty();
                 reason = replay.reason.empty() ? "the record was not found again" : replay.reason;
                 return false;
             }
@@ -107,14 +109,23 @@ public:
         }
         m_memory.append(raw, size);
         if (m_memory.size() < kWindowMemory) return true;
+        m_spillFailed = true;
         if (!m_spill) {
             m_spill = m_files.CreateNear("", m_spillPath, reason);
             if (!m_spill) return false;
         }
         if (!m_spill->Append(m_memory.data(), m_memory.size(), reason)) return false;
+        m_spillFailed = false;
         m_spilled += m_memory.size();
         m_memory.clear();
         return true;
+    }
+
+    // After a failure: the file that failed, when it was the spill file
+    // rather than the input; empty otherwise.
+    std::string SpillFailed() const {
+        if (!m_spillFailed) return "";
+        return m_spillPath.empty() ? "a temporary file" : m_spillPath;
     }
 
 private:
@@ -433,6 +444,7 @@ private:
     std::unique_ptr<OutputFile> m_spill;
     std::string m_spillPath;
     std::uint64_t m_spilled = 0;
+    bool m_spillFailed = false;
     std::string m_lineEnd = "\r\n";
     std::string m_lineFeed = "\n";
     RawSink* m_lineEndSink = nullptr;  // the record whose line end may go on

@@ -480,6 +480,26 @@ TEST_F(RejectsRunTest, AFailedOutputStillNamesTheRejects) {
     }
 }
 
+// Blank lines make no record and no output, but their bytes are kept until a
+// record ends: past the window's memory they go to a file of their own, and a
+// failure there names that file, not the input.
+TEST_F(RejectsRunTest, AFailedWindowFileIsNamed) {
+    for (const FaultyFiles::Call call :
+         {FaultyFiles::Call::CreateNear, FaultyFiles::Call::Append}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        files.FailAt(call, 1, "No space left on device");
+        const ConversionOutcome outcome =
+            Run({"a,b\n" + std::string(5 << 20, '\n') + "1,2,3\n"}, Options(kQuoted));
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.kind, ConversionProblem::CannotWriteOutput);
+        EXPECT_NE(outcome.file, folder / "in0.csv");
+        EXPECT_EQ(outcome.reason, "No space left on device");
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
 // An output that is an input is refused before anything is replaced.
 TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
     ConversionOptions options;
