@@ -259,9 +259,10 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
                 std::size_t token = pick(inQuotes ? 10 : 4);
                 if (text == Text::ShiftJis && pick(4) == 0) token = 10;
                 if (text == Text::Utf8Mark && pick(4) == 0) token = 11;
-                value += kData[token];
-                // 0x1A is data but for padding at the very end.
+                // 0x1A is data but for padding at the very end (which this
+                // never is: a character follows it).
                 if (quoted && pick(30) == 0) value += "\x1A";
+                value += kData[token];
             }
             return inQuotes ? "\"" + value + "\"" : value;
         };
@@ -305,8 +306,10 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
         const std::string mark = text == Text::Utf16      ? "\xFF\xFE"
                                  : text == Text::Utf8Mark ? "\xEF\xBB\xBF"
                                                           : "";
+        // UTF-16 is read only decoded; the code pages are, every third time.
+        const bool toUtf8 = text == Text::Utf16 || trial % 3 == 0;
         // The plain rules, undecoded, pass a UTF-8 mark on with the first record.
-        const bool markIsData = !quoted && text == Text::Utf8Mark;
+        const bool markIsData = !quoted && text == Text::Utf8Mark && !toUtf8;
         for (std::size_t input = 0; input < inputs; ++input) {
             std::string all = mark;
             std::string kept = markIsData ? "" : mark;
@@ -374,7 +377,7 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
         ConversionOptions plain = Options(dialect, codePage);
         plain.checkFields = false;
         plain.rejectsPath.clear();
-        plain.toUtf8 = text == Text::Utf16;
+        plain.toUtf8 = toUtf8;
         std::filesystem::remove(output);
         files.CutReadsTo(std::size_t{1} << 20);
         ASSERT_TRUE(Run(fitting, plain).completed);
@@ -386,7 +389,7 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
             std::filesystem::remove(rejects);
             files.CutReadsTo(cut);
             ConversionOptions options = Options(dialect, codePage);
-            options.toUtf8 = text == Text::Utf16;
+            options.toUtf8 = toUtf8;
             const ConversionOutcome outcome = Run(texts, options);
             ASSERT_TRUE(outcome.completed) << outcome.problem;
             EXPECT_TRUE(ReadBytes(output) == expectedOutput);
