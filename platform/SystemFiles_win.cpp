@@ -21,19 +21,25 @@ FileIdentity IdentityOf(HANDLE handle) {
 // Large requests are cut so that each fits a DWORD comfortably.
 constexpr std::size_t kMaxRequest = 1u << 30;
 
-// CreateFileA takes at most MAX_PATH characters, counting from the drive or
-// share and through the current folder for a relative path. A longer path
-// goes through the wide function as a full path with the \\?\ prefix, which
-// has no such limit but takes the path as it stands: no "/" for "\\", no "..".
-HANDLE OpenPath(const std::string& path, DWORD access, DWORD share, DWORD disposition,
-                DWORD flags) {
+// A path in the ANSI code page, as the wide functions take it.
+std::wstring Wide(const std::string& path) {
     const int length =
         MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    if (wide.rfind(L"\\\\?\\", 0) == 0) {
-        return CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
-    }
+    return wide;
+}
+
+// The ANSI functions take at most MAX_PATH characters, counting from the drive
+// or share and through the current folder for a relative path. A longer path
+// goes through the wide functions as a full path with the \\?\ prefix, which
+// has no such limit but takes the path as it stands: no "/" for "\\", no "..".
+// Returns that path, or an empty one for a path to give the system as it is:
+// short paths, devices (NUL, COM1) and paths the system cannot make full, to
+// be opened or refused in its own words.
+std::wstring LongPath(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
     std::wstring full(MAX_PATH, L'\0');
     DWORD fullLength = 0;
     if (!wide.empty()) {
@@ -44,16 +50,19 @@ HANDLE OpenPath(const std::string& path, DWORD access, DWORD share, DWORD dispos
             fullLength = GetFullPathNameW(wide.c_str(), fullLength, full.data(), nullptr);
         }
     }
-    // Short paths, devices (NUL, COM1) and paths the system cannot make full go
-    // to the system as given, to be opened or refused in its own words.
-    if (fullLength < MAX_PATH) {
-        return CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
-    }
+    if (fullLength < MAX_PATH) return std::wstring();
     full.resize(fullLength);
     // A share (\\server\share\...) takes the prefix's UNC form.
-    const std::wstring prefixed =
-        full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
-    return CreateFileW(prefixed.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+}
+
+HANDLE OpenPath(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+                DWORD flags) {
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) {
+        return CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    }
+    return CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
 // Appending programs hold this lock, one byte far past any data, around each
@@ -224,15 +233,29 @@ std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, s
     return nullptr;
 }
 
+// The file beside a long OUTPUT is longer still: it is moved and removed
+// through the same long paths it was created through.
 bool SystemFiles::Replace(const std::string& from, const std::string& to, std::string& reason) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    const std::wstring wideFrom = LongPath(from);
+    const std::wstring wideTo = LongPath(to);
+    const bool moved = wideFrom.empty() && wideTo.empty()
+                           ? MoveFileExA(from.c_str(), to.c_str(), flags)
+                           : MoveFileExW((wideFrom.empty() ? Wide(from) : wideFrom).c_str(),
+                                         (wideTo.empty() ? Wide(to) : wideTo).c_str(), flags);
+    if (moved) return true;
     reason = SystemErrorText(GetLastError());
     return false;
 }
 
-void SystemFiles::Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+void SystemFiles::Remove(const std::string& path) {
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) {
+        DeleteFileA(path.c_str());
+    } else {
+        DeleteFileW(wide.c_str());
+    }
+}
 
 std::unique_ptr<InputFile> OpenStandardInput() {
     return std::make_unique<WindowsInputFile>(GetStdHandle(STD_INPUT_HANDLE), false);

@@ -60,6 +60,8 @@ public:
     bool AfterCr() const { return m_state.afterCr; }
     std::uint64_t LineEnds() const { return m_state.lineEnds; }
     bool Holding() const { return (!m_markChecked && m_markMatched != 0) || !m_state.Settled(); }
+    // The 0x1A bytes held last: padding that Finish drops, if the input ends now.
+    std::uint32_t HeldPadding() const { return m_state.heldEndOfText; }
 
 private:
     // Passes on the bytes of a byte-order mark's start that turned out to be data.

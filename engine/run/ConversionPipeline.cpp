@@ -225,6 +225,13 @@ private:
         }
         if (targets.empty()) return true;
         if (!m_markKept) KeepMark();
+        // The plain rules, undecoded, take a UTF-8 mark for the first record's bytes.
+        std::optional<AfterMark> afterMark;
+        if (std::is_same_v<Converter, TextConverter> && !m_decoder && before == 0 &&
+            targets.front().ordinal == 0 && m_start.starts_with("\xEF\xBB\xBF")) {
+            afterMark.emplace(targets.front().sink, 3);
+            targets.front().sink = &*afterMark;
+        }
         bool sinkFailed = false;
         if (!m_raw->Locate(raw, rawSize, final, targets, m_rawReason, sinkFailed)) {
             m_rejectsFailed = sinkFailed;
@@ -278,7 +285,12 @@ private:
             return Counted(
                 CannotWriteOutput(m_pipeline.m_rejects->Path(), m_pipeline.m_rejects->Reason()));
         }
-        if (m_rawFailed) return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
+        if (m_rawFailed) {
+            // The input's bytes kept in a file of their own may have been what failed.
+            const std::string spill = m_raw->SpillFailed();
+            if (!spill.empty()) return Counted(CannotWriteOutput(spill, m_rawReason));
+            return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
+        }
         if (m_misfit) return Counted(Misfit(m_setAside));
         return Failed();
     }
@@ -377,6 +389,7 @@ ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& given) {
     if (!m_writer->Finish(true)) {
         ConversionOutcome failure = WriteFailure(m_writer->Problem(), m_writer->OpenedPath());
         failure.replaced = outcome.replaced;
+        failure.rejectsPath = outcome.rejectsPath;  // the records set aside are there all the same
         return failure;
     }
     return outcome;

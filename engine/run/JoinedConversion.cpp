@@ -33,9 +33,14 @@ struct CheckedInput {
 // by Commit.
 class SharedOutput final : public FileSystem {
 public:
+    // `replaced`: with `replace`, the output file there is now.
     SharedOutput(FileSystem& files, const std::vector<CheckedInput>& inputs, std::string output,
-                 bool replace)
-        : m_files(files), m_inputs(inputs), m_output(std::move(output)), m_replace(replace) {}
+                 bool replace, const FileIdentity& replaced)
+        : m_files(files),
+          m_inputs(inputs),
+          m_output(std::move(output)),
+          m_replace(replace),
+          m_replaced(replaced) {}
 
     // The next input's conversion opens `input`.
     void Next(CheckedInput& input) { m_next = &input; }
@@ -46,15 +51,38 @@ public:
         return m_files.OpenForReading(path, reason);
     }
 
+    // The output and the file of records set aside may be one file under two
+    // names (./out.tab, a link): appended to, the records would mix; replaced,
+    // the records set aside would go with the old output.
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override {
-        if (path != m_output) return Checked(m_files.OpenForAppending(path, reason), path, reason);
+        if (path != m_output) {
+            std::unique_ptr<OutputFile> file =
+                Checked(m_files.OpenForAppending(path, reason), path, reason);
+            if (!file) return nullptr;
+            const FileIdentity identity = file->Identity();
+            if (identity.SameFileAs(m_replace ? m_replaced : m_outputIdentity)) {
+                reason = "it is the output file '" + m_output + "' too";
+                return nullptr;
+            }
+            m_written.push_back({path, identity});
+            return file;
+        }
         if (!m_file) {
             std::unique_ptr<OutputFile> file = m_replace
                                                    ? m_files.CreateNear(path, m_partPath, reason)
                                                    : m_files.OpenForAppending(path, reason);
             m_file = Checked(std::move(file), path, reason);
             if (!m_file) return nullptr;
+            for (const auto& [other, identity] : m_written) {
+                if (m_file->Identity().SameFileAs(identity)) {
+                    reason = "records set aside go to it too, as '" + other + "'";
+                    m_file.reset();
+                    return nullptr;
+                }
+            }
+            m_outputIdentity = m_file->Identity();
+            m_written.push_back({m_output, m_outputIdentity});
         }
         return std::make_unique<Borrowed>(*this);
     }
@@ -93,6 +121,10 @@ public:
         m_files.Remove(m_partPath);
         return false;
     }
+
+    // The files written so far (the output, once it was opened, and under
+    // its own name when it was written beside), as named.
+    const std::vector<std::pair<std::string, FileIdentity>>& Written() const { return m_written; }
 
     const CheckedInput* Clash() const { return m_clash; }
     const std::string& ClashPath() const { return m_clashPath; }
@@ -138,6 +170,9 @@ private:
     std::unique_ptr<OutputFile> m_file;
     const CheckedInput* m_clash = nullptr;
     std::string m_clashPath;
+    FileIdentity m_replaced;
+    FileIdentity m_outputIdentity;
+    std::vector<std::pair<std::string, FileIdentity>> m_written;
     bool m_wroteAny = false;
 };
 
@@ -168,6 +203,7 @@ namespace {
 // the output into it; a failure to write it fails the run.
 ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTypes& types,
                               FileSystem& files, const ConversionOptions& options,
+                              const std::vector<std::pair<std::string, FileIdentity>>& written,
                               ConversionOutcome outcome) {
     const SchemaRequest& request = *options.schema;
     TableLoad load;
@@ -181,7 +217,16 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     // With --header-once the output's first line is the header.
     load.headerLine = options.dialect.header == Dialect::Header::Once && pipeline.Fields() != 0;
     std::string reason;
-    if (ReplaceWholeFile(files, request.path, SchemaScript(load), reason)) return outcome;
+    // The output and the records set aside may be there only now, under
+    // another name of the script's.
+    const std::unique_ptr<InputFile> script = files.OpenForReading(request.path, reason);
+    reason.clear();
+    for (const auto& [other, identity] : written) {
+        if (script && identity.SameFileAs(script->Identity())) reason = "it is '" + other + "' too";
+    }
+    if (reason.empty() && ReplaceWholeFile(files, request.path, SchemaScript(load), reason)) {
+        return outcome;
+    }
     ConversionOutcome failure = CannotWriteOutput(request.path, reason);
     failure.replaced = outcome.replaced;
     failure.setAside = outcome.setAside;
@@ -213,18 +258,37 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         inputs.push_back({path, identity, std::move(input)});
     }
     const std::string outputName = outputPath.empty() ? kDefaultOutputName : outputPath;
+    // Put in its place, an output that is an input would take the input with
+    // it; the records set aside and the script are files of their own. (An
+    // output appended to is compared when it is opened: it may be a pipe.)
+    FileIdentity replacedOutput;
+    std::vector<std::pair<std::string, FileIdentity>> named;
     if (options.replace) {
-        // Put in its place, an output that is an input would take the input with it.
         std::string ignored;
         const std::unique_ptr<InputFile> existing = files.OpenForReading(outputName, ignored);
+        if (existing) replacedOutput = existing->Identity();
         for (const CheckedInput& input : inputs) {
-            if (existing && existing->Identity().SameFileAs(input.identity)) {
+            if (replacedOutput.SameFileAs(input.identity)) {
                 return OutputIsInput(outputName, input.path);
             }
         }
+        named.push_back({outputName, replacedOutput});
+    }
+    for (const std::string* path :
+         {&options.rejectsPath, options.schema ? &options.schema->path : nullptr}) {
+        if (path == nullptr || path->empty()) continue;
+        std::string ignored;
+        const std::unique_ptr<InputFile> file = files.OpenForReading(*path, ignored);
+        if (!file) continue;
+        for (const auto& [other, identity] : named) {
+            if (identity.SameFileAs(file->Identity())) {
+                return CannotWriteOutput(*path, "it is '" + other + "' too");
+            }
+        }
+        named.push_back({*path, file->Identity()});
     }
 
-    SharedOutput output(files, inputs, outputName, options.replace);
+    SharedOutput output(files, inputs, outputName, options.replace, replacedOutput);
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     std::optional<ColumnTypes> types;
@@ -276,18 +340,21 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         ConversionOutcome failure = CannotWriteOutput(outputName, reason);
         failure.replaced = replaced;
         failure.setAside = outcome.setAside;
+        failure.rejectsPath = outcome.rejectsPath;
         return failure;
     }
     outcome.quotedFieldsIn = quotedFieldsIn;
     if (!options.schema) return outcome;
+    std::vector<std::pair<std::string, FileIdentity>> written = output.Written();
     // The script loads the output: it is there, empty where no record was written.
     if (!options.replace && pipeline.OpenedPath().empty()) {
         const std::unique_ptr<OutputFile> empty = files.OpenForAppending(outputName, reason);
+        if (empty) written.push_back({outputName, empty->Identity()});
         if (!empty || !empty->Close(reason)) {
             ConversionOutcome failure = CannotWriteOutput(outputName, reason);
             failure.replaced = replaced;
             return failure;
         }
     }
-    return WriteSchema(pipeline, *types, files, options, outcome);
+    return WriteSchema(pipeline, *types, files, options, written, outcome);
 }

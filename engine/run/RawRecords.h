@@ -86,6 +86,8 @@ public:
         for (Target& target : targets) {
             if (!replay.Find(target, m_windowEnds + target.ordinal + 1)) {
                 sinkFailed = replay.sinkFailed;
+                // A reason is the spill file's, read back.
+                m_spillFailed = !replay.reason.empty();
                 reason = replay.reason.empty() ? "the record was not found again" : replay.reason;
                 return false;
             }
@@ -107,14 +109,23 @@ public:
         }
         m_memory.append(raw, size);
         if (m_memory.size() < kWindowMemory) return true;
+        m_spillFailed = true;
         if (!m_spill) {
             m_spill = m_files.CreateNear("", m_spillPath, reason);
             if (!m_spill) return false;
         }
         if (!m_spill->Append(m_memory.data(), m_memory.size(), reason)) return false;
+        m_spillFailed = false;
         m_spilled += m_memory.size();
         m_memory.clear();
         return true;
+    }
+
+    // After a failure: the file that failed, when it was the spill file
+    // rather than the input; empty otherwise.
+    std::string SpillFailed() const {
+        if (!m_spillFailed) return "";
+        return m_spillPath.empty() ? "a temporary file" : m_spillPath;
     }
 
 private:
@@ -138,15 +149,24 @@ private:
             }
             return Ends(converted, m_converter.Convert(text, length, converted.data()));
         }
-        std::uint64_t Finish(std::vector<char>& decoded, std::vector<char>& converted) {
+        // Ends the input; `padding`: the 0x1A bytes at its end that were dropped.
+        std::uint64_t Finish(std::vector<char>& decoded, std::vector<char>& converted,
+                             std::size_t& padding) {
             std::uint64_t ends = 0;
             if (m_decoder) {
                 const std::size_t length = m_decoder->Finish(decoded.data());
                 ends +=
                     Ends(converted, m_converter.Convert(decoded.data(), length, converted.data()));
             }
+            padding = 0;
+            if constexpr (requires { m_converter.HeldPadding(); }) {
+                padding = m_converter.HeldPadding();
+            }
             return ends + Ends(converted, m_converter.Finish(converted.data()));
         }
+        // The plain rules read nothing after a 0x1A.
+        bool Ended() const { return m_converter.Ended(); }
+        bool DecoderHolding() const { return m_decoder && m_decoder->Holding(); }
         bool Quiet() const {
             return !(m_decoder && m_decoder->Holding()) && !m_converter.Holding();
         }
@@ -192,9 +212,15 @@ private:
             target.line = m_lineAtQuiet + 1;
             if (target.sink && !Put(target.sink, m_pending.data(), m_pending.size())) return false;
             if (m_ends < goal && !Run(goal, target.sink)) return false;
+            // 0x1A bytes that ended the input as padding are no part of it.
+            if (target.sink) {
+                const bool put = Put(target.sink, m_character.data(), m_character.size());
+                m_character.clear();
+                if (!put || !Release(target.sink, m_atEnd ? m_padding : 0)) return false;
+            }
             target.lineEndAdded = m_atEnd;
             if (target.sink && m_atEnd) {
-                return Put(target.sink, m_records.m_lineEnd.data(), m_records.m_lineEnd.size());
+                return Write(target.sink, m_records.m_lineEnd.data(), m_records.m_lineEnd.size());
             }
             if constexpr (requires(const Converter& converter) { converter.LineEnds(); }) {
                 // The rest of the line end that ended it (the LF of a CR LF).
@@ -202,7 +228,7 @@ private:
                 std::string tail;
                 while (true) {
                     if (m_stages->Quiet()) {
-                        if (target.sink && !Put(target.sink, tail.data(), tail.size()))
+                        if (target.sink && !Write(target.sink, tail.data(), tail.size()))
                             return false;
                         tail.clear();
                     }
@@ -254,7 +280,7 @@ private:
             if (m_ends < goal && m_final && !m_finished) {
                 m_finished = true;
                 m_atEnd = true;
-                m_ends += m_stages->Finish(m_decoded, m_converted);
+                m_ends += m_stages->Finish(m_decoded, m_converted, m_padding);
             }
             return m_ends >= goal;
         }
@@ -270,7 +296,7 @@ private:
                 if (m_final && !m_finished) {
                     m_finished = true;
                     m_atEnd = true;
-                    m_ends += m_stages->Finish(m_decoded, m_converted);
+                    m_ends += m_stages->Finish(m_decoded, m_converted, m_padding);
                     return true;
                 }
                 return false;
@@ -278,19 +304,48 @@ private:
             const char byte = Peek();
             m_pending.push_back(byte);
             m_ends += m_stages->Feed(&byte, 1, m_decoded, m_converted);
-            // The byte that ended the text is none of a record's.
-            if (sink && !m_stages->Ended() && !Put(sink, &byte, 1)) return false;
+            if (sink) {
+                // A character's bytes go together: the 0x1A that ended the
+                // input is none of the record's, whatever its encoding.
+                m_character.push_back(byte);
+                if (m_stages->Ended()) {
+                    m_character.clear();
+                    m_held = 0;
+                } else if (!m_stages->DecoderHolding()) {
+                    if (!Put(sink, m_character.data(), m_character.size())) return false;
+                    m_character.clear();
+                }
+            }
             return Advance(1);
         }
 
+        // Hands bytes to `sink`, except a run of 0x1A at their end: held until
+        // what follows tells whether it is data or the input's padding.
         bool Put(RawSink* sink, const char* data, std::size_t size) {
+            std::size_t before = size;
+            while (before != 0 && data[before - 1] == '\x1A') --before;
+            if (before == 0) {
+                m_held += size;
+                return true;
+            }
+            if (!Release(sink, 0) || !Write(sink, data, before)) return false;
+            m_held = size - before;
+            return true;
+        }
+        // Hands over the 0x1A bytes held but the last `drop` of them.
+        bool Release(RawSink* sink, std::size_t drop) {
+            const std::size_t given = m_held - std::min(m_held, drop);
+            m_held = 0;
+            return Write(sink, std::string(given, '\x1A').data(), given);
+        }
+        bool Write(RawSink* sink, const char* data, std::size_t size) {
             if (size == 0 || sink->Write(data, size)) return true;
             sinkFailed = true;
             return false;
         }
 
-        // The window's bytes (those in the spill file first), then the step's,
-        // up to the end of the text.
+        // The window's bytes (those in the spill file first), then the step's.
+        // After a 0x1A under the plain rules there are none.
         bool More() {
             if (m_stages->Ended()) return false;
             if (m_part == Part::Spill && m_spillLeft == 0) m_part = Part::Memory;
@@ -367,6 +422,9 @@ private:
         std::uint64_t m_ends = 0;
         std::string m_pending;
         std::uint64_t m_lineAtQuiet = 0;
+        std::string m_character;    // bytes of a character the decoder holds
+        std::size_t m_held = 0;     // 0x1A bytes not yet handed to the sink
+        std::size_t m_padding = 0;  // 0x1A bytes that Finish dropped
     };
 
     void DropSpill() {
@@ -388,6 +446,7 @@ private:
     std::unique_ptr<OutputFile> m_spill;
     std::string m_spillPath;
     std::uint64_t m_spilled = 0;
+    bool m_spillFailed = false;
     std::string m_lineEnd = "\r\n";
     std::string m_lineFeed = "\n";
     RawSink* m_lineEndSink = nullptr;  // the record whose line end may go on

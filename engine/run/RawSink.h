@@ -21,3 +21,20 @@ public:
     }
     std::string bytes;
 };
+
+// Passes a record's bytes on without the first `skip` of them: the byte-order
+// mark that the plain rules leave in an input's first record, which a new
+// rejects file has at its start already and an older one must not have inside.
+class AfterMark final : public RawSink {
+public:
+    AfterMark(RawSink* to, std::size_t skip) : m_to(to), m_skip(skip) {}
+    bool Write(const char* data, std::size_t size) override {
+        const std::size_t skipped = size < m_skip ? size : m_skip;
+        m_skip -= skipped;
+        return size == skipped || m_to->Write(data + skipped, size - skipped);
+    }
+
+private:
+    RawSink* m_to;
+    std::size_t m_skip;
+};

@@ -70,9 +70,11 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
-            } else if (m_fields == 0 || (fields == m_fields && !nul)) {
+            } else if ((m_fields == 0 || fields == m_fields) && !nul) {
                 if (m_fields == 0) m_fields = fields;
             } else {
+                // A first record with a NUL byte still tells the number of fields.
+                if (m_fields == 0) m_fields = fields;
                 keep = false;
                 verdict.misfits.push_back({ordinal, fields, nul});
                 verdict.dropUnfinished = verdict.dropUnfinished || (firstOfStep && unfinishedHeld);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,21 @@ std::string ReadFile(const std::string& path) {
     return bytes;
 }
 
+// The names of the files in `folder`, in order (ASCII names only).
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name.begin(), name.end());
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void MakeReadOnly(const std::string& path) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
 }
@@ -89,6 +105,13 @@ void MakeFolder(const std::string& path) { std::filesystem::create_directory(pat
 void RemoveLongFolder(const std::string& path) { std::filesystem::remove_all(path); }
 void WriteFile(const std::string& path, const std::string& bytes) { WriteBytes(path, bytes); }
 std::string ReadFile(const std::string& path) { return ReadBytes(path); }
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
 void MakeWritable(const std::string& path) { chmod(path.c_str(), 0644); }
 bool CanAppendTo(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
@@ -134,6 +157,13 @@ TEST_F(BadPathsTest, PathsAroundAndPastTheClassicLimitWork) {
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(ReadFile(longOutput), "kept\r\n" + converted);
         EXPECT_EQ(ReadFile(longInput), text);
+        // --replace writes beside OUTPUT, in a name longer still, and moves it in place.
+        const ProgramRun replaced =
+            RunKestrova({"--quoted-fields", "--replace", longInput, longOutput});
+        EXPECT_EQ(replaced.exitCode, 0) << replaced.errors;
+        EXPECT_EQ(ReadFile(longOutput), converted);
+        EXPECT_EQ(Names(folderPath), (std::vector<std::string>{std::string(nameLength, 'i'),
+                                                               std::string(nameLength, 'o')}));
         RemoveLongFolder(base + kSeparator + "long" + std::to_string(length));
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -104,6 +105,8 @@ const RejectCase kCases[] = {
      "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n6\r\n"), 2, 2, 3, 2},
     {"a NUL byte, for a database that stores none", kQuoted, 1252, false, true,
      "a,b\n1,\"x\0y\"\n2,z\n"s, "a\tb\r\n2\tz\r\n", "1,\"x\0y\"\n"s, 1, 2, 2, 2},
+    {"a NUL byte in the first record, which still tells the fields", kQuoted, 1252, false, true,
+     "a,\0b\n1,2\n"s, "1\t2\r\n", "a,\0b\n"s, 1, 1, 2, 2},
     {"a comma after a lead byte is half of a character", kQuoted, 932, false, false,
      "a,b\n\x81,x\n\x81\x81,y\n", "a\tb\r\n\x81\x81\ty\r\n", "\x81,x\n", 1, 2, 1, 2},
 };
@@ -235,6 +238,188 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
     }
 }
 
+// Random records in both modes, several inputs, every header rule, single-byte,
+// Shift_JIS, UTF-8 with a mark and UTF-16 text, blank lines, 0x1A as data, as
+// padding and (plain) as the end, in reads of several sizes: the rejects file
+// holds exactly the misfits' bytes after the mark and header it begins with,
+// each input's count and first line are as built, and the output is what the
+// inputs without their misfits give without --rejects.
+TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
+    enum class Text { Bytes, ShiftJis, Utf8Mark, Utf16 };
+    struct Built {
+        std::string record;  // as the input has it, its line end included
+        bool ended;          // it has a line end
+    };
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int trial = 0; trial < 240; ++trial) {
+        const bool quoted = trial % 2 == 0;
+        const Header header = std::array{Header::Keep, Header::Skip, Header::Once}[pick(3)];
+        const Text text =
+            std::array{Text::Bytes, Text::ShiftJis, Text::Utf8Mark, Text::Utf16}[pick(4)];
+        const bool big = trial % 8 == 1 || trial % 8 == 2;
+        const std::size_t inputs = 1 + pick(3);
+        const std::size_t width = 1 + pick(4);
+        SCOPED_TRACE(trial);
+        const auto field = [&](bool inQuotes) {
+            static const char* const kData[] = {"a", "b",  "\\", "\t",   "x y",      "\"\"",
+                                                ",", "\n", "\r", "\r\n", "\x81\x5C", "\xC3\xA9"};
+            std::string value;
+            const std::size_t size = big && pick(40) == 0 ? 20000 + pick(90000) : pick(7);
+            for (std::size_t i = 0; i < size; ++i) {
+                std::size_t token = pick(inQuotes ? 10 : 4);
+                if (text == Text::ShiftJis && pick(4) == 0) token = 10;
+                if (text == Text::Utf8Mark && pick(4) == 0) token = 11;
+                // 0x1A is data but for padding at the very end (which this
+                // never is: a character follows it).
+                if (quoted && pick(30) == 0) value += "\x1A";
+                value += kData[token];
+            }
+            return inQuotes ? "\"" + value + "\"" : value;
+        };
+        const auto record = [&](std::size_t fields, bool last) {
+            std::string raw;
+            for (std::size_t f = 0; f < fields; ++f) {
+                if (f != 0) raw += ',';
+                if (quoted) {
+                    raw += field(pick(2) == 0 || fields == 1);
+                } else {
+                    // Quotes and a lone CR are data to the plain rules.
+                    raw += field(false) + (pick(3) == 0 ? "\"" : "") + (pick(4) == 0 ? "\r" : "");
+                }
+            }
+            if (raw.empty()) raw = "a";  // an empty last line is no record
+            const char* const ends[] = {"\n", "\r\n", "\r"};
+            const bool ended = !(last && pick(3) == 0);
+            if (ended) raw += ends[pick(quoted ? 3 : 2)];
+            return Built{raw, ended};
+        };
+        std::vector<std::string> texts;
+        std::vector<std::string> fitting;
+        std::string expectedRejects;
+        std::vector<SetAside> expectedSetAside;
+        std::string headerRecord = record(width, false).record;
+        const auto countFields = [&](const std::string& raw) {
+            std::size_t fields = 1;
+            bool inQuotes = false;
+            for (const char c : raw) {
+                if (c == '"' && quoted) inQuotes = !inQuotes;
+                // The plain rules pass a TAB on: it ends a field in the output too.
+                if ((c == ',' && !inQuotes) || (c == '\t' && !quoted)) ++fields;
+            }
+            return fields;
+        };
+        std::size_t expected = header == Header::Keep ? 0 : countFields(headerRecord);
+        const auto encode = [&](const std::string& bytes) {
+            if (text != Text::Utf16) return bytes;
+            return Utf16Le(bytes);
+        };
+        const std::string mark = text == Text::Utf16      ? "\xFF\xFE"
+                                 : text == Text::Utf8Mark ? "\xEF\xBB\xBF"
+                                                          : "";
+        // UTF-16 is read only decoded; the code pages are, every third time.
+        const bool toUtf8 = text == Text::Utf16 || trial % 3 == 0;
+        // The plain rules, undecoded, pass a UTF-8 mark on with the first record.
+        const bool markIsData = !quoted && text == Text::Utf8Mark && !toUtf8;
+        for (std::size_t input = 0; input < inputs; ++input) {
+            std::string all = mark;
+            std::string kept = markIsData ? "" : mark;
+            SetAside setAside;
+            setAside.file = folder / ("in" + std::to_string(input) + ".csv");
+            std::uint64_t lines = 0;  // line ends so far, as the quoted rules count them
+            const auto count = [&](const std::string& raw) {
+                for (std::size_t i = 0; i < raw.size(); ++i) {
+                    if (raw[i] == '\r' || (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')))
+                        ++lines;
+                }
+            };
+            // Undecoded, the plain rules take a mark alone for a record.
+            const std::size_t records =
+                (big ? 40 + pick(40) : pick(12)) + (header != Header::Keep || markIsData ? 1 : 0);
+            bool lastEndedInCr = false;
+            for (std::size_t r = 0; r < records; ++r) {
+                if (quoted && pick(8) == 0) {
+                    // A blank line is no record, and no part of one.
+                    const std::string blank = lastEndedInCr ? "\r" : "\r\n";
+                    all += encode(blank);
+                    count(blank);
+                }
+                Built m = r == 0 && header != Header::Keep
+                              ? Built{header == Header::Once || input == 0
+                                          ? headerRecord
+                                          : record(1 + pick(4), false).record,
+                                      true}
+                              : record(pick(4) == 0 ? 1 + pick(4) : width, r + 1 == records);
+                lastEndedInCr = m.record.ends_with('\r');
+                const std::size_t fields = countFields(m.record);
+                const std::uint64_t line = quoted ? lines + 1 : r + 1;
+                count(m.record);
+                all += encode(m.record);
+                const bool isHeader = r == 0 && header != Header::Keep;
+                if (!isHeader && expected == 0) expected = fields;
+                if (isHeader || fields == expected) {
+                    if (markIsData && r == 0) kept += mark;
+                    kept += encode(m.record);
+                    continue;
+                }
+                if (setAside.count++ == 0) {
+                    setAside.firstLine = line;
+                    setAside.fields = fields;
+                }
+                if (expectedRejects.empty()) {
+                    expectedRejects = mark;
+                    if (header != Header::Keep) expectedRejects += encode(headerRecord);
+                }
+                expectedRejects += encode(m.ended ? m.record : m.record + "\r\n");
+            }
+            if (quoted && text != Text::Utf16 && pick(4) == 0)
+                all += std::string(1 + pick(3), '\x1A');
+            // The plain rules read nothing after a 0x1A.
+            if (!quoted && pick(4) == 0) all += encode("\x1A" + record(width, false).record);
+            setAside.expected = expected;
+            if (setAside.count != 0) expectedSetAside.push_back(setAside);
+            texts.push_back(all);
+            fitting.push_back(kept);
+        }
+        const Dialect dialect = dialects::WithHeader(quoted ? kQuoted : kPlain, header);
+        const unsigned codePage = text == Text::ShiftJis   ? 932
+                                  : text == Text::Utf8Mark ? 65001
+                                                           : 1252;
+        ConversionOptions plain = Options(dialect, codePage);
+        plain.checkFields = false;
+        plain.rejectsPath.clear();
+        plain.toUtf8 = toUtf8;
+        std::filesystem::remove(output);
+        files.CutReadsTo(std::size_t{1} << 20);
+        ASSERT_TRUE(Run(fitting, plain).completed);
+        const std::string expectedOutput = ReadBytes(output);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{2}}) {
+            if (big && cut < 4093) continue;
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(dialect, codePage);
+            options.toUtf8 = toUtf8;
+            const ConversionOutcome outcome = Run(texts, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_TRUE(ReadBytes(output) == expectedOutput);
+            const std::string got =
+                std::filesystem::exists(rejects) ? ReadBytes(rejects) : std::string();
+            ASSERT_EQ(got.size(), expectedRejects.size());
+            EXPECT_TRUE(got == expectedRejects);
+            ASSERT_EQ(outcome.setAside.size(), expectedSetAside.size());
+            for (std::size_t i = 0; i < expectedSetAside.size(); ++i) {
+                EXPECT_EQ(outcome.setAside[i].file, expectedSetAside[i].file);
+                EXPECT_EQ(outcome.setAside[i].count, expectedSetAside[i].count);
+                EXPECT_EQ(outcome.setAside[i].firstLine, expectedSetAside[i].firstLine);
+                EXPECT_EQ(outcome.setAside[i].fields, expectedSetAside[i].fields);
+                EXPECT_EQ(outcome.setAside[i].expected, expectedSetAside[i].expected);
+            }
+        }
+    }
+}
+
 // --nulls=empty: a quoted empty field is NULL too, wherever the reads cut.
 TEST_F(RejectsRunTest, EmptyQuotedFieldsAsNulls) {
     ConversionOptions options;
@@ -285,6 +470,50 @@ TEST_F(RejectsRunTest, ReplaceLeavesTheOldOutputUntilTheEnd) {
     }
 }
 
+// When the output fails at the end, the records set aside are in their file
+// all the same, and the outcome still names it.
+TEST_F(RejectsRunTest, AFailedOutputStillNamesTheRejects) {
+    struct Failure {
+        FaultyFiles::Call call;
+        int count;  // the rejects file is closed, with its one write, before the output's
+    };
+    for (const Failure failure :
+         {Failure{FaultyFiles::Call::Append, 2}, Failure{FaultyFiles::Call::Replace, 1}}) {
+        SCOPED_TRACE(static_cast<int>(failure.call));
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(kQuoted);
+        options.replace = true;
+        files.FailAt(failure.call, failure.count, "No space left on device");
+        const ConversionOutcome outcome = Run({"a,b\n1,2,3\n4,5\n"}, options);
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.file, output);
+        ASSERT_EQ(outcome.setAside.size(), 1u);
+        EXPECT_EQ(outcome.rejectsPath, rejects);
+        EXPECT_EQ(ReadBytes(rejects), "1,2,3\n");
+    }
+}
+
+// Blank lines make no record and no output, but their bytes are kept until a
+// record ends: past the window's memory they go to a file of their own, and a
+// failure there names that file, not the input.
+TEST_F(RejectsRunTest, AFailedWindowFileIsNamed) {
+    for (const FaultyFiles::Call call :
+         {FaultyFiles::Call::CreateNear, FaultyFiles::Call::Append}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        files.FailAt(call, 1, "No space left on device");
+        const ConversionOutcome outcome =
+            Run({"a,b\n" + std::string(5 << 20, '\n') + "1,2,3\n"}, Options(kQuoted));
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.kind, ConversionProblem::CannotWriteOutput);
+        EXPECT_NE(outcome.file, folder / "in0.csv");
+        EXPECT_EQ(outcome.reason, "No space left on device");
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
 // An output that is an input is refused before anything is replaced.
 TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
     ConversionOptions options;
@@ -297,6 +526,60 @@ TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
     const ConversionOutcome outcome = ConvertFiles({input}, outputPath, files, options);
     EXPECT_EQ(outcome.kind, ConversionProblem::OutputIsInput);
     EXPECT_EQ(ReadBytes(input), "a,b\n");
+}
+
+// The output, the rejects file and the script under two names for one file:
+// refused, so that no record set aside lands among the records, goes with a
+// replaced output, and no script takes the place of either.
+TEST_F(RejectsRunTest, OneFileUnderTwoNamesIsRefused) {
+    const std::string otherName = (folder.Path() / "." / "out.tab").string();
+    const std::string rejectsName = (folder.Path() / "." / "rejects.csv").string();
+    struct Case {
+        const char* name;
+        std::string rejects;
+        std::string script;
+        bool replace;
+        const char* before;  // the output's bytes before the run; null: none
+    };
+    const Case cases[] = {
+        {"rejects in a new output", otherName, "", false, nullptr},
+        {"rejects in an output to replace", otherName, "", true, "old\r\n"},
+        {"script over a new output", rejects, otherName, false, nullptr},
+        {"script over the rejects", rejects, rejectsName, false, nullptr},
+        {"script over an output to replace", "", otherName, true, "old\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        if (c.before) WriteBytes(output, c.before);
+        ConversionOptions options = Options(kQuoted);
+        options.rejectsPath = c.rejects;
+        options.replace = c.replace;
+        if (!c.script.empty()) {
+            options.schema = SchemaRequest{c.script, SqlSyntax::PostgreSql, "t", output};
+        }
+        const ConversionOutcome outcome = Run({"a,b\n1,2,3\n4,5\n"}, options);
+        // Refused where the second name is met: before the run, or at the open.
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_TRUE(outcome.kind == ConversionProblem::CannotWriteOutput ||
+                    outcome.kind == ConversionProblem::CannotOpenOutput);
+        EXPECT_NE(outcome.problem.find(c.script.empty() ? c.rejects : c.script), std::string::npos)
+            << outcome.problem;
+        const std::string written =
+            std::filesystem::exists(output) ? ReadBytes(output) : std::string();
+        if (c.before && c.replace) {
+            EXPECT_EQ(written, c.before);
+        }
+        EXPECT_TRUE(written.find("1,2,3") == std::string::npos ||
+                    written.find("4\t5") == std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("CREATE"), std::string::npos) << written;
+        if (!c.rejects.empty() && std::filesystem::exists(rejects)) {
+            EXPECT_EQ(ReadBytes(rejects).find("CREATE"), std::string::npos);
+        }
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
 }
 
 // The script is written once the records are, in one step: a failure to
