@@ -171,8 +171,6 @@ private:
             return !(m_decoder && m_decoder->Holding()) && !m_converter.Holding();
         }
         bool InRecord() const { return m_converter.InRecord(); }
-        // A 0x1A ended the text, as the plain rules have it: nothing after it counts.
-        bool Ended() const { return m_converter.Ended(); }
         bool AfterCr() const { return m_converter.AfterCr(); }
         std::uint64_t LineEnds() const {
             if constexpr (requires { m_converter.LineEnds(); }) return m_converter.LineEnds();
