@@ -171,9 +171,11 @@ int main(int argc, char** argv) {
     if (progress) progress->Clear();
     // Text altered on the way is never passed off as a faithful copy.
     for (const Replacements& replaced : outcome.replaced) Complain(ReplacementMessage(replaced));
-    // Records left out of the output are never left out in silence.
+    // Records left out of the output are never left out in silence; where
+    // their file failed, the failure says so instead.
+    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
     for (const SetAside& setAside : outcome.setAside) {
-        if (outcome.kind != ConversionProblem::Misfit) {
+        if (outcome.kind != ConversionProblem::Misfit && !rejectsFailed) {
             Complain(SetAsideMessage(setAside, outcome.rejectsPath));
         }
     }

@@ -283,7 +283,7 @@ private:
         if (m_headerDiffers) return HeaderDiffers(m_inputPath, m_pipeline.m_headers.FirstPath());
         if (m_rejectsFailed) {
             return Counted(
-                CannotWriteOutput(m_pipeline.m_rejects->Path(), m_pipeline.m_rejects->Reason()));
+                WriteFailure(m_pipeline.m_rejects->Problem(), m_pipeline.m_rejects->Path()));
         }
         if (m_rawFailed) {
             // The input's bytes kept in a file of their own may have been what failed.
@@ -377,7 +377,7 @@ ConversionOutcome ConversionPipeline::Finish(const ConversionOutcome& given) {
     ConversionOutcome outcome = given;
     // The records set aside are in their file once it is closed.
     if (m_rejects && !m_rejects->Close() && outcome.completed) {
-        ConversionOutcome failure = CannotWriteOutput(m_rejects->Path(), m_rejects->Reason());
+        ConversionOutcome failure = WriteFailure(m_rejects->Problem(), m_rejects->Path());
         failure.replaced = outcome.replaced;
         outcome = failure;
     }

@@ -23,7 +23,7 @@ bool RejectsFile::Write(const char* data, std::size_t size) {
     if (!m_file) {
         m_file = m_files.OpenForAppending(m_path, m_reason);
         if (!m_file) {
-            m_failed = true;
+            m_failed = m_openFailed = true;
             return false;
         }
         if (!m_started) m_buffer = m_mark + (m_header ? *m_header : std::string());

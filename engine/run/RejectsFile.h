@@ -6,6 +6,7 @@
 
 #include "FileSystem.h"
 #include "RawSink.h"
+#include "WriteProblem.h"
 
 // The file that records set aside go to, as the input had them, so that it is
 // a CSV file to mend and convert again. Opened for appending (created when
@@ -26,7 +27,11 @@ public:
     bool Close();
 
     const std::string& Path() const { return m_path; }
-    const std::string& Reason() const { return m_reason; }
+    // Why writing it stopped: it could not be opened, or not written.
+    WriteProblem Problem() const {
+        return {m_openFailed ? WriteProblem::Kind::CannotOpen : WriteProblem::Kind::CannotWrite,
+                m_reason, ""};
+    }
 
 private:
     bool Flush();
@@ -40,4 +45,5 @@ private:
     std::string m_buffer;
     std::string m_reason;
     bool m_failed = false;
+    bool m_openFailed = false;
 };

@@ -645,6 +645,19 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     EXPECT_FALSE(std::filesystem::exists(script));
 }
 
+// A rejects file that cannot be opened is the one failure said: no line
+// claims records were set aside in it.
+TEST_F(KestrovaTest, ARejectsFileThatCannotBeOpenedIsTheOneLine) {
+    const std::string rejects = folder / "missing/rejects.csv";
+    WriteBytes(input, "a,b\n1\n2,3\n");
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--rejects", rejects, input, output});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string errors = WithoutCr(run.errors);
+    EXPECT_EQ(errors.rfind("kestrova: cannot open '" + rejects + "' for appending: ", 0), 0u)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // Whoever reads standard error, a script's log too, hears that quoted fields
 // would read the input otherwise.
 TEST_F(KestrovaTest, TheQuotedFieldHintNeedsNoTerminal) {
