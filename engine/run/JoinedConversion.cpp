@@ -218,11 +218,16 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     load.headerLine = options.dialect.header == Dialect::Header::Once && pipeline.Fields() != 0;
     std::string reason;
     // The output and the records set aside may be there only now, under
-    // another name of the script's.
-    const std::unique_ptr<InputFile> script = files.OpenForReading(request.path, reason);
-    reason.clear();
-    for (const auto& [other, identity] : written) {
-        if (script && identity.SameFileAs(script->Identity())) reason = "it is '" + other + "' too";
+    // another name of the script's. The look is over before the script is
+    // replaced: Windows replaces no file that is open.
+    {
+        const std::unique_ptr<InputFile> script = files.OpenForReading(request.path, reason);
+        reason.clear();
+        for (const auto& [other, identity] : written) {
+            if (script && identity.SameFileAs(script->Identity())) {
+                reason = "it is '" + other + "' too";
+            }
+        }
     }
     if (reason.empty() && ReplaceWholeFile(files, request.path, SchemaScript(load), reason)) {
         return outcome;
