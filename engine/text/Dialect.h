@@ -22,6 +22,9 @@ struct Dialect {
     // of up to 512 at the very end of the input (padding), which is dropped.
     FieldRules fields = FieldRules::Plain;
     char separator = ',';  // the input's field separator; it becomes TAB
+    // Quoted fields only: inside quotes, this byte before a quote or itself
+    // makes that byte data; 0 (or a quote) for none: quotes are doubled.
+    char escape = 0;
     bool lfOnly = false;   // records end with LF alone rather than CR LF
     // Quoted fields only: an unquoted empty field and an unquoted field that is
     // exactly \N are NULL, written \N; a quoted field is always text.

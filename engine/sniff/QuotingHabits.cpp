@@ -1,0 +1,51 @@
+#include "QuotingHabits.h"
+
+QuotingHabits CountQuotingHabits(std::string_view sample, char separator,
+                                 const CodePage& codePage) {
+    QuotingHabits habits;
+    const auto at = [&](std::size_t i) { return i < sample.size() ? sample[i] : '\n'; };
+    const auto endsField = [&](char c) { return c == separator || c == '\n' || c == '\r'; };
+    bool fieldStart = true;
+    bool quoted = false;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        const char c = sample[i];
+        if (codePage.IsLeadByte(static_cast<unsigned char>(c))) {
+            // A character's second byte is never a quote, a backslash or a separator.
+            if (fieldStart) ++habits.fields;
+            fieldStart = false;
+            ++i;
+            continue;
+        }
+        if (quoted) {
+            if (c == '"') {
+                if (at(i + 1) == '"') {
+                    ++habits.doubledQuotes;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else if (c == '\\' && at(i + 1) == '"' && !endsField(at(i + 2))) {
+                ++habits.backslashQuotes;
+                ++i;
+            } else if (c == '\\' && at(i + 1) == '\\') {
+                ++i;  // an escaped backslash either way
+            }
+            continue;
+        }
+        if (endsField(c)) {
+            fieldStart = true;
+            continue;
+        }
+        if (fieldStart) {
+            ++habits.fields;
+            if (c == '"') {
+                ++habits.quotedFields;
+                quoted = true;
+            }
+        } else if (c == '"') {
+            ++habits.strayQuotes;
+        }
+        fieldStart = false;
+    }
+    return habits;
+}

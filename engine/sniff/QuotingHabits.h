@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "CodePage.h"
+
+// How the start of an input quotes its fields, read with one separator: the
+// evidence for a reading, not the reading itself (that is the converter's).
+struct QuotingHabits {
+    std::uint64_t fields = 0;        // fields begun
+    std::uint64_t quotedFields = 0;  // of them, begun with a quote
+    // Inside quoted fields: "" (a quote written twice), and \" followed by
+    // more of the field (a quote escaped with a backslash). A \" right before a
+    // separator or line end tells nothing: it may be a backslash that ends the
+    // field.
+    std::uint64_t doubledQuotes = 0;
+    std::uint64_t backslashQuotes = 0;
+    // Quotes in a field that did not begin with one, or after a quoted field
+    // closed: the mark of a reading with the wrong separator.
+    std::uint64_t strayQuotes = 0;
+
+    // Quotes inside quoted fields are escaped with a backslash, and never doubled.
+    bool BackslashEscaped() const { return backslashQuotes != 0 && doubledQuotes == 0; }
+    // Both habits are seen: neither reading can be taken on this evidence.
+    bool Mixed() const { return backslashQuotes != 0 && doubledQuotes != 0; }
+};
+
+// Looks at `sample` read with `separator` under `codePage`'s lead bytes.
+QuotingHabits CountQuotingHabits(std::string_view sample, char separator, const CodePage& codePage);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CodePage.h"
+#include "Dialect.h"
+
+// The records at the start of an input as one reading of it (a separator, an
+// escape) takes them: converted by the quoted-fields rules, fields joined by
+// TAB (a TAB of data written \t), one line each.
+struct SampleRecords {
+    std::string text;
+    // Each record of `text` without its line end. A record that the sample's
+    // end cut is left out: its field count would mislead.
+    std::vector<std::string_view> records;
+    // The input, whole in the sample, ended inside a quoted field.
+    bool unclosedQuote = false;
+};
+
+// Reads `sample` (the start of an input, or all of it where `wholeInput`) as
+// `dialect`'s quoted fields say, under `codePage`'s lead bytes.
+SampleRecords ReadSample(std::string_view sample, bool wholeInput, const CodePage& codePage,
+                         const Dialect& dialect);
+
+// The fields of one record of SampleRecords::records, as written.
+std::vector<std::string_view> SplitFields(std::string_view record);
+
+// The number of fields of one record of SampleRecords::records.
+std::size_t CountFields(std::string_view record);
