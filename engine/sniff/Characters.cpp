@@ -155,3 +155,14 @@ CharacterClass Classify(char32_t c) {
     }
     return Of(Kind::OddSymbol);
 }
+
+char32_t TakeCodePoint(std::string_view& text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    const std::size_t size = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+    char32_t c = size == 1 ? first : first & (0x3Fu >> (size - 1));
+    for (std::size_t i = 1; i < size; ++i) {
+        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+    }
+    text.remove_prefix(size);
+    return c;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // What a character is, as far as telling a plausible reading of bytes from an
 // implausible one needs: text in the right code page is letters of one script
@@ -40,3 +41,7 @@ CharacterClass Classify(char32_t c);
 // Cyrillic letters the single-byte code pages have; `c` itself otherwise
 // (İ too: its small letter is ASCII).
 char32_t ToSmallLetter(char32_t c);
+
+// The code point that the UTF-8 of `text` begins with, taken off its front.
+// For tables written in the source: `text` is valid UTF-8.
+char32_t TakeCodePoint(std::string_view& text);

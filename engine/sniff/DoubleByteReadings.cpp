@@ -7,6 +7,7 @@
 
 #include "Characters.h"
 #include "CodePageTables.h"
+#include "FrequentCharacters.h"
 
 namespace {
 
@@ -37,11 +38,28 @@ Likelihood Japanese(unsigned code, char32_t c) {
     return kRare;                                             // and the NEC and IBM additions
 }
 
-Likelihood SimplifiedChinese(unsigned code, char32_t c) {
+// The characters of a list in UTF-8, to look up.
+class CharacterSet {
+public:
+    explicit CharacterSet(std::string_view text) {
+        while (!text.empty()) {
+            const char32_t c = TakeCodePoint(text);
+            if (c < m_in.size()) m_in[c] = true;
+        }
+    }
+    bool Has(char32_t c) const { return c < m_in.size() && m_in[c]; }
+
+private:
+    std::vector<bool> m_in = std::vector<bool>(0x10000);
+};
+
+Likelihood SimplifiedChinese(unsigned code, char32_t c, bool frequent) {
     const unsigned lead = code >> 8;
     const bool gb2312 = (code & 0xFF) >= 0xA1;
     if (IsPrivateUse(c)) return kPrivateUse;
-    if (gb2312 && Between(lead, 0xB0, 0xD7)) return {0.88 / 1000, true};
+    if (gb2312 && Between(lead, 0xB0, 0xD7)) {
+        return frequent ? Likelihood{0.6 / 500, true} : Likelihood{0.33 / 3255, true};
+    }
     if (gb2312 && Between(lead, 0xD8, 0xF7)) return {0.01 / 3008};  // level-2 hanzi
     if (gb2312 && lead == 0xA1) return {0.09 / 40};                 // punctuation
     if (gb2312 && lead == 0xA3) return {0.01 / 94};                 // full-width ASCII
@@ -49,11 +67,14 @@ Likelihood SimplifiedChinese(unsigned code, char32_t c) {
     return {0.002 / 14000};            // GBK's additions to GB2312
 }
 
-Likelihood Korean(unsigned code, char32_t c, bool inKsX1001) {
+Likelihood Korean(unsigned code, char32_t c, bool inKsX1001, bool frequent) {
     const unsigned lead = code >> 8;
     const bool ksX1001 = (code & 0xFF) >= 0xA1;
     if (IsPrivateUse(c)) return kPrivateUse;
-    if (IsHangul(c)) return inKsX1001 ? Likelihood{0.93 / 300, true} : Likelihood{0.002 / 8822};
+    if (IsHangul(c) && inKsX1001) {
+        return frequent ? Likelihood{0.55 / 164, true} : Likelihood{0.38 / 2186, true};
+    }
+    if (IsHangul(c)) return {0.002 / 8822};            // UHC's and Johab's additions
     if (IsHan(c)) return {0.005 / 4888};               // hanja
     if (ksX1001 && lead == 0xA1) return {0.05 / 90};   // punctuation
     if (ksX1001 && lead == 0xA3) return {0.01 / 94};   // full-width ASCII
@@ -61,10 +82,12 @@ Likelihood Korean(unsigned code, char32_t c, bool inKsX1001) {
     return kRare;
 }
 
-Likelihood TraditionalChinese(unsigned code, char32_t c) {
+Likelihood TraditionalChinese(unsigned code, char32_t c, bool frequent) {
     const unsigned lead = code >> 8;
     if (IsPrivateUse(c)) return kPrivateUse;
-    if (Between(code, 0xA440, 0xC67E)) return {0.88 / 1000, true};
+    if (Between(code, 0xA440, 0xC67E)) {
+        return frequent ? Likelihood{0.6 / 500, true} : Likelihood{0.33 / 4900, true};
+    }
     if (Between(code, 0xC940, 0xF9D5)) return {0.01 / 5400};  // level-2 hanzi
     if (lead == 0xA1) return {0.09 / 150};                    // punctuation
     if (Between(lead, 0xA2, 0xA3)) return {0.005 / 300};
@@ -131,6 +154,9 @@ std::vector<bool> KsX1001Hangul() {
 
 std::vector<Model> BuildModels() {
     const std::vector<bool> ksX1001 = KsX1001Hangul();
+    const CharacterSet simplified(FrequentSimplifiedHanzi());
+    const CharacterSet traditional(FrequentTraditionalHanzi());
+    const CharacterSet hangul(FrequentHangul());
     std::vector<Model> models;
     for (const unsigned number : {932u, 936u, 949u, 950u, 1361u}) {
         const CodePageTable* table = FindCodePageTable(number);
@@ -163,11 +189,11 @@ std::vector<Model> BuildModels() {
                 case 932:
                     return Japanese(code, c);
                 case 936:
-                    return SimplifiedChinese(code, c);
+                    return SimplifiedChinese(code, c, simplified.Has(c));
                 case 950:
-                    return TraditionalChinese(code, c);
+                    return TraditionalChinese(code, c, traditional.Has(c));
                 default:
-                    return Korean(code, c, IsHangul(c) && ksX1001[c - 0xAC00]);
+                    return Korean(code, c, IsHangul(c) && ksX1001[c - 0xAC00], hangul.Has(c));
             }
         };
         model.pairs.assign(128 * 256, 0);

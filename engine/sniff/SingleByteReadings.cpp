@@ -87,24 +87,13 @@ constexpr double kStrayMark = 5.0;           // a mark on no letter, or on anoth
 constexpr double kAccentedNeighbours = 1.0;  // two Latin letters beyond ASCII side by side
 constexpr double kClosedWordStart = 4.0;  // a word that begins with ’ or ” and goes on in letters
 
-char32_t NextCodePoint(std::string_view& text) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    std::size_t size = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-    char32_t c = size == 1 ? first : first & (0x3Fu >> (size - 1));
-    for (std::size_t i = 1; i < size; ++i) {
-        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-    }
-    text.remove_prefix(size);
-    return c;
-}
-
 // The letters of `language` and their shares, which add up to 1.
 std::vector<std::pair<char32_t, double>> Shares(const Language& language) {
     std::vector<std::pair<char32_t, double>> shares;
     std::string_view text = language.letters;
     double total = 0;
     while (!text.empty()) {
-        const char32_t letter = NextCodePoint(text);
+        const char32_t letter = TakeCodePoint(text);
         const std::size_t end = std::min(text.find(' '), text.size());
         const double share = std::stod(std::string(text.substr(0, end)));
         text.remove_prefix(std::min(end + 1, text.size()));

@@ -116,12 +116,13 @@ NulPattern FindNulPattern(std::string_view text, bool wholeInput) {
         pattern.placed = at[0] + at[1] + at[2];
         return pattern;
     }
-    // ASCII text in UTF-16 has its NULs on one side of each unit; a CJK
-    // character has one on the other side now and then.
+    // ASCII text in UTF-16 has its NULs on one side of each unit, and a CSV
+    // file's separators and line ends alone make one unit in twenty ASCII; a
+    // CJK character has a NUL on the other side now and then.
     const std::uint64_t even = at[0] + at[2];
     const std::uint64_t odd = at[1] + at[3];
     const auto sided = [&](std::uint64_t placed, std::uint64_t other) {
-        return 100 * placed >= units && 8 * other <= placed;
+        return 20 * placed >= units && 8 * other <= placed;
     };
     if (sided(odd, even) || sided(even, odd)) {
         const bool bigEndian = even > odd;
