@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr const char* kByteOrderMark = kUtf8ByteOrderMark.data();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteOrderMark.h"
 #include "CodePage.h"
 #include "Dialect.h"
 #include "QuotedKernel.h"
@@ -23,7 +24,7 @@
 // - under a double-byte code page a lead byte and the byte after it are one
 //   character of data.
 class QuotedConverter {
-    static constexpr std::size_t kByteOrderMarkSize = 3;
+    static constexpr std::size_t kByteOrderMarkSize = kUtf8ByteOrderMark.size();
 
 public:
     // `kernel` is one of the quoted kernels: ChosenKernels()'s, or any to be checked.

@@ -263,7 +263,7 @@ private:
     void KeepMark() {
         m_markKept = true;
         std::string mark;
-        if (m_start.starts_with("\xEF\xBB\xBF")) mark = "\xEF\xBB\xBF";
+        if (m_start.starts_with(kUtf8ByteOrderMark)) mark = kUtf8ByteOrderMark;
         // Only a decoded input can be UTF-16: the others are refused or read as bytes.
         if (m_decoder && m_start.starts_with("\xFF\xFE")) {
             mark = "\xFF\xFE";

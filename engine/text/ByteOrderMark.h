@@ -17,6 +17,17 @@ inline const char* WideUnicodeEncoding(const char* data, std::size_t size) {
     return nullptr;
 }
 
+// UTF-8's byte-order mark, which Windows programs write before UTF-8 text.
+// Kept here alone, so that every reader of the mark means the same bytes.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The Unicode encoding whose byte-order mark starts `data`: one that
+// WideUnicodeEncoding names, or "UTF-8"; null for none.
+inline const char* ByteOrderMarkEncoding(const char* data, std::size_t size) {
+    if (const char* wide = WideUnicodeEncoding(data, size)) return wide;
+    return std::string_view(data, size).starts_with(kUtf8ByteOrderMark) ? "UTF-8" : nullptr;
+}
+
 // Whether `encoding`, as WideUnicodeEncoding names it, is UTF-32.
 inline bool IsUtf32(const char* encoding) {
     return std::string_view(encoding).starts_with("UTF-32");

@@ -1,0 +1,281 @@
+#include "DoubleByteReadings.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Characters.h"
+#include "CodePageTables.h"
+#include "FrequentCharacters.h"
+
+namespace {
+
+// How likely a character is in text of the page's language, and whether it
+// is in the standard's frequent range. The probabilities are a class's share
+// of text over roughly how many characters of the class that text uses.
+struct Likelihood {
+    double probability;
+    bool native = false;
+};
+
+bool Between(unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; }
+bool IsHangul(char32_t c) { return Between(c, 0xAC00, 0xD7A3); }
+bool IsHan(char32_t c) { return Between(c, 0x4E00, 0x9FFF) || Between(c, 0xF900, 0xFAFF); }
+bool IsPrivateUse(char32_t c) { return Between(c, 0xE000, 0xF8FF); }
+
+constexpr Likelihood kPrivateUse = {1e-7};
+constexpr Likelihood kRare = {0.0005 / 600};  // symbols, Greek, Cyrillic, box drawing
+
+Likelihood Japanese(unsigned code, char32_t c) {
+    if (IsPrivateUse(c)) return kPrivateUse;
+    if (Between(c, 0x3041, 0x309F)) return {0.45 / 25, true};  // hiragana
+    if (Between(c, 0x30A0, 0x30FF)) return {0.15 / 40, true};  // katakana
+    if (Between(code, 0x889F, 0x9872)) return {0.30 / 600, true};
+    if (Between(code, 0x989F, 0xEAA4)) return {0.01 / 3390};  // JIS level-2 kanji
+    if (Between(code, 0x8140, 0x81FC)) return {0.08 / 60};    // punctuation
+    if (Between(code, 0x824F, 0x829A)) return {0.005 / 62};   // full-width digits and letters
+    return kRare;                                             // and the NEC and IBM additions
+}
+
+// The characters of a list in UTF-8, to look up.
+class CharacterSet {
+public:
+    explicit CharacterSet(std::string_view text) {
+        while (!text.empty()) {
+            const char32_t c = TakeCodePoint(text);
+            if (c < m_in.size()) m_in[c] = true;
+        }
+    }
+    bool Has(char32_t c) const { return c < m_in.size() && m_in[c]; }
+
+private:
+    std::vector<bool> m_in = std::vector<bool>(0x10000);
+};
+
+Likelihood SimplifiedChinese(unsigned code, char32_t c, bool frequent) {
+    const unsigned lead = code >> 8;
+    const bool gb2312 = (code & 0xFF) >= 0xA1;
+    if (IsPrivateUse(c)) return kPrivateUse;
+    if (gb2312 && Between(lead, 0xB0, 0xD7)) {
+        return frequent ? Likelihood{0.6 / 500, true} : Likelihood{0.33 / 3255, true};
+    }
+    if (gb2312 && Between(lead, 0xD8, 0xF7)) return {0.01 / 3008};  // level-2 hanzi
+    if (gb2312 && lead == 0xA1) return {0.09 / 40};                 // punctuation
+    if (gb2312 && lead == 0xA3) return {0.01 / 94};                 // full-width ASCII
+    if (gb2312) return {0.001 / 400};  // kana, Greek, Cyrillic, pinyin, box drawing
+    return {0.002 / 14000};            // GBK's additions to GB2312
+}
+
+Likelihood Korean(unsigned code, char32_t c, bool inKsX1001, bool frequent) {
+    const unsigned lead = code >> 8;
+    const bool ksX1001 = (code & 0xFF) >= 0xA1;
+    if (IsPrivateUse(c)) return kPrivateUse;
+    if (IsHangul(c) && inKsX1001) {
+        return frequent ? Likelihood{0.55 / 164, true} : Likelihood{0.38 / 2186, true};
+    }
+    if (IsHangul(c)) return {0.002 / 8822};            // UHC's and Johab's additions
+    if (IsHan(c)) return {0.005 / 4888};               // hanja
+    if (ksX1001 && lead == 0xA1) return {0.05 / 90};   // punctuation
+    if (ksX1001 && lead == 0xA3) return {0.01 / 94};   // full-width ASCII
+    if (ksX1001 && lead == 0xA4) return {0.001 / 94};  // jamo
+    return kRare;
+}
+
+Likelihood TraditionalChinese(unsigned code, char32_t c, bool frequent) {
+    const unsigned lead = code >> 8;
+    if (IsPrivateUse(c)) return kPrivateUse;
+    if (Between(code, 0xA440, 0xC67E)) {
+        return frequent ? Likelihood{0.6 / 500, true} : Likelihood{0.33 / 4900, true};
+    }
+    if (Between(code, 0xC940, 0xF9D5)) return {0.01 / 5400};  // level-2 hanzi
+    if (lead == 0xA1) return {0.09 / 150};                    // punctuation
+    if (Between(lead, 0xA2, 0xA3)) return {0.005 / 300};
+    return kRare;  // the Eten additions: kana, Cyrillic, box drawing
+}
+
+// A character that a double-byte page reads from one byte.
+Likelihood Single(char32_t c) {
+    if (Between(c, 0xFF61, 0xFF9F)) return {0.002 / 63};  // half-width katakana
+    switch (Classify(c).kind) {
+        case Kind::Punctuation:
+        case Kind::Sign:
+            return {0.002};
+        case Kind::Control:
+            return {0.000005};
+        case Kind::BadSymbol:
+            return kPrivateUse;
+        default:
+            return kRare;
+    }
+}
+
+struct Model {
+    unsigned number = 0;
+    const char* language = "";
+    const char* nativeWhat = "";
+    bool home = true;
+    const CodePageTable* table = nullptr;
+    // A class for each byte from 0x80 up read alone, and for each lead byte
+    // with each byte after it: 0 for none, else an index into `points`.
+    std::array<std::uint8_t, 128> singles{};
+    std::vector<std::uint8_t> pairs;
+    std::vector<double> points = {0};
+    std::vector<bool> native = {false};
+
+    std::uint8_t ClassOf(const Likelihood& likelihood) {
+        const double value = std::log(likelihood.probability);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (points[i] == value && native[i] == likelihood.native) {
+                return static_cast<std::uint8_t>(i);
+            }
+        }
+        points.push_back(value);
+        native.push_back(likelihood.native);
+        return static_cast<std::uint8_t>(points.size() - 1);
+    }
+};
+
+// The Hangul syllables of KS X 1001, the 2,350 that Korean text uses nearly
+// always: those that 949 has from 0xB0A1 to 0xC8FE.
+std::vector<bool> KsX1001Hangul() {
+    std::vector<bool> hangul(0xD7A4 - 0xAC00);
+    const CodePageTable* table = FindCodePageTable(949);
+    if (!table) return hangul;
+    for (unsigned lead = 0xB0; lead <= 0xC8; ++lead) {
+        const unsigned row = table->rows[lead - 0x80];
+        for (unsigned trail = 0xA1; row != 0 && trail <= 0xFE; ++trail) {
+            const char32_t c = table->pairs[row - 1][trail];
+            if (IsHangul(c)) hangul[c - 0xAC00] = true;
+        }
+    }
+    return hangul;
+}
+
+std::vector<Model> BuildModels() {
+    const std::vector<bool> ksX1001 = KsX1001Hangul();
+    const CharacterSet simplified(FrequentSimplifiedHanzi());
+    const CharacterSet traditional(FrequentTraditionalHanzi());
+    const CharacterSet hangul(FrequentHangul());
+    std::vector<Model> models;
+    for (const unsigned number : {932u, 936u, 949u, 950u, 1361u}) {
+        const CodePageTable* table = FindCodePageTable(number);
+        if (!table || !table->rows) continue;
+        Model& model = models.emplace_back();
+        model.number = number;
+        model.table = table;
+        switch (number) {
+            case 932:
+                model.language = "Japanese";
+                model.nativeWhat = "kana or JIS level-1 kanji";
+                break;
+            case 936:
+                model.language = "Chinese";
+                model.nativeWhat = "GB2312 level-1 hanzi";
+                break;
+            case 950:
+                model.language = "Chinese";
+                model.nativeWhat = "Big5 level-1 hanzi";
+                break;
+            default:
+                model.language = "Korean";
+                model.nativeWhat = "KS X 1001 Hangul";
+                // Korean is written in 949; Johab is the older page for it.
+                model.home = number == 949;
+                break;
+        }
+        const auto likelihood = [&](unsigned code, char32_t c) {
+            switch (number) {
+                case 932:
+                    return Japanese(code, c);
+                case 936:
+                    return SimplifiedChinese(code, c, simplified.Has(c));
+                case 950:
+                    return TraditionalChinese(code, c, traditional.Has(c));
+                default:
+                    return Korean(code, c, IsHangul(c) && ksX1001[c - 0xAC00], hangul.Has(c));
+            }
+        };
+        model.pairs.assign(128 * 256, 0);
+        for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+            if (const char32_t c = table->high[lead - 0x80]) {
+                model.singles[lead - 0x80] = model.ClassOf(Single(c));
+            }
+            const unsigned row = table->rows[lead - 0x80];
+            for (unsigned trail = 0; row != 0 && trail < 0x100; ++trail) {
+                if (const char32_t c = table->pairs[row - 1][trail]) {
+                    model.pairs[(lead - 0x80) * 256 + trail] =
+                        model.ClassOf(likelihood(lead << 8 | trail, c));
+                }
+            }
+        }
+    }
+    return models;
+}
+
+const std::vector<Model>& Models() {
+    static const std::vector<Model> models = BuildModels();
+    return models;
+}
+
+Reading Read(const Model& model, std::string_view text, bool wholeInput, std::uint64_t enough) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const std::uint8_t* rows = model.table->rows;
+    std::vector<std::uint64_t> counts(model.points.size());
+    std::uint64_t highBytes = 0;
+    Reading reading;
+    reading.codePage = model.number;
+    std::size_t i = 0;
+    while (i < size) {
+        std::uint64_t word;
+        if (i + 8 <= size &&
+            (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
+        const unsigned octet = bytes[i];
+        if (octet < 0x80) {
+            ++i;
+            continue;
+        }
+        if (const std::uint8_t single = model.singles[octet - 0x80]) {
+            ++counts[single];
+            ++highBytes;
+            ++i;
+            continue;
+        }
+        if (rows[octet - 0x80] != 0) {
+            if (i + 1 == size && !wholeInput) break;  // a character cut by the end
+            if (i + 1 < size) {
+                const unsigned trail = bytes[i + 1];
+                if (const std::uint8_t pair = model.pairs[(octet - 0x80) * 256 + trail]) {
+                    ++counts[pair];
+                    highBytes += trail >= 0x80 ? 2 : 1;
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        // As the decoder does, the byte after a lead byte that makes no pair is read anew.
+        if (++reading.replaced > enough) break;
+        ++i;
+    }
+    reading.language = model.language;
+    reading.nativeWhat = model.nativeWhat;
+    reading.points = kRandomByte * static_cast<double>(highBytes) - (model.home ? 0 : kNotHome);
+    for (std::size_t k = 1; k < counts.size(); ++k) {
+        reading.characters += counts[k];
+        reading.points += static_cast<double>(counts[k]) * model.points[k];
+        if (model.native[k]) reading.native += counts[k];
+    }
+    return reading;
+}
+
+}  // namespace
+
+std::vector<Reading> ReadDoubleByte(std::string_view text, bool wholeInput, std::uint64_t enough) {
+    std::vector<Reading> readings;
+    for (const Model& model : Models()) readings.push_back(Read(model, text, wholeInput, enough));
+    return readings;
+}

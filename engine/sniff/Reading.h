@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// How well one code page reads a text's bytes beyond ASCII.
+struct Reading {
+    unsigned codePage = 0;
+    // Bytes its decoder would write as U+FFFD: bytes it leaves undefined, lead
+    // bytes without a second byte that makes a character.
+    std::uint64_t replaced = 0;
+    // How much likelier the reading is as text in its best language than as
+    // random bytes, in nats, less what the page is not that language's own: a
+    // sum over the characters, so that it grows with the evidence.
+    double points = 0;
+    const char* language = "";     // the language it reads best as: "Russian", ...
+    std::uint64_t characters = 0;  // characters beyond ASCII
+    // Of those, the ones that are the language's own: its letters, or the
+    // frequent range of a double-byte standard.
+    std::uint64_t native = 0;
+    const char* nativeWhat = "";  // what those are, in words: "Russian letters", ...
+};
+
+// How much likelier each byte beyond ASCII is in a reading than at random:
+// the points start from this per byte.
+inline constexpr double kRandomByte = 4.852;  // log(128)
+// What a reading loses when its page is not its language's own: more than the
+// margin that decides, so that of two pages that read the text alike (German
+// in 1252 and 1254), the language's own is decided; pages of the same script
+// (DOS, ISO, KOI8) win only where they read the text clearly better.
+inline constexpr double kNotHome = 12.0;

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CodePageSniff.h"
+#include "CodePageTables.h"
+#include "DoubleByteReadings.h"
+#include "SingleByteReadings.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Basis = CodePageVerdict::Basis;
+
+// Text in code pages, each written out byte by byte from its letters.
+// "Grüße aus Köln: schöne Straßen, frühe Züge" in 1252.
+const std::string kGerman1252 =
+    "Gr\xFC\xDF"
+    "e aus K\xF6ln: sch\xF6ne Stra\xDF"
+    "en, fr\xFChe Z\xFCge";
+// "Привет, мир! Это проверка кодовой страницы" in 1251.
+const std::string kRussian1251 =
+    "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 "
+    "\xEA\xEE\xE4\xEE\xE2\xEE\xE9 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB";
+// "Καλημέρα, αυτό είναι ελληνικό κείμενο" in 1253.
+const std::string kGreek1253 =
+    "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1, \xE1\xF5\xF4\xFC \xE5\xDF\xED\xE1\xE9 "
+    "\xE5\xEB\xEB\xE7\xED\xE9\xEA\xFC \xEA\xE5\xDF\xEC\xE5\xED\xEF";
+// "Zażółć gęślą jaźń, łódź" in 1250, and "Zażółć gęślą jaźń" in ISO 8859-2.
+const std::string kPolish1250 =
+    "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1, \xB3\xF3"
+    "d\x9F";
+const std::string kPolish28592 = "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1 ja\xBC\xF1";
+// "Günaydın, bugün hava çok güzel değil mi?" in 1254.
+const std::string kTurkish1254 = "G\xFCnayd\xFDn, bug\xFCn hava \xE7ok g\xFCzel de\xF0il mi?";
+// "שלום עולם, זהו טקסט בעברית" in 1255.
+const std::string kHebrew1255 =
+    "\xF9\xEC\xE5\xED \xF2\xE5\xEC\xED, \xE6\xE4\xE5 \xE8\xF7\xF1\xE8 \xE1\xF2\xE1\xF8\xE9\xFA";
+// "مرحبا بالعالم، هذا نص عربي" in 1256.
+const std::string kArabic1256 =
+    "\xE3\xD1\xCD\xC8\xC7 \xC8\xC7\xE1\xDA\xC7\xE1\xE3\xA1 \xE5\xD0\xC7 \xE4\xD5 \xDA\xD1\xC8\xED";
+// "สวัสดีครับ นี่คือข้อความภาษาไทย" in 874.
+const std::string kThai874 =
+    "\xCA\xC7\xD1\xCA\xB4\xD5\xA4\xC3\xD1\xBA \xB9\xD5\xE8\xA4\xD7\xCD\xA2\xE9\xCD\xA4\xC7\xD2"
+    "\xC1\xC0\xD2\xC9\xD2\xE4\xB7\xC2";
+// "日本語のテキストです。東京都" in 932.
+const std::string kJapanese932 =
+    "\x93\xFA\x96{\x8C\xEA\x82\xCC\x83"
+    "e\x83L\x83X\x83g\x82\xC5\x82\xB7\x81"
+    "B\x93\x8C\x8B\x9E\x93s";
+// "这是一个简体中文的文本" in 936.
+const std::string kChinese936 =
+    "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4\xB5\xC4\xCE\xC4\xB1\xBE";
+// "안녕하세요, 이것은 한국어 문장입니다" in 949.
+const std::string kKorean949 =
+    "\xBE\xC8\xB3\xE7\xC7\xCF\xBC\xBC\xBF\xE4, \xC0\xCC\xB0\xCD\xC0\xBA \xC7\xD1\xB1\xB9\xBE\xEE "
+    "\xB9\xAE\xC0\xE5\xC0\xD4\xB4\xCF\xB4\xD9";
+// "這是一個繁體中文的文字" in 950.
+const std::string kChinese950 =
+    "\xB3o\xACO\xA4@\xAD\xD3\xC1"
+    "c\xC5\xE9\xA4\xA4\xA4\xE5\xAA\xBA\xA4\xE5\xA6r";
+
+// "id,name\r\n1,Zoë\r\n" in UTF-16LE and UTF-16BE, without a mark.
+const std::string kUtf16Le =
+    "i\0d\0,\0n\0a\0m\0e\0\r\0\n\0"
+    "1\0,\0Z\0o\0\xEB\0\r\0\n\0"s;
+const std::string kUtf16Be =
+    "\0i\0d\0,\0n\0a\0m\0e\0\r\0\n\0"
+    "1\0,\0Z\0o\0\xEB\0\r\0\n"s;
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text + "\r\n";
+    return repeated;
+}
+
+std::string Describe(const std::string& input) {
+    std::string text;
+    for (const char byte : input.substr(0, 16)) {
+        const auto octet = static_cast<unsigned char>(byte);
+        text += octet >= 0x20 && octet < 0x7F
+                    ? std::string(1, byte)
+                    : std::string("\\x") + "0123456789ABCDEF"[octet >> 4] +
+                          "0123456789ABCDEF"[octet & 15];
+    }
+    return text + (input.size() > 16 ? "... (" + std::to_string(input.size()) + " bytes)" : "");
+}
+
+struct Case {
+    const char* what;
+    std::string input;
+    bool wholeInput;
+    Basis basis;
+    unsigned codePage;
+    // Pages the candidates must hold: undecided ones, or the decided page first.
+    std::vector<unsigned> candidates;
+    // Words the reason must hold.
+    std::string reason;
+};
+
+TEST(CodePageSniffTest, Verdicts) {
+    const Case cases[] = {
+        {"no bytes", "", true, Basis::AsciiOnly, 20127, {}, "no bytes"},
+        {"ASCII",
+         "id,name\r\n1,Zoe\r\n",
+         true,
+         Basis::AsciiOnly,
+         20127,
+         {},
+         "only ASCII: it reads"},
+        {"ASCII at the start of more",
+         "a,b\n",
+         false,
+         Basis::AsciiOnly,
+         20127,
+         {},
+         "only ASCII in its first 4 bytes"},
+        {"a stray NUL in ASCII",
+         Repeated("id,name,street,city", 10) + '\0',
+         true,
+         Basis::AsciiOnly,
+         20127,
+         {},
+         ""},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBFid,name\n",
+         true,
+         Basis::ByteOrderMark,
+         65001,
+         {},
+         "a UTF-8 byte-order mark"},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", true, Basis::ByteOrderMark, 65001, {}, ""},
+        {"UTF-8 mark before text in a code page",
+         "\xEF\xBB\xBF" + kGerman1252,
+         true,
+         Basis::ByteOrderMark,
+         65001,
+         {},
+         ""},
+        {"UTF-16LE mark",
+         "\xFF\xFEi\0d\0"s,
+         true,
+         Basis::ByteOrderMark,
+         1200,
+         {},
+         "a UTF-16LE byte-order mark"},
+        {"UTF-16BE mark", "\xFE\xFF\0i\0d"s, true, Basis::ByteOrderMark, 1201, {}, ""},
+        {"UTF-32LE mark", "\xFF\xFE\0\0i\0\0\0"s, true, Basis::ByteOrderMark, 12000, {}, ""},
+        {"UTF-32BE mark", "\0\0\xFE\xFF\0\0\0i"s, true, Basis::ByteOrderMark, 12001, {}, ""},
+        {"UTF-16LE without a mark",
+         kUtf16Le,
+         true,
+         Basis::Utf16Pattern,
+         1200,
+         {},
+         "UTF-16LE text without a byte-order mark"},
+        {"UTF-16BE without a mark", kUtf16Be, true, Basis::Utf16Pattern, 1201, {}, ""},
+        {"UTF-16LE cut inside a code unit",
+         kUtf16Le.substr(0, 29),
+         false,
+         Basis::Utf16Pattern,
+         1200,
+         {},
+         ""},
+        {"UTF-16LE cut inside a surrogate pair",
+         kUtf16Le + "=\xD8"s,
+         false,
+         Basis::Utf16Pattern,
+         1200,
+         {},
+         ""},
+        {"UTF-16LE with half a surrogate pair",
+         kUtf16Le + "=\xD8"s + kUtf16Le,
+         true,
+         Basis::Undecided,
+         0,
+         {},
+         "half a surrogate pair"},
+        {"UTF-32LE without a mark",
+         "i\0\0\0d\0\0\0,\0\0\0\xEB\0\0\0\n\0\0\0"s,
+         true,
+         Basis::Undecided,
+         0,
+         {12000},
+         "UTF-32LE"},
+        {"NUL bytes in no pattern",
+         Repeated("a,\0\0\0b"s, 20),
+         true,
+         Basis::Undecided,
+         0,
+         {},
+         "not text"},
+        {"valid UTF-8",
+         "caf\xC3\xA9,cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e\n",
+         true,
+         Basis::Utf8,
+         65001,
+         {},
+         "valid UTF-8 with 4 non-ASCII characters"},
+        {"UTF-8 counted in thousands",
+         Repeated("\xC3\xA9", 1204),
+         true,
+         Basis::Utf8,
+         65001,
+         {},
+         "with 1,204 non-ASCII characters"},
+        {"UTF-8 cut inside a character at the end of a start",
+         "na\xC3\xAFve,\xE6\x97\xA5\xE6\x9C",
+         false,
+         Basis::Utf8,
+         65001,
+         {},
+         "2 non-ASCII characters"},
+        {"a whole input whose last character is broken",
+         Repeated("na\xC3\xAFve,\xE6\x97\xA5\xE6\x9C\xAC", 3) + "na\xC3\xAFve,\xE6\x97\xA5\xE6\x9C",
+         true,
+         Basis::Undecided,
+         0,
+         {65001},
+         "mostly UTF-8: 11 non-ASCII characters, but 1 byte sequence"},
+        {"UTF-8 with a byte that is not",
+         Repeated("Gr\xC3\xBC\xC3\x9F"
+                  "e",
+                  5) +
+             "K\xF6ln",
+         true,
+         Basis::Undecided,
+         0,
+         {65001},
+         "1 byte sequence that is not"},
+        {"German in 1252",
+         kGerman1252,
+         true,
+         Basis::Scored,
+         1252,
+         {1252},
+         "reads as Windows Western European (1252) with nothing replaced"},
+        {"Russian in 1251", kRussian1251, true, Basis::Scored, 1251, {1251}, "Russian letters"},
+        {"Greek in 1253", kGreek1253, true, Basis::Scored, 1253, {1253}, ""},
+        {"Polish in 1250", kPolish1250, true, Basis::Scored, 1250, {1250}, ""},
+        {"Polish in ISO 8859-2: it reads clearly only there",
+         kPolish28592,
+         true,
+         Basis::Scored,
+         28592,
+         {28592},
+         ""},
+        {"Turkish in 1254", kTurkish1254, true, Basis::Scored, 1254, {1254}, ""},
+        {"Hebrew in 1255", kHebrew1255, true, Basis::Scored, 1255, {1255}, ""},
+        {"Arabic in 1256", kArabic1256, true, Basis::Scored, 1256, {1256}, ""},
+        {"Thai in 874", kThai874, true, Basis::Scored, 874, {874}, ""},
+        {"Japanese in 932",
+         kJapanese932,
+         true,
+         Basis::Scored,
+         932,
+         {932},
+         "kana or JIS level-1 kanji"},
+        {"simplified Chinese in 936", kChinese936, true, Basis::Scored, 936, {936}, ""},
+        {"Korean in 949", kKorean949, true, Basis::Scored, 949, {949}, ""},
+        {"traditional Chinese in 950", kChinese950, true, Basis::Scored, 950, {950}, ""},
+        {"932 cut after a lead byte at the end of a start",
+         kJapanese932 + "\x93",
+         false,
+         Basis::Scored,
+         932,
+         {932},
+         ""},
+        {"é alone: as French in 1252 or as Czech in 1250",
+         "caf\xE9",
+         true,
+         Basis::Undecided,
+         0,
+         {1252, 1250},
+         "reads the same in"},
+        {"a byte that 1252 leaves undefined among German",
+         kGerman1252 + " \x81",
+         true,
+         Basis::Undecided,
+         0,
+         {},
+         ""},
+        {"bytes that read as text in no page",
+         "\x81\x81\x81\x81 \xFF\xFF\xFF",
+         true,
+         Basis::Undecided,
+         0,
+         {},
+         "no better than random bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + Describe(c.input));
+        const CodePageVerdict verdict = SniffCodePage(c.input, c.wholeInput);
+        EXPECT_EQ(verdict.basis, c.basis) << verdict.reason;
+        EXPECT_EQ(verdict.codePage, c.codePage) << verdict.reason;
+        for (const unsigned page : c.candidates) {
+            EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), page),
+                      verdict.candidates.end())
+                << page << " is no candidate: " << verdict.reason;
+        }
+        if (c.basis == Basis::Scored) {
+            ASSERT_FALSE(verdict.candidates.empty());
+            EXPECT_EQ(verdict.candidates[0], c.codePage);
+        }
+        EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
+        EXPECT_EQ(verdict.reason.find('\n'), std::string::npos) << verdict.reason;
+    }
+}
+
+// A page whose decoder would write U+FFFD is never decided, however well it
+// reads the rest: 1252 leaves 0x81 undefined, Shift_JIS a lead byte before a space.
+TEST(CodePageSniffTest, APageThatReplacesIsOut) {
+    const struct {
+        std::string input;
+        unsigned out;
+    } cases[] = {
+        {Repeated(kGerman1252, 20) + "\x81", 1252},
+        {Repeated(kJapanese932, 20) + "\x93 ", 932},
+        {kJapanese932 + "\x93", 932},  // the whole input ends after a lead byte
+    };
+    for (const auto& c : cases) {
+        const CodePageVerdict verdict = SniffCodePage(c.input, true);
+        EXPECT_NE(verdict.codePage, c.out) << verdict.reason;
+        EXPECT_EQ(std::find(verdict.candidates.begin(), verdict.candidates.end(), c.out),
+                  verdict.candidates.end())
+            << verdict.reason;
+    }
+}
+
+// A verdict holds for the whole input however much of it is sniffed.
+TEST(CodePageSniffTest, LongerTextTheSameVerdict) {
+    for (const auto& [text, page] : {std::pair{kRussian1251, 1251u},
+                                     {kKorean949, 949u},
+                                     {kGreek1253, 1253u},
+                                     {kChinese950, 950u}}) {
+        const std::string many = Repeated(text, 500);
+        EXPECT_EQ(SniffCodePage(many, true).codePage, page);
+        EXPECT_EQ(
+            SniffCodePage(std::string_view(many).substr(0, many.size() / 2 + 1), false).codePage,
+            page);
+    }
+}
+
+TEST(CodePageSniffTest, CodePageInstead) {
+    const struct {
+        std::string input;
+        unsigned used;
+        unsigned instead;
+    } cases[] = {
+        {kJapanese932, 1252, 932},
+        {kJapanese932, 932, 0},  // the bytes replaced lie beyond the start
+        {kRussian1251, 65001, 1251},
+        {"caf\xC3\xA9", 1252, 65001},
+        {kUtf16Le, 1252, 1200},
+        {"id,name\n", 932, 0},
+        {"\xEF\xBB\xBF"
+         "caf\xE9",
+         1252, 0},              // the decoder reads by the mark
+        {"caf\xE9", 65001, 0},  // undecided between 1252 and 1250
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe(c.input) + " read as " + std::to_string(c.used));
+        EXPECT_EQ(CodePageInstead(c.input, true, c.used), c.instead);
+    }
+}
+
+// Every code page with a table is scored: a table added without languages to
+// read it in would be silently left out. 20127 has no byte from 0x80 up.
+TEST(CodePageSniffTest, EveryTableIsRead) {
+    std::set<unsigned> tables;
+    for (const CodePageTable& table : CodePageTables()) {
+        if (table.number != 20127) tables.insert(table.number);
+    }
+    const std::string text = kGerman1252;
+    std::set<unsigned> read;
+    for (const Reading& reading : ReadSingleByte(BytePairs(text))) read.insert(reading.codePage);
+    for (const Reading& reading : ReadDoubleByte(text, true, 0)) read.insert(reading.codePage);
+    EXPECT_EQ(read, tables);
+}
+
+}  // namespace
