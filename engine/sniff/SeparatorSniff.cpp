@@ -68,10 +68,12 @@ bool OnlyBetweenDigits(const Reading& reading, char other) {
     return seen;
 }
 
-std::string Describe(const Reading& reading) {
+// "gives 8 fields in every one of 1,204 records", with the separator's name
+// first where `named`.
+std::string Describe(const Reading& reading, bool named = true) {
     const std::size_t records = reading.sample.records.size();
-    std::string text = SeparatorName(reading.separator);
-    text += " gives ";
+    std::string text = named ? SeparatorName(reading.separator) + " " : std::string();
+    text += "gives ";
     text += CountOf(reading.fields, "field", "fields");
     text += " in ";
     if (reading.steady == records) {
@@ -134,16 +136,16 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
         return verdict;
     }
     const Reading& best = *steady.front();
-    if (steady.size() == 1) return Decided(best, Describe(best));
+    if (steady.size() == 1) return Decided(best, Describe(best, false));
     const Reading& next = *steady[1];
     if (best.share - next.share >= kClearMargin) {
-        return Decided(best, Describe(best) + ", " + Describe(next));
+        return Decided(best, Describe(best, false) + ", " + Describe(next));
     }
     // Read with the wrong separator, quoted fields begin mid-field.
     if ((best.strayQuotes == 0) != (next.strayQuotes == 0)) {
         const Reading& winner = best.strayQuotes == 0 ? best : next;
         const Reading& loser = best.strayQuotes == 0 ? next : best;
-        return Decided(winner, Describe(winner) + "; " + SeparatorName(loser.separator) +
+        return Decided(winner, Describe(winner, false) + "; " + SeparatorName(loser.separator) +
                                    " leaves quotes in the middle of fields");
     }
     // 1,5;2,75 reads steadily both ways; the separator is the one whose
@@ -153,7 +155,7 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
     if (bestLeavesDigits != nextLeavesDigits) {
         const Reading& winner = bestLeavesDigits ? best : next;
         const Reading& loser = bestLeavesDigits ? next : best;
-        return Decided(winner, Describe(winner) + "; " + SeparatorName(loser.separator) +
+        return Decided(winner, Describe(winner, false) + "; " + SeparatorName(loser.separator) +
                                    " stands only between digits (a decimal mark)");
     }
     SeparatorVerdict verdict;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HeaderSniff.h"
-#include "LineEnds.h"
+#include "LineEndKinds.h"
 #include "QuotingHabits.h"
 #include "SampleRecords.h"
 #include "SeparatorSniff.h"
@@ -155,13 +155,13 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         0u);
 }
 
-TEST(LineEnds, CountsEachKindAsAPersonSeesIt) {
-    const LineEnds ends = CountLineEnds("a\r\nb\nc\rd\r\n\r", true);
+TEST(LineEndKinds, CountsEachKindAsAPersonSeesIt) {
+    const LineEndKinds ends = CountLineEndKinds("a\r\nb\nc\rd\r\n\r", true);
     EXPECT_EQ(ends.crLf, 2u);
     EXPECT_EQ(ends.lf, 1u);
     EXPECT_EQ(ends.cr, 2u);
     // A CR that ends a cut sample may be half of a CR LF.
-    EXPECT_EQ(CountLineEnds("a\r", false).cr, 0u);
+    EXPECT_EQ(CountLineEndKinds("a\r", false).cr, 0u);
 }
 
 TEST(HeaderSniff, TellsAHeaderByItsColumnsBelow) {

@@ -1,9 +1,9 @@
-#include "LineEnds.h"
+#include "LineEndKinds.h"
 
 #include <algorithm>
 
-LineEnds CountLineEnds(std::string_view sample, bool wholeInput) {
-    LineEnds ends;
+LineEndKinds CountLineEndKinds(std::string_view sample, bool wholeInput) {
+    LineEndKinds ends;
     const auto lfs = static_cast<std::uint64_t>(std::count(sample.begin(), sample.end(), '\n'));
     std::uint64_t crs = 0;
     for (std::size_t at = sample.find('\r'); at != std::string_view::npos;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The line ends of a text as a person sees them, quoted or not.
-struct LineEnds {
+struct LineEndKinds {
     std::uint64_t crLf = 0;
     std::uint64_t lf = 0;  // alone
     std::uint64_t cr = 0;  // alone
@@ -12,4 +12,4 @@ struct LineEnds {
 
 // Counts the line ends of `sample`; a CR at its end counts only where the
 // sample is the `wholeInput` (an LF may follow it otherwise).
-LineEnds CountLineEnds(std::string_view sample, bool wholeInput);
+LineEndKinds CountLineEndKinds(std::string_view sample, bool wholeInput);
