@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,14 @@ struct SetAside {
     std::size_t expected = 0;     // every record's: the header's, or the first record's
     bool header = false;          // `expected` is the header's
     bool nul = false;             // the first one holds a NUL byte
+    // The first few: where each began, and its number of fields.
+    struct Place {
+        std::uint64_t line = 0;
+        std::size_t fields = 0;
+    };
+    static constexpr std::size_t kPlacesKept = 5;
+    std::vector<Place> places;
+    std::map<std::size_t, std::uint64_t> byFields;  // how many have each number of fields
 };
 
 // With ConversionOptions::toUtf8: an input in which bytes that are not text in

@@ -254,6 +254,10 @@ private:
                 m_setAside.header = header;
                 m_setAside.nul = misfit.nul;
             }
+            if (m_setAside.places.size() < SetAside::kPlacesKept) {
+                m_setAside.places.push_back({line, misfit.fields});
+            }
+            ++m_setAside.byFields[misfit.fields];
         }
         return true;
     }

@@ -55,6 +55,9 @@ public:
     // record kept, and the first input's header fields as written.
     std::size_t Fields() const { return m_records ? m_records->Fields() : 0; }
     const std::vector<std::string>& Header() const;
+    // With ConversionOptions::checkFields: the records of the latest input
+    // that ended, its header included.
+    std::uint64_t RecordsOfInput() const { return m_records ? m_records->RecordsOfInput() : 0; }
 
     // The output file opened, or tried: the name given, or "db.csv" for an
     // empty one; empty while nothing was written.

@@ -1,0 +1,84 @@
+#include "InputSurvey.h"
+
+#include "ColumnNames.h"
+#include "ColumnTypes.h"
+#include "ConversionPipeline.h"
+#include "Kernels.h"
+
+namespace {
+
+// Output that goes nowhere: a survey writes no file.
+class Discarded final : public OutputFile {
+public:
+    bool Append(const char*, std::size_t, std::string&) override { return true; }
+    bool Close(std::string&) override { return true; }
+    FileIdentity Identity() const override { return {}; }
+};
+
+// The input from the system, the output and the records set aside to
+// nowhere; records held back past the writer's buffers spill to the system's
+// temporary files as in any run.
+class SurveyFiles final : public FileSystem {
+public:
+    explicit SurveyFiles(FileSystem& files) : m_files(files) {}
+
+    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
+                                              std::string& reason) override {
+        return m_files.OpenForReading(path, reason);
+    }
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
+        return std::make_unique<Discarded>();
+    }
+    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
+                                           std::string& reason) override {
+        return m_files.CreateNear(beside, path, reason);
+    }
+    void Remove(const std::string& path) override { m_files.Remove(path); }
+
+private:
+    FileSystem& m_files;
+};
+
+// Where the survey's records set aside go: nowhere, but they are located and counted.
+constexpr char kNowhere[] = "(set aside)";
+
+}  // namespace
+
+InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
+                        SqlSyntax syntax) {
+    InputSurvey survey;
+    const KernelChoice& kernels = ChosenKernels();
+    if (!kernels.kernels) {
+        survey.outcome = KernelRefused(kernels.refusal);
+        return survey;
+    }
+    options.progress = nullptr;
+    options.noticeQuotedFields = false;
+    options.checkFields = true;
+    options.rejectsPath = kNowhere;
+    options.rejectsHeldBytes = true;
+    options.schema.reset();
+    options.replace = false;
+    options.headerWritten = false;
+    SurveyFiles surveyFiles(files);
+    std::string reason;
+    const std::unique_ptr<InputFile> input = surveyFiles.OpenForReading(path, reason);
+    if (!input) {
+        survey.outcome = CannotOpenInput(path, reason);
+        return survey;
+    }
+    ColumnTypes types(syntax);
+    ConversionPipeline pipeline(kNowhere, surveyFiles, FileIdentity{}, options, *kernels.kernels,
+                                &types);
+    ConversionOutcome outcome = pipeline.Convert(path, *input, nullptr);
+    survey.outcome = pipeline.Finish(outcome);
+    survey.records = pipeline.RecordsOfInput();
+    survey.fields = pipeline.Fields();
+    if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
+    const unsigned written = options.toUtf8 ? 65001 : options.codePage.Number();
+    survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
+    for (std::size_t column = 0; column < survey.fields; ++column) {
+        survey.types.push_back(types.TypeName(column));
+    }
+    return survey;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ConversionOptions.h"
+#include "ConversionOutcome.h"
+#include "FileSystem.h"
+#include "SqlSyntax.h"
+
+// What a conversion of a whole input would meet, found by converting it to
+// nowhere: its records, their numbers of fields, the table they make.
+struct InputSurvey {
+    ConversionOutcome outcome;  // completed, or what stopped the reading
+    std::uint64_t records = 0;  // the header included
+    std::size_t fields = 0;     // every record's: the first one's (the header's)
+    SetAside misfits;           // the records with another number of fields
+    // Each column's name as the table gets it (a quoted identifier) and type.
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+};
+
+// Converts the input at `path` as `options` say (their files, schema and
+// rejects are not looked at) and reads what a table of it would be in `syntax`.
+InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
+                        SqlSyntax syntax);
