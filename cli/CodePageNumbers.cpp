@@ -174,3 +174,70 @@ std::string ToUtf8Refusal(unsigned number) {
     }
     return refusal + "convert the file to UTF-8 first";
 }
+
+namespace {
+
+// Lower case without '-', '_', ' ' and '.': "Shift_JIS" and "shift-jis" alike.
+std::string Folded(std::string_view name) {
+    std::string folded;
+    for (const char c : name) {
+        if (c == '-' || c == '_' || c == ' ' || c == '.') continue;
+        folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return folded;
+}
+
+// The number after `prefix` in `name`, or 0.
+unsigned NumberAfter(const std::string& name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 5)
+        return 0;
+    unsigned number = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        number = number * 10 + static_cast<unsigned>(name[i] - '0');
+    }
+    return number;
+}
+
+struct Named {
+    const char* name;  // folded
+    unsigned number;
+};
+
+// Names that carry no number of their own, as iconv and Python's codecs know them.
+constexpr Named kNames[] = {
+    {"utf8", 65001},      {"utf16", 1200},      {"utf16le", 1200},  {"utf16be", 1201},
+    {"utf32", 12000},     {"utf32le", 12000},   {"utf32be", 12001}, {"utf7", 65000},
+    {"ascii", 20127},     {"usascii", 20127},   {"shiftjis", 932},  {"sjis", 932},
+    {"mskanji", 932},     {"windows31j", 932},  {"gbk", 936},       {"gb2312", 936},
+    {"euccn", 936},       {"gb18030", 54936},   {"euckr", 949},     {"uhc", 949},
+    {"ksc56011987", 949}, {"big5", 950},        {"johab", 1361},    {"eucjp", 20932},
+    {"koi8r", 20866},     {"koi8u", 21866},     {"latin1", 28591},  {"l1", 28591},
+    {"latin2", 28592},    {"l2", 28592},        {"latin3", 28593},  {"l3", 28593},
+    {"latin4", 28594},    {"l4", 28594},        {"latin5", 28599},  {"l5", 28599},
+    {"latin7", 28603},    {"l7", 28603},        {"latin9", 28605},  {"l9", 28605},
+    {"cyrillic", 28595},  {"arabic", 28596},    {"greek", 28597},   {"hebrew", 28598},
+    {"macroman", 10000},  {"macintosh", 10000}, {"thai", 874},      {"tis620", 874},
+};
+
+}  // namespace
+
+unsigned CodePageByName(std::string_view given) {
+    const std::string name = Folded(given);
+    for (const Named& named : kNames) {
+        if (name == named.name) return named.number;
+    }
+    // cp1252, windows-1252, ms932, ibm850, iso-8859-15
+    for (const std::string_view prefix : {"cp", "windows", "ms", "ibm"}) {
+        if (const unsigned number = NumberAfter(name, prefix); number != 0) {
+            return IsWindowsCodePage(number) ? number : 0;
+        }
+    }
+    if (const unsigned part = NumberAfter(name, "iso8859"); part != 0) {
+        if (part >= 1 && part <= 9) return 28590 + part;
+        if (part == 13) return 28603;
+        if (part == 15) return 28605;
+    }
+    return 0;
+}
