@@ -145,6 +145,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     CommandLine commandLine;
     std::vector<std::string> operands;
     bool optionsEnded = false;
+    const Option* sniffRefuses = nullptr;  // an option of the conversion's
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
@@ -182,7 +183,33 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             value = arguments[++i];
         }
         if (!option->apply(commandLine, value, error)) return std::nullopt;
-        if (commandLine.action != CommandLine::Action::Convert) return commandLine;
+        if (commandLine.action == CommandLine::Action::ShowHelp ||
+            commandLine.action == CommandLine::Action::ShowVersion) {
+            return commandLine;
+        }
+        const std::string_view name = option->longName;
+        if (name != "--sniff" && name != "--sql" && name != "--quiet") sniffRefuses = option;
+    }
+    if (commandLine.action == CommandLine::Action::Sniff) {
+        // A report on what each file is; how to convert it is its last line.
+        if (sniffRefuses != nullptr) {
+            error = std::string("--sniff writes a report and converts nothing: ") +
+                    sniffRefuses->longName + " cannot go with it (only --sql can)";
+            return std::nullopt;
+        }
+        if (operands.empty()) {
+            if (standardInputIsTerminal) {
+                error = kNoInputGiven;
+                return std::nullopt;
+            }
+            operands.push_back("-");
+        }
+        if (std::count(operands.begin(), operands.end(), "-") > 1) {
+            error = "standard input (-) can be read only once";
+            return std::nullopt;
+        }
+        commandLine.inputs = operands;
+        return commandLine;
     }
     if (commandLine.dialect.nulls && !commandLine.dialect.Quoted()) {
         error = "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)";

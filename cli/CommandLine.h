@@ -9,11 +9,14 @@
 
 // What the person asked of kestrova on its command line.
 struct CommandLine {
-    enum class Action { Convert, ShowHelp, ShowVersion };
+    enum class Action { Convert, Sniff, ShowHelp, ShowVersion };
 
     Action action = Action::Convert;
     unsigned codePage = 0;  // 0: the system's
-    bool quiet = false;     // no progress line and no hint, even on a terminal
+    // --codepage auto, -d auto: told from each input's start before the run.
+    bool codePageAuto = false;
+    bool delimiterAuto = false;
+    bool quiet = false;  // no progress line and no hint, even on a terminal
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
     // How the input is read and the output written; checked: the separator is

@@ -23,6 +23,10 @@ bool SetOutput(CommandLine& commandLine, const std::string& value, std::string&)
 // a line or ends the input, where reading it as a separator would be ambiguous.
 bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::string& error) {
     const std::string shown = QuotedName(value);
+    if (value == "auto") {
+        commandLine.delimiterAuto = true;
+        return true;
+    }
     if (value == "tab" || value == "\\t") {
         commandLine.dialect.separator = '\t';
         return true;
@@ -48,17 +52,29 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
 }
 
 bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string& error) {
-    if (value.empty() ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        error = "--codepage needs a number, not " + QuotedName(value);
-        return false;
+    if (value == "auto") {
+        commandLine.codePageAuto = true;
+        return true;
     }
     unsigned number = 0;
-    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
-    // Too large for any number type is still a number, just not a code page.
-    if (failure != std::errc() || !IsWindowsCodePage(number)) {
-        error = QuotedName(value) + " is not a Windows code page";
-        return false;
+    if (value.empty() ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        number = CodePageByName(value);
+        if (number == 0) {
+            error =
+                "--codepage needs a number, a name (shift_jis, cp1252, utf-8, latin1, ...) or "
+                "auto, not " +
+                QuotedName(value);
+            return false;
+        }
+    } else {
+        const auto [stop, failure] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        // Too large for any number type is still a number, just not a code page.
+        if (failure != std::errc() || !IsWindowsCodePage(number)) {
+            error = QuotedName(value) + " is not a Windows code page";
+            return false;
+        }
     }
     error = UnreadableCodePage(number);
     if (!error.empty()) return false;
@@ -83,7 +99,9 @@ constexpr Option kOptions[] = {
     {"--delimiter", 'd', "C", "a character",
      "the byte between the input's fields instead of the comma: one ASCII character other than "
      "a double quote, or tab (also \\t); without --quoted-fields it is C that becomes a TAB, "
-     "and commas stay as they are",
+     "and commas stay as they are. auto: the one of , ; TAB | that gives the records of each "
+     "INPUT's first MiB a steady number of fields, said on standard error; where none does, or "
+     "more than one, nothing is converted",
      SetDelimiter},
     {"--quoted-fields", '\0', nullptr, nullptr,
      "read fields as CSV does: a field in quotes keeps its separators and line breaks, \"\" in "
@@ -129,9 +147,13 @@ constexpr Option kOptions[] = {
      [](CommandLine& commandLine, const std::string&, std::string& error) {
          return SetHeader(commandLine, Header::Once, error);
      }},
-    {"--codepage", '\0', "N", "a number",
-     "read the input in Windows code page N (437, 850, 932, 1250 to 1258, 28591, 65001, ...); "
-     "0 (the default) takes the system's; UTF-16, UTF-32, UTF-7, EBCDIC, ISO-2022 and HZ are "
+    {"--codepage", '\0', "N", "a code page",
+     "read the input in Windows code page N (437, 850, 932, 1250 to 1258, 28591, 65001, ...), "
+     "or a name iconv knows (shift_jis, cp1252, utf-8, latin1, ...); 0 (the default) takes the "
+     "system's; auto: told from each INPUT's first MiB (its byte-order mark, valid UTF-8, or the "
+     "code page --to-utf8 reads whose text it reads best as), said on standard error; where two "
+     "pages read it about equally well, nothing is converted and both are named; UTF-16, UTF-32, "
+     "UTF-7, EBCDIC, ISO-2022 and HZ are "
      "refused. Under 932, 936, 949, 950, 54936 and 1361 a byte after a lead byte is never a "
      "separator, and a 0x5C that ends a character is no backslash (never escaped); commas and "
      "quotes are never second bytes of valid characters, so for valid text nothing else changes",
@@ -216,6 +238,16 @@ constexpr Option kOptions[] = {
      "MiB holds a quoted field with a separator or line break gets a hint line there",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.quiet = true;
+         return true;
+     }},
+    {"--sniff", '\0', nullptr, nullptr,
+     "convert nothing: read each INPUT whole and report on standard output its code page, "
+     "separator, quoting, line ends, header, records, numbers of fields and each column's name "
+     "and the type --schema would give it (for --sql), each with its reason; the last line for "
+     "each INPUT is the kestrova command that converts it for a load. Exits with 1 where "
+     "something could not be told",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.action = CommandLine::Action::Sniff;
          return true;
      }},
     {"--help", 'h', nullptr, nullptr, "show this help and exit",

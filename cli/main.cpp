@@ -8,11 +8,17 @@
 #include "CodePageTables.h"
 #include "CommandLine.h"
 #include "ConversionRun.h"
+#include "CodePageNames.h"
+#include "CodePageNumbers.h"
 #include "FailureMessage.h"
+#include "InputSniff.h"
+#include "InputSurvey.h"
 #include "JoinedConversion.h"
 #include "ProgressLine.h"
+#include "QuotedName.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
+#include "SniffReport.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
@@ -118,12 +124,139 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     return options;
 }
 
+// Reads the start of each input and tells how it is written; false, with the
+// line said, when one cannot be read.
+bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
+                 std::vector<SniffedInput>& sniffed) {
+    for (const std::string& path : inputs) {
+        std::string start;
+        std::string reason;
+        bool whole = false;
+        bool opened = false;
+        if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) {
+            Complain(FailureMessage(opened ? CannotReadInput(path, reason, false)
+                                           : CannotOpenInput(path, reason)));
+            return false;
+        }
+        sniffed.push_back(SniffInput(start, whole));
+    }
+    return true;
+}
+
+// The code page and separator that `auto` leaves to the inputs, each told
+// from its input's start and said on standard error; all inputs must agree,
+// since one run reads them one way. The line that refuses the run, or "".
+std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>& sniffed) {
+    unsigned page = 0;
+    char separator = 0;
+    const std::string* pageFrom = nullptr;
+    const std::string* separatorFrom = nullptr;
+    for (std::size_t i = 0; i < sniffed.size(); ++i) {
+        const std::string& path = commandLine.inputs[i];
+        const std::string name = path == "-" ? "standard input" : QuotedName(path);
+        const SniffedInput& input = sniffed[i];
+        std::string said;
+        if (commandLine.codePageAuto) {
+            const CodePageVerdict& verdict = input.codePage;
+            if (!input.readable) {
+                return name + " is UTF-16 without a byte-order mark, which kestrova cannot read";
+            }
+            if (verdict.basis == CodePageVerdict::Basis::Undecided) {
+                std::string pages;
+                for (std::size_t c = 0; c < verdict.candidates.size(); ++c) {
+                    pages += (c == 0                               ? ""
+                              : c + 1 == verdict.candidates.size() ? " or "
+                                                                   : ", ") +
+                             CodePageName(verdict.candidates[c]);
+                }
+                return "--codepage auto cannot tell the code page of " + name + ": it reads as " +
+                       pages + " about equally well (" + verdict.reason + "); give --codepage N";
+            }
+            // Text in ASCII alone reads the same in every page; a byte-order
+            // mark is read whatever the page.
+            const bool anyPage = verdict.basis == CodePageVerdict::Basis::AsciiOnly ||
+                                 (verdict.basis == CodePageVerdict::Basis::ByteOrderMark &&
+                                  verdict.codePage != 65001);
+            if (!anyPage) {
+                if (pageFrom != nullptr && verdict.codePage != page) {
+                    return "--codepage auto: " + name + " reads as " +
+                           CodePageName(verdict.codePage) + ", and " + QuotedName(*pageFrom) +
+                           " as " + CodePageName(page) + ": convert them in runs of their own";
+                }
+                page = verdict.codePage;
+                pageFrom = &path;
+            }
+            said = "code page " + CodePageName(anyPage ? 65001 : verdict.codePage) + ": " +
+                   verdict.reason;
+        }
+        if (commandLine.delimiterAuto && input.readable) {
+            const SeparatorVerdict& verdict = input.separator;
+            if (!verdict.decided) {
+                return "-d auto cannot tell the separator of " + name + ": " + verdict.reason +
+                       "; give -d C";
+            }
+            if (separatorFrom != nullptr && verdict.separator != separator) {
+                return "-d auto: " + name + " is separated by " + SeparatorName(verdict.separator) +
+                       ", and " + QuotedName(*separatorFrom) + " by " + SeparatorName(separator) +
+                       ": convert them in runs of their own";
+            }
+            separator = verdict.separator;
+            separatorFrom = &path;
+            said += (said.empty() ? "" : "; ") + std::string("separator ") +
+                    SeparatorName(verdict.separator) + ": " + verdict.reason;
+        }
+        if (!commandLine.quiet) Complain(name + ": " + said);
+    }
+    if (commandLine.codePageAuto) commandLine.codePage = page == 0 ? 65001 : page;
+    if (commandLine.delimiterAuto && separator != 0) commandLine.dialect.separator = separator;
+    return "";
+}
+
+// After bytes that were not text in `used`: the page whose text the input at
+// `path` reads as, where its start says so clearly; "" otherwise.
+std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used) {
+    // Standard input was read: its start is gone.
+    if (path == "-") return "";
+    std::string start;
+    std::string reason;
+    bool whole = false;
+    bool opened = false;
+    if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) return "";
+    const unsigned instead = CodePageInstead(start, whole, used);
+    if (instead == 0) return "";
+    return "; it reads as " + CodePageName(instead) + ": try --codepage " + std::to_string(instead);
+}
+
+// --sniff: a report on each input, ending with the command that converts it.
+int Sniff(const CommandLine& commandLine) {
+    SystemFiles systemFiles;
+    StandardStreams files(systemFiles);
+    int status = 0;
+    for (const std::string& path : commandLine.inputs) {
+        std::vector<SniffedInput> sniffed;
+        if (!SniffInputs(files, {path}, sniffed)) {
+            status = 1;
+            continue;
+        }
+        const CommandLine command = LoadCommand(path, sniffed.front());
+        InputSurvey survey;
+        if (sniffed.front().readable) {
+            survey = SurveyInput(
+                path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
+                commandLine.sql);
+        }
+        if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
+        if (SniffUndecided(sniffed.front()) || !survey.outcome.completed) status = 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                              error, IsTerminal(StandardStream::Input));
+    auto commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error,
+                                        IsTerminal(StandardStream::Input));
     if (!commandLine) {
         Complain(error);
         std::fputs("Try 'kestrova --help' for more information.\n", stderr);
@@ -134,6 +267,8 @@ int main(int argc, char** argv) {
             return Show(Usage());
         case CommandLine::Action::ShowVersion:
             return Show("kestrova " KESTROVA_VERSION "\n");
+        case CommandLine::Action::Sniff:
+            return Sniff(*commandLine);
         case CommandLine::Action::Convert:
             break;
     }
@@ -141,6 +276,14 @@ int main(int argc, char** argv) {
     if (commandLine->output == "-" && !StandardOutputIsOpen()) {
         Complain("standard output is not open");
         return 1;
+    }
+    SystemFiles systemFiles;
+    StandardStreams files(systemFiles);
+    if (commandLine->codePageAuto || commandLine->delimiterAuto) {
+        std::vector<SniffedInput> sniffed;
+        if (!SniffInputs(files, commandLine->inputs, sniffed)) return 1;
+        const std::string refusal = DecideAuto(*commandLine, sniffed);
+        if (!refusal.empty()) return Refuse(refusal);
     }
     const CodePage codePage =
         commandLine->codePage == 0 ? SystemCodePage() : CodePage::FromNumber(commandLine->codePage);
@@ -162,15 +305,16 @@ int main(int argc, char** argv) {
                           " holds records already: give --replace, or a new OUTPUT");
         }
     }
-    SystemFiles systemFiles;
-    StandardStreams files(systemFiles);
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOptions options = OptionsFor(*commandLine, codePage, progress.get());
     const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
     // Text altered on the way is never passed off as a faithful copy.
-    for (const Replacements& replaced : outcome.replaced) Complain(ReplacementMessage(replaced));
+    for (const Replacements& replaced : outcome.replaced) {
+        Complain(ReplacementMessage(replaced) +
+                 BetterPage(files, replaced.file, codePage.Number()));
+    }
     // Records left out of the output are never left out in silence; where
     // their file failed, the failure says so instead.
     const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;

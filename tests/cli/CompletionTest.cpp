@@ -66,13 +66,14 @@ TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_EQ(HelpOptionNames(), TableOptionNames());
     EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quoted-fields"}));
     EXPECT_EQ(Offered("--h"), (std::set<std::string>{"--help", "--header-once"}));
-    EXPECT_EQ(Offered("-d "), (std::set<std::string>{"tab"}));
-    EXPECT_EQ(Offered("--delimiter "), (std::set<std::string>{"tab"}));
+    EXPECT_EQ(Offered("-d "), (std::set<std::string>{"auto", "tab"}));
+    EXPECT_EQ(Offered("--delimiter "), (std::set<std::string>{"auto", "tab"}));
     EXPECT_EQ(Offered("--delimiter=t"), (std::set<std::string>{"tab"}));
 
-    const std::set<std::string> codePages = Offered("--codepage ");
+    std::set<std::string> codePages = Offered("--codepage ");
     EXPECT_TRUE(codePages.contains("932"));
     EXPECT_TRUE(codePages.contains("65001"));
+    EXPECT_EQ(codePages.erase("auto"), 1u);
     for (const std::string& number : codePages) {
         EXPECT_TRUE(IsWindowsCodePage(static_cast<unsigned>(std::stoul(number)))) << number;
         EXPECT_EQ(UnreadableCodePage(static_cast<unsigned>(std::stoul(number))), "") << number;
@@ -96,8 +97,9 @@ TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
 // the system's, is checked when the program runs), wherever the number goes.
 TEST(CompletionTest, AfterToUtf8OffersOnlyTheCodePagesItReads) {
     const std::set<std::string> usual = Offered("--codepage ");
-    std::set<std::string> readable;
+    std::set<std::string> readable{"auto"};
     for (const std::string& number : usual) {
+        if (number == "auto") continue;
         const unsigned codePage = static_cast<unsigned>(std::stoul(number));
         if (codePage == 0 || ReadsIntoUtf8(codePage)) readable.insert(number);
     }

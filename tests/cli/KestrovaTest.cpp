@@ -42,6 +42,13 @@ TEST_F(KestrovaTest, CodePageDecidesWhatALeadByteHides) {
     WriteBytes(input, "\x81,x\n");
     EXPECT_EQ(RunKestrova({"--codepage", "932", input}).output, "\x81,x\r\n");
     EXPECT_EQ(RunKestrova({"--codepage=1252", input}).output, "\x81\tx\r\n");
+    // As iconv and Python name them.
+    for (const char* name : {"shift_jis", "Shift-JIS", "sjis", "cp932", "windows-31j"}) {
+        EXPECT_EQ(RunKestrova({"--codepage", name, input}).output, "\x81,x\r\n") << name;
+    }
+    for (const char* name : {"cp1252", "windows-1252", "latin1", "ISO-8859-15", "utf-8"}) {
+        EXPECT_EQ(RunKestrova({"--codepage", name, input}).output, "\x81\tx\r\n") << name;
+    }
 #ifndef _WIN32
     // With no option the locale's character set decides.
     EXPECT_EQ(RunKestrova({input}, "", "", {"LC_ALL=ja_JP.SJIS"}).output, "\x81,x\r\n");
@@ -123,9 +130,26 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
     } cases[] = {
         {{"--frobnicate", input}, "unknown option '--frobnicate'"},
         {{input, output, "third"}, "too many files given: 'third' (-o OUTPUT takes many inputs)"},
-        {{"--codepage", "x", input}, "--codepage needs a number, not 'x'"},
-        {{"--codepage=-1", input}, "--codepage needs a number, not '-1'"},
-        {{"--codepage"}, "--codepage needs a number"},
+        {{"--codepage", "x", input},
+         "--codepage needs a number, a name (shift_jis, cp1252, utf-8, latin1, ...) or auto, not "
+         "'x'"},
+        {{"--codepage=-1", input},
+         "--codepage needs a number, a name (shift_jis, cp1252, utf-8, latin1, ...) or auto, not "
+         "'-1'"},
+        {{"--codepage", "cp99999", input},
+         "--codepage needs a number, a name (shift_jis, cp1252, utf-8, latin1, ...) or auto, not "
+         "'cp99999'"},
+        {{"--codepage"}, "--codepage needs a code page"},
+        {{"--codepage", "utf-16le", input},
+         "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
+         "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
+         "(iconv -f UTF-16LE -t UTF-8)"},
+        {{"--sniff", "-o", output, input},
+         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
+         "can)"},
+        {{"--sniff", "--quoted-fields", input},
+         "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
+         "--sql can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -693,3 +717,187 @@ TEST_F(KestrovaTest, HelpAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words of a command line as a shell reads them: bare, or between single quotes.
+std::vector<std::string> ShellWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char c : line) {
+        if (quoted) {
+            if (c == '\'') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+        } else if (c == '\'') {
+            quoted = inWord = true;
+        } else if (c == ' ') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// A Shift_JIS export as an old Windows system writes it: semicolons, a header,
+// quoted Japanese text with 表 (whose second byte is a backslash), CR LF.
+struct ShiftJisExport {
+    std::string bytes;
+    std::string converted;  // its records without the header, in UTF-8
+};
+
+ShiftJisExport MakeShiftJisExport(int rows) {
+    ShiftJisExport made;
+    made.bytes = "\x94\xD4\x8D\x86;\x96\xBC\x91\x4F;\x93\xFA\x95\x74\r\n";  // 番号;名前;日付
+    for (int i = 1; i <= rows; ++i) {
+        const std::string id = std::to_string(i);
+        const std::string day = std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        // "テスト, 日本の表 N"
+        made.bytes += id + ";\"\x83\x65\x83\x58\x83\x67, \x93\xFA\x96\x7B\x82\xCC\x95\x5C " + id +
+                      "\";2024-01-" + day + "\r\n";
+        made.converted += id + "\t\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88, " +
+                          "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE8\xA1\xA8 " + id + "\t2024-01-" +
+                          day + "\r\n";
+    }
+    return made;
+}
+
+}  // namespace
+
+TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
+    const ShiftJisExport sjis = MakeShiftJisExport(300);
+    WriteBytes(input, sjis.bytes);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.errors;
+    EXPECT_EQ(sniff.errors, "");
+    const std::string report = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "'" + input + "'\n",
+             "\n  code page   Shift_JIS (932): ",
+             "\n  separator   ';': gives 3 fields in every one of 301 records",
+             "\n  quoting     300 of 903 fields in quotes; no quote inside them\n",
+             "\n  line ends   CR LF (301)\n",
+             "\n  header      yes: column 1 holds numbers below a first field of text (2 such "
+             "columns)\n",
+             "\n  records     301, the header included\n",
+             "\n  fields      3 fields in every record\n",
+             // The names as the table gets them, in UTF-8 as the command writes them.
+             "\n  column 1    \"\xE7\x95\xAA\xE5\x8F\xB7\" integer\n",
+             "\n  column 2    \"\xE5\x90\x8D\xE5\x89\x8D\" text\n",
+             "\n  column 3    \"\xE6\x97\xA5\xE4\xBB\x98\" date\n",
+         }) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    }
+    ASSERT_TRUE(report.ends_with("\n"));
+    const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+    const std::string tab = (folder / "in.tab");
+    EXPECT_EQ(last, "kestrova --output '" + tab +
+                        "' --delimiter ';' --quoted-fields --skip-header --codepage 932 "
+                        "--to-utf8 '" +
+                        input + "'\n");
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(tab), sjis.converted);
+
+    // Standard input is read once: its start is looked at and then converted.
+    const ProgramRun piped = RunKestrova({"--sniff"}, sjis.bytes);
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(
+        WithoutCr(piped.output).starts_with("standard input\n  code page   Shift_JIS (932)"));
+    EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
+}
+
+TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
+    const ShiftJisExport sjis = MakeShiftJisExport(300);
+    WriteBytes(input, sjis.bytes);
+    const std::vector<std::string> automatic = {
+        "--codepage", "auto", "-d", "auto", "--quoted-fields", "--to-utf8", "--skip-header"};
+    std::vector<std::string> arguments = automatic;
+    arguments.push_back(input);
+    const ProgramRun run = RunKestrova(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, sjis.converted);
+    const std::string said = WithoutCr(run.errors);
+    EXPECT_TRUE(said.starts_with("kestrova: '" + input + "': code page Shift_JIS (932): ")) << said;
+    EXPECT_NE(said.find("; separator ';': gives 3 fields in every one of 301 records"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+    // From standard input, with nothing said under --quiet.
+    arguments.back() = "-";
+    arguments.push_back("-q");
+    const ProgramRun piped = RunKestrova(arguments, sjis.bytes);
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.output, sjis.converted);
+    EXPECT_EQ(piped.errors, "");
+
+    // Where the inputs disagree, or one does not decide, nothing is converted.
+    const std::string utf8 = folder / "utf8.csv", both = folder / "both.csv";
+    WriteBytes(utf8, "a,b\n1,caf\xC3\xA9 \xE2\x82\xAC\n");
+    WriteBytes(both, "a1,b;c\na2,b;c\na3,b;c\n");
+    const struct {
+        std::vector<std::string> files;
+        std::string line;
+    } refusals[] = {
+        {{input, utf8},
+         "--codepage auto: '" + utf8 + "' reads as UTF-8 (65001), and '" + input +
+             "' as Shift_JIS (932): convert them in runs of their own"},
+        {{both},
+         "-d auto cannot tell the separator of '" + both +
+             "': more than one separator gives a steady number of fields; ',' gives 2 fields in "
+             "every one of 3 records; ';' gives 2 fields in every one of 3 records; give -d C"},
+    };
+    for (const auto& refusal : refusals) {
+        arguments = automatic;
+        arguments.insert(arguments.end(), refusal.files.begin(), refusal.files.end());
+        arguments.insert(arguments.end(), {"-o", output});
+        const ProgramRun refused = RunKestrova(arguments);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_NE(WithoutCr(refused.errors)
+                      .find("kestrova: " + refusal.line +
+                            "\nTry 'kestrova --help' for more information.\n"),
+                  std::string::npos)
+            << refused.errors;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    // A few accented letters read alike in several pages: named, never guessed.
+    const std::string latin = folder / "latin.csv";
+    WriteBytes(latin, "a,b\n1,caf\xE9\n");
+    const ProgramRun undecided = RunKestrova({"--codepage", "auto", "--quoted-fields", latin});
+    EXPECT_EQ(undecided.exitCode, 2);
+    EXPECT_EQ(undecided.output, "");
+    const std::string refusal = WithoutCr(undecided.errors);
+    EXPECT_TRUE(refusal.starts_with("kestrova: --codepage auto cannot tell the code page of '" +
+                                    latin +
+                                    "': it reads as Windows Western European (1252), Windows "
+                                    "Central European (1250)"))
+        << refusal;
+    EXPECT_TRUE(
+        refusal.ends_with("; give --codepage N\nTry 'kestrova --help' for more "
+                          "information.\n"))
+        << refusal;
+}
+
+TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
+    WriteBytes(input, MakeShiftJisExport(300).bytes);
+    const ProgramRun run =
+        RunKestrova({"--quoted-fields", "--to-utf8", "--codepage", "utf-8", input, output});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string said = WithoutCr(run.errors);
+    EXPECT_TRUE(said.starts_with("kestrova: '" + input + "': ")) << said;
+    EXPECT_TRUE(
+        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932): try --codepage "
+                       "932\n"))
+        << said;
+}

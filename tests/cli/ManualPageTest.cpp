@@ -121,10 +121,12 @@ TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
         for (const std::vector<std::string>& spelling : spellings) {
             // --nulls and --schema need --quoted-fields, --sql and --table need --schema,
             // which needs OUTPUT to be a file; the others take them too.
+            // --sniff takes only files.
             std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql"};
+            if (spelling[0] == "--sniff") arguments.clear();
             arguments.insert(arguments.end(), spelling.begin(), spelling.end());
             arguments.push_back("in.csv");
-            if (option.shortName != 'o') arguments.push_back("out.tab");
+            if (option.shortName != 'o' && spelling[0] != "--sniff") arguments.push_back("out.tab");
             std::string error;
             EXPECT_TRUE(ParseCommandLine(arguments, error, true)) << spelling[0] << ": " << error;
         }

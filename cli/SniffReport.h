@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "CommandLine.h"
+#include "InputSniff.h"
+#include "InputSurvey.h"
+
+// How kestrova converts the input at `path` for a load, as its start tells:
+// quoted fields, the separator and escape found, the header skipped where it
+// surely is one, the code page named and, for any but UTF-8, UTF-8 written.
+CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed);
+
+// The command line that runs `command`: its options in the order --help
+// lists them, every file name quoted as a shell reads it back.
+std::string CommandText(const CommandLine& command);
+
+// The report on one input: each thing found, with its reason, then the
+// command line that converts it.
+std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
+                        const InputSurvey& survey, const CommandLine& command);
+
+// Whether the report states a guess somewhere: a code page, a separator or
+// an escape the input did not decide.
+bool SniffUndecided(const SniffedInput& sniffed);
