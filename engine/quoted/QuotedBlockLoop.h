@@ -13,9 +13,11 @@
 // opens must start a field or follow a closing quote (then the two are one
 // quote of data), and a closing quote must be followed by a comma, a line end
 // or a quote. A quote anywhere else, 0x1A, a CR in the last place (its LF may
-// be in the next block) and, under a code page with lead bytes below 0x80, such
-// a lead byte stop the block there: the scalar kernel takes over for a byte or
-// two, and the next block starts after them.
+// be in the next block), the escape byte inside quotes and, under a code page
+// with lead bytes below 0x80, such a lead byte stop the block there: the scalar
+// kernel takes over for a byte or two, and the next block starts after them.
+// Exports that escape quotes with a backslash have few of them, so a block
+// without one goes at full speed.
 
 #include <cstddef>
 
@@ -58,11 +60,13 @@ KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
 // The dialect as the block loop reads it: the options that change which masks
 // a block needs are known when the loop is compiled, so that a block computes
 // only those and keeps its values in registers.
-template <bool kNulls, bool kLfOnly>
+template <bool kNulls, bool kLfOnly, bool kEscapes>
 struct BlockRules {
     static constexpr bool nulls = kNulls;
     static constexpr bool lfOnly = kLfOnly;
+    static constexpr bool escapes = kEscapes;
     char separator;
+    char escape;  // read only with `escapes`
 };
 
 // What one block hands the next, as masks of the first byte's place, so that
@@ -91,6 +95,7 @@ struct ByteClasses {
     Mask backslashes;
     Mask tabs;
     Mask ns;            // with NULLs: the letter N, for fields that are \N
+    Mask escapes;       // with an escape byte: that byte
     Mask secondHalves;  // the second halves of characters
     bool carry;         // the last byte opens a character
     Mask stops;         // bytes the block leaves to the scalar kernel: 0x1A, a CR in the last place
@@ -111,6 +116,7 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     // A CR in the last place may start a CR LF that ends in the next block.
     bytes.stops = bytes.rawCrs & kLastBit;
     if constexpr (Rules::nulls) bytes.ns = Block::Equal(v, 'N');
+    if constexpr (Rules::escapes) bytes.escapes = Block::Equal(v, rules.escape);
     if constexpr (kPlainBytes) return bytes;
     bytes.backslashes = Block::Equal(v, '\\');
     bytes.tabs = Block::Equal(v, '\t');
@@ -130,6 +136,7 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     bytes.crs &= notSecond;
     bytes.backslashes &= notSecond;
     bytes.tabs &= notSecond;
+    if constexpr (Rules::escapes) bytes.escapes &= notSecond;
     return bytes;
 }
 
@@ -174,6 +181,10 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
     const Mask mayFollowClose = bytes.separators | lineBytes | quotes;
     Mask stops = bytes.stops;
+    // What an escape inside quotes does depends on the byte after it, which may
+    // be in the next block: the scalar kernel takes it. (The parity of the
+    // quotes up to an escape is right; past it, an escaped quote breaks it.)
+    if constexpr (Rules::escapes) stops |= bytes.escapes & inside;
     stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
@@ -393,26 +404,40 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     return static_cast<std::size_t>(out - start);
 }
 
+// The loop for these options and the dialect's escape byte, if any.
+template <class Block, bool kNulls, bool kLfOnly>
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocksEscaping(const char* in, std::size_t size,
+                                                               char* out, QuotedState& state,
+                                                               const CodePage& codePage,
+                                                               const Dialect& dialect) {
+    if (dialect.Escapes()) {
+        return ConvertQuotedBlocks<Block>(
+            in, size, out, state, codePage, dialect,
+            BlockRules<kNulls, kLfOnly, true>{dialect.separator, dialect.escape});
+    }
+    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
+                                      BlockRules<kNulls, kLfOnly, false>{dialect.separator, 0});
+}
+
 // The loop for this dialect's options.
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
                                                        const Dialect& dialect) {
-    const char separator = dialect.separator;
     if (dialect.nulls) {
         if (dialect.lfOnly) {
-            return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                              BlockRules<true, true>{separator});
+            return ConvertQuotedBlocksEscaping<Block, true, true>(in, size, out, state, codePage,
+                                                                  dialect);
         }
-        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                          BlockRules<true, false>{separator});
+        return ConvertQuotedBlocksEscaping<Block, true, false>(in, size, out, state, codePage,
+                                                               dialect);
     }
     if (dialect.lfOnly) {
-        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                          BlockRules<false, true>{separator});
+        return ConvertQuotedBlocksEscaping<Block, false, true>(in, size, out, state, codePage,
+                                                               dialect);
     }
-    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                      BlockRules<false, false>{separator});
+    return ConvertQuotedBlocksEscaping<Block, false, false>(in, size, out, state, codePage,
+                                                            dialect);
 }
 
 }  // namespace

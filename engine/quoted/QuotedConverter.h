@@ -11,7 +11,8 @@
 // format that database bulk loads read, piece by piece as it arrives:
 // - a UTF-8 byte-order mark at the start of the input is dropped;
 // - a field that begins with a quote is quoted: inside it a doubled quote is
-//   one quote, and separators and line ends are data; after its closing quote
+//   one quote, so is the escape byte (if any) before a quote, the escape
+//   doubled is one, and separators and line ends are data; after its closing quote
 //   the bytes up to the next separator or line end are data; elsewhere a quote
 //   is data;
 // - outside quotes LF, CR LF and a lone CR each end a record, and a blank line

@@ -12,9 +12,8 @@ char* Escaped(char letter, char* out) {
     return out + 2;
 }
 
-// A byte of a field's content.
-char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, char* out) {
-    state.inRecord = true;
+// A byte of a field's content as it is written.
+char* Written(unsigned char octet, char* out) {
     switch (octet) {
         case '\\':
             return Escaped('\\', out);
@@ -25,11 +24,16 @@ char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, ch
         case '\r':
             return Escaped('r', out);
         default:
-            break;
+            *out++ = static_cast<char>(octet);
+            return out;
     }
+}
+
+// A byte of a field's content.
+char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, char* out) {
+    state.inRecord = true;
     if (codePage.IsLeadByte(octet)) state.secondHalf = true;
-    *out++ = static_cast<char>(octet);
-    return out;
+    return Written(octet, out);
 }
 
 // The second half of a character: data, never escaped, whatever it is.
@@ -70,6 +74,11 @@ char* EndRecord(QuotedState& state, const Dialect& dialect, char* out) {
     return out;
 }
 
+// The escape byte, or none: a value no byte has.
+int EscapeByte(const Dialect& dialect) {
+    return dialect.Escapes() ? static_cast<unsigned char>(dialect.escape) : -1;
+}
+
 // One byte that is not the second half of a character.
 char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
            const Dialect& dialect, char* out) {
@@ -78,6 +87,13 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
     // Lines as a person counts them: CR LF is one line end, a lone CR another.
     if (cr || (lf && !state.afterCr)) ++state.lineEnds;
     state.afterCr = cr;
+    const int escape = EscapeByte(dialect);
+    if (state.field == Field::Escaped) {
+        state.field = Field::Quoted;
+        if (octet == '"' || octet == escape) return Data(octet, state, codePage, out);
+        // Before any other byte the escape is data, as PostgreSQL reads it.
+        out = Written(static_cast<unsigned char>(escape), out);
+    }
     if (cr || lf) {
         if (state.field == Field::Quoted) return Data(octet, state, codePage, out);
         // A blank line is no record; nor is the LF of a CR LF that ended one.
@@ -100,7 +116,13 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
                 state.field = Field::QuoteSeen;
                 return out;
             }
+            if (octet == escape) {
+                state.field = Field::Escaped;
+                return out;
+            }
             return Data(octet, state, codePage, out);
+        case Field::Escaped:  // taken above
+            break;
         case Field::Start:
             state.inRecord = true;
             if (octet == separator) break;
@@ -193,6 +215,11 @@ std::size_t FinishQuoted(char* out, QuotedState& state, const Dialect& dialect) 
         out = SecondHalf('\r', state, out);
     }
     state.secondHalf = false;
+    if (state.field == Field::Escaped) {
+        // The input ended inside quotes right after the escape: it is data.
+        state.field = Field::Quoted;
+        out = Written(static_cast<unsigned char>(dialect.escape), out);
+    }
     if (state.inRecord) out = EndRecord(state, dialect, out);
     state.afterCr = false;
     return static_cast<std::size_t>(out - start);
