@@ -87,14 +87,11 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
     // Lines as a person counts them: CR LF is one line end, a lone CR another.
     if (cr || (lf && !state.afterCr)) ++state.lineEnds;
     state.afterCr = cr;
-    const int escape = EscapeByte(dialect);
-    if (state.field == Field::Escaped) {
-        state.field = Field::Quoted;
-        if (octet == '"' || octet == escape) return Data(octet, state, codePage, out);
-        // Before any other byte the escape is data, as PostgreSQL reads it.
-        out = Written(static_cast<unsigned char>(escape), out);
-    }
     if (cr || lf) {
+        if (state.field == Field::Escaped) {
+            state.field = Field::Quoted;
+            out = Written(static_cast<unsigned char>(dialect.escape), out);
+        }
         if (state.field == Field::Quoted) return Data(octet, state, codePage, out);
         // A blank line is no record; nor is the LF of a CR LF that ended one.
         if (!state.inRecord) return out;
@@ -111,18 +108,24 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
             // The quote closed the field; what follows up to a separator is data.
             state.field = Field::Unquoted;
             break;
+        case Field::Escaped:
+            state.field = Field::Quoted;
+            if (octet == '"' || octet == EscapeByte(dialect)) {
+                return Data(octet, state, codePage, out);
+            }
+            // Before any other byte the escape is data, as PostgreSQL reads it.
+            out = Written(static_cast<unsigned char>(dialect.escape), out);
+            [[fallthrough]];
         case Field::Quoted:
             if (octet == '"') {
                 state.field = Field::QuoteSeen;
                 return out;
             }
-            if (octet == escape) {
+            if (octet == EscapeByte(dialect)) {
                 state.field = Field::Escaped;
                 return out;
             }
             return Data(octet, state, codePage, out);
-        case Field::Escaped:  // taken above
-            break;
         case Field::Start:
             state.inRecord = true;
             if (octet == separator) break;
