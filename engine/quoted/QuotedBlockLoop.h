@@ -12,12 +12,14 @@
 // stands where the quoted fields of well-formed CSV put them: a quote that
 // opens must start a field or follow a closing quote (then the two are one
 // quote of data), and a closing quote must be followed by a comma, a line end
-// or a quote. A quote anywhere else, 0x1A, a CR in the last place (its LF may
-// be in the next block), the escape byte inside quotes and, under a code page
-// with lead bytes below 0x80, such a lead byte stop the block there: the scalar
-// kernel takes over for a byte or two, and the next block starts after them.
-// Exports that escape quotes with a backslash have few of them, so a block
-// without one goes at full speed.
+// or a quote. With an escape byte, the quotes it escapes are taken out of the
+// mask first: in a run of escapes the first, third, ... each escape the byte
+// after them, which holds inside quotes, where every escape must stand. A
+// quote anywhere else, 0x1A, a CR in the last place (its LF may be in the next
+// block), an escape that escapes outside quotes or in the last place and,
+// under a code page with lead bytes below 0x80, such a lead byte stop the
+// block there: the scalar kernel takes over for a byte or two, and the next
+// block starts after them.
 
 #include <cstddef>
 
@@ -94,8 +96,12 @@ struct ByteClasses {
     Mask separators;
     Mask backslashes;
     Mask tabs;
-    Mask ns;            // with NULLs: the letter N, for fields that are \N
-    Mask escapes;       // with an escape byte: that byte
+    Mask ns;  // with NULLs: the letter N, for fields that are \N
+    // With an escape byte: the escapes that escape the byte after them (the
+    // first, third, ... of a run; `quotes` has none after them), and of those
+    // the ones before a quote or an escape, which are not written.
+    Mask escaping;
+    Mask droppedEscapes;
     Mask secondHalves;  // the second halves of characters
     bool carry;         // the last byte opens a character
     Mask stops;         // bytes the block leaves to the scalar kernel: 0x1A, a CR in the last place
@@ -103,8 +109,8 @@ struct ByteClasses {
 
 template <class Block, bool kPlainBytes, class Rules>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline ByteClasses<typename Block::Mask>
-Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
-         bool secondHalf) {
+ClassifyBytes(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
+              bool secondHalf, typename Block::Mask& escapes) {
     using Mask = typename Block::Mask;
     constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (8 * sizeof(Mask) - 1));
     ByteClasses<Mask> bytes{};
@@ -116,7 +122,7 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     // A CR in the last place may start a CR LF that ends in the next block.
     bytes.stops = bytes.rawCrs & kLastBit;
     if constexpr (Rules::nulls) bytes.ns = Block::Equal(v, 'N');
-    if constexpr (Rules::escapes) bytes.escapes = Block::Equal(v, rules.escape);
+    if constexpr (Rules::escapes) escapes = Block::Equal(v, rules.escape);
     if constexpr (kPlainBytes) return bytes;
     bytes.backslashes = Block::Equal(v, '\\');
     bytes.tabs = Block::Equal(v, '\t');
@@ -136,7 +142,34 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     bytes.crs &= notSecond;
     bytes.backslashes &= notSecond;
     bytes.tabs &= notSecond;
-    if constexpr (Rules::escapes) bytes.escapes &= notSecond;
+    if constexpr (Rules::escapes) escapes &= notSecond;
+    return bytes;
+}
+
+// The bytes of a block, a bit each, with the quotes that the escape byte
+// escapes taken out.
+template <class Block, bool kPlainBytes, class Rules>
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline ByteClasses<typename Block::Mask>
+Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
+         bool secondHalf) {
+    using Mask = typename Block::Mask;
+    Mask escapes = 0;
+    ByteClasses<Mask> bytes =
+        ClassifyBytes<Block, kPlainBytes>(block, doubleByte, rules, v, secondHalf, escapes);
+    if constexpr (Rules::escapes) {
+        if (escapes == 0) return bytes;
+        constexpr auto kEvenBits = static_cast<Mask>(0x5555555555555555ull);
+        // Adding its first bit clears a run that starts on an even place.
+        const auto runStarts = static_cast<Mask>(escapes & ~(escapes << 1));
+        const auto fromEven =
+            static_cast<Mask>(escapes & ~static_cast<Mask>(escapes + (runStarts & kEvenBits)));
+        // Counted from its run's start, an escape on an even place escapes.
+        const auto evenInRun =
+            static_cast<Mask>((fromEven & kEvenBits) | (escapes & ~fromEven & ~kEvenBits));
+        bytes.escaping = evenInRun;
+        bytes.droppedEscapes = evenInRun & ((bytes.quotes | escapes) >> 1);
+        bytes.quotes &= static_cast<Mask>(~(evenInRun << 1));
+    }
     return bytes;
 }
 
@@ -181,10 +214,11 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
     const Mask mayFollowClose = bytes.separators | lineBytes | quotes;
     Mask stops = bytes.stops;
-    // What an escape inside quotes does depends on the byte after it, which may
-    // be in the next block: the scalar kernel takes it. (The parity of the
-    // quotes up to an escape is right; past it, an escaped quote breaks it.)
-    if constexpr (Rules::escapes) stops |= bytes.escapes & inside;
+    // Outside quotes an escape is data, and a quote after it was taken out
+    // wrongly; in the last place, the byte it escapes is in the next block.
+    if constexpr (Rules::escapes) {
+        stops |= bytes.escaping & static_cast<Mask>(~inside | kLastBit);
+    }
     stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
@@ -200,7 +234,8 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto blankEnds = static_cast<Mask>(ends & ((lineBytesOut << 1) | carries.recordEmpty));
     const auto fieldStarts =
         static_cast<Mask>(((separatorsOut | lineBytesOut) << 1) | carries.atStart);
-    Mask escapedBackslashes = bytes.backslashes & static_cast<Mask>(~separatorsOut);
+    Mask escapedBackslashes =
+        bytes.backslashes & static_cast<Mask>(~(separatorsOut | bytes.droppedEscapes));
     if constexpr (Rules::nulls) {
         // An empty unquoted field ends where the next starts: \N goes before its end.
         found.nulls = (separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds);
@@ -218,7 +253,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto crLfs = static_cast<Mask>(crEnds & (lfs >> 1));
     const auto loneCrEnds = static_cast<Mask>(crEnds & ~crLfs);
     const auto lfEnds = static_cast<Mask>(ends & lfs & ~blankEnds);
-    Mask drop = static_cast<Mask>((quotes & ~doubled) | blankEnds |
+    Mask drop = static_cast<Mask>((quotes & ~doubled) | blankEnds | bytes.droppedEscapes |
                                   (tails & ~static_cast<Mask>(crLfs << 1)));
     if constexpr (Rules::lfOnly) {
         drop |= crLfs;
@@ -233,7 +268,8 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     found.lineBytesOut = lineBytesOut;
     found.separatorsOut = separatorsOut;
     found.toLf = loneCrEnds;
-    found.letters = (bytes.tabs & static_cast<Mask>(~separatorsOut)) | (lineBytes & inside);
+    found.letters = (bytes.tabs & static_cast<Mask>(~(separatorsOut | bytes.droppedEscapes))) |
+                    (lineBytes & inside);
     found.keep = static_cast<Mask>(~drop);
     found.pairs = escapedBackslashes | found.letters | found.lineEndPairs;
     // Every CR but the second half of a character, and every LF but the one of a CR LF.

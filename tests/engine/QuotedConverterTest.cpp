@@ -250,6 +250,7 @@ const Case kCases[] = {
     Case{"TheSameWithABackslashEscape", 1252, B, "\"a\\\"\"\",b\n", "a\"\",b\\n\r\n", 1},
     Case{"EscapeOtherThanABackslash", 1252, Escape(Separator(Q, ';'), '\''),
          "'a';\"it''s '\"x'\"\\\";'\n", "'a'\tit's \"x\"\\\\\t'\r\n"},
+    Case{"TabAsEscape", 1252, Escape(Q, '\t'), "\"a\t\"b\t\tc\td\"\n", "a\"b\\tc\\td\r\n"},
     Case{"EscapeWithTabSeparatorAndNulls", 1252, Nulls(Escape(Separator(Q, '\t'), '\\')),
          "\\N\t\"\\N\"\t\"\\\\N\"\t\t\"\\\"\"\n", "\\N\t\\\\N\t\\\\N\t\\N\t\"\r\n"},
     Case{"EscapeAsSecondHalfUnder932", 932, B, "\"\x95\\\",x\n\"\x95\\\\\"\"\n",
