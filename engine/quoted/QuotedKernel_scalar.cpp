@@ -74,12 +74,9 @@ char* EndRecord(QuotedState& state, const Dialect& dialect, char* out) {
     return out;
 }
 
-// The escape byte, or none: a value no byte has.
-int EscapeByte(const Dialect& dialect) {
-    return dialect.Escapes() ? static_cast<unsigned char>(dialect.escape) : -1;
-}
-
-// One byte that is not the second half of a character.
+// One byte that is not the second half of a character. `kEscapes`: the
+// dialect has an escape byte; without one nothing here looks for it.
+template <bool kEscapes>
 char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
            const Dialect& dialect, char* out) {
     const bool cr = octet == '\r';
@@ -88,7 +85,7 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
     if (cr || (lf && !state.afterCr)) ++state.lineEnds;
     state.afterCr = cr;
     if (cr || lf) {
-        if (state.field == Field::Escaped) {
+        if (kEscapes && state.field == Field::Escaped) {
             state.field = Field::Quoted;
             out = Written(static_cast<unsigned char>(dialect.escape), out);
         }
@@ -98,6 +95,15 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
         return EndRecord(state, dialect, out);
     }
     const auto separator = static_cast<unsigned char>(dialect.separator);
+    // Out of the switch: a fifth case made it a jump table, slower for every byte.
+    if (kEscapes && state.field == Field::Escaped) {
+        state.field = Field::Quoted;
+        if (octet == '"' || octet == static_cast<unsigned char>(dialect.escape)) {
+            return Data(octet, state, codePage, out);
+        }
+        // Before any other byte the escape is data, as PostgreSQL reads it.
+        out = Written(static_cast<unsigned char>(dialect.escape), out);
+    }
     switch (state.field) {
         case Field::QuoteSeen:
             if (octet == '"') {
@@ -108,20 +114,12 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
             // The quote closed the field; what follows up to a separator is data.
             state.field = Field::Unquoted;
             break;
-        case Field::Escaped:
-            state.field = Field::Quoted;
-            if (octet == '"' || octet == EscapeByte(dialect)) {
-                return Data(octet, state, codePage, out);
-            }
-            // Before any other byte the escape is data, as PostgreSQL reads it.
-            out = Written(static_cast<unsigned char>(dialect.escape), out);
-            [[fallthrough]];
         case Field::Quoted:
             if (octet == '"') {
                 state.field = Field::QuoteSeen;
                 return out;
             }
-            if (octet == EscapeByte(dialect)) {
+            if (kEscapes && octet == static_cast<unsigned char>(dialect.escape)) {
                 state.field = Field::Escaped;
                 return out;
             }
@@ -146,6 +144,8 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
                 return out;
             }
             break;
+        default:  // Escaped, taken above
+            break;
     }
     if (octet == separator) {
         out = EndField(state, dialect, out);
@@ -158,6 +158,7 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
 }
 
 // One byte as read, after the 0x1A bytes held before it.
+template <bool kEscapes>
 char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
            const Dialect& dialect, char* out) {
     if (state.crAfterLead) {
@@ -167,7 +168,7 @@ char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
         } else {
             // A line end never belongs to a character: the lead byte stands alone.
             state.secondHalf = false;
-            out = Take('\r', state, codePage, dialect, out);
+            out = Take<kEscapes>('\r', state, codePage, dialect, out);
         }
     }
     if (state.secondHalf) {
@@ -181,13 +182,14 @@ char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
         }
         state.secondHalf = false;
     }
-    return Take(octet, state, codePage, dialect, out);
+    return Take<kEscapes>(octet, state, codePage, dialect, out);
 }
 
-}  // namespace
-
-std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
-                                const CodePage& codePage, const Dialect& dialect) {
+// A function of its own for each, as the one loop was before there were two.
+template <bool kEscapes>
+__attribute__((noinline)) std::size_t ConvertBytes(const char* in, std::size_t size, char* out,
+                                                   QuotedState& state, const CodePage& codePage,
+                                                   const Dialect& dialect) {
     char* const start = out;
     for (std::size_t i = 0; i < size; ++i) {
         const auto octet = static_cast<unsigned char>(in[i]);
@@ -201,11 +203,19 @@ std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, Quo
         }
         if (octet != kEndOfText) state.longEndOfText = false;
         for (; state.heldEndOfText != 0; --state.heldEndOfText) {
-            out = Read(kEndOfText, state, codePage, dialect, out);
+            out = Read<kEscapes>(kEndOfText, state, codePage, dialect, out);
         }
-        out = Read(octet, state, codePage, dialect, out);
+        out = Read<kEscapes>(octet, state, codePage, dialect, out);
     }
     return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace
+
+std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
+                                const CodePage& codePage, const Dialect& dialect) {
+    if (dialect.Escapes()) return ConvertBytes<true>(in, size, out, state, codePage, dialect);
+    return ConvertBytes<false>(in, size, out, state, codePage, dialect);
 }
 
 std::size_t FinishQuoted(char* out, QuotedState& state, const Dialect& dialect) {
