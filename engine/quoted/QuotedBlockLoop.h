@@ -21,6 +21,7 @@
 // block there: the scalar kernel takes over for a byte or two, and the next
 // block starts after them.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "QuotedKernel.h"
@@ -157,7 +158,7 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     ByteClasses<Mask> bytes =
         ClassifyBytes<Block, kPlainBytes>(block, doubleByte, rules, v, secondHalf, escapes);
     if constexpr (Rules::escapes) {
-        if (escapes == 0) return bytes;
+        if (escapes == 0) return bytes;  // most blocks
         constexpr auto kEvenBits = static_cast<Mask>(0x5555555555555555ull);
         // Adding its first bit clears a run that starts on an even place.
         const auto runStarts = static_cast<Mask>(escapes & ~(escapes << 1));
@@ -383,6 +384,10 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     const bool doubleByte = codePage.IsDoubleByte();
     // A separator or backslash could not be told from the bytes the plain loop skips.
     const bool plainBytes = !doubleByte && dialect.separator != '\\' && dialect.separator != '\t';
+    // Blocks the general loop takes once one has a rarer byte: where escapes
+    // are backslashes they come every few blocks, and each return to the plain
+    // loop costs more than a block there.
+    const std::size_t rareStretch = dialect.Escapes() ? 4 : 1;
     const char* at = in;
     // What the last call left undecided goes byte by byte with what follows it.
     while (at != end && !state.Settled()) {
@@ -410,9 +415,11 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
                 continue;
             }
             taken = ConvertWholeBlocks<Block, true>(block, false, rules, at, end, out, carries);
-            // One block with the rarer bytes, then the plain loop again.
+            // The block with the rarer bytes (and a few after it), then the plain loop again.
             if (taken == kNotPlain) {
-                taken = ConvertWholeBlocks<Block, false>(block, false, rules, at, at + kWidth, out,
+                const std::size_t stretch =
+                    std::min(rareStretch * kWidth, static_cast<std::size_t>(end - at));
+                taken = ConvertWholeBlocks<Block, false>(block, false, rules, at, at + stretch, out,
                                                          carries);
             }
         }
