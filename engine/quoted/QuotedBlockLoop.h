@@ -371,10 +371,13 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
     return taken;
 }
 
-template <class Block, class Rules>
+// `plainRules`: the rules of the loop that takes blocks without 0x1A, a
+// backslash or a TAB.
+template <class Block, class Rules, class PlainRules>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
-                                                       const Dialect& dialect, Rules rules) {
+                                                       const Dialect& dialect, Rules rules,
+                                                       PlainRules plainRules) {
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -414,7 +417,8 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
                                                          carries);
                 continue;
             }
-            taken = ConvertWholeBlocks<Block, true>(block, false, rules, at, end, out, carries);
+            taken =
+                ConvertWholeBlocks<Block, true>(block, false, plainRules, at, end, out, carries);
             // The block with the rarer bytes (and a few after it), then the plain loop again.
             if (taken == kNotPlain) {
                 const std::size_t stretch =
@@ -453,13 +457,19 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocksEscaping(const char* in, s
                                                                char* out, QuotedState& state,
                                                                const CodePage& codePage,
                                                                const Dialect& dialect) {
-    if (dialect.Escapes()) {
-        return ConvertQuotedBlocks<Block>(
-            in, size, out, state, codePage, dialect,
-            BlockRules<kNulls, kLfOnly, true>{dialect.separator, dialect.escape});
+    const BlockRules<kNulls, kLfOnly, false> unescaped{dialect.separator, 0};
+    if (!dialect.Escapes()) {
+        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect, unescaped,
+                                          unescaped);
     }
-    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                      BlockRules<kNulls, kLfOnly, false>{dialect.separator, 0});
+    const BlockRules<kNulls, kLfOnly, true> escaped{dialect.separator, dialect.escape};
+    // A backslash or TAB sends its block to the general loop: the plain one
+    // never meets such an escape, and is the loop without one.
+    if (dialect.escape == '\\' || dialect.escape == '\t') {
+        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect, escaped,
+                                          unescaped);
+    }
+    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect, escaped, escaped);
 }
 
 // The loop for this dialect's options.
