@@ -87,7 +87,7 @@ void AppendAsCodePage1252(std::string& out, const char* text) {
 }
 
 void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id) {
-    const bool latin = text == CsvText::Latin;
+    const bool latin = text != CsvText::Japanese;
     auto appendText = [&](const char* value) {
         if (latin) {
             AppendAsCodePage1252(out, value);
@@ -121,7 +121,16 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
         out += number;
     }
     out += ",\"";
-    out += latin ? random.Pick(kNotes) : random.Pick(kJapaneseNotes);
+    const std::string note = latin ? random.Pick(kNotes) : random.Pick(kJapaneseNotes);
+    if (text == CsvText::LatinBackslashes) {
+        for (std::size_t at = 0; at < note.size(); ++at) {
+            const bool doubled = note[at] == '"';
+            out += doubled ? '\\' : note[at];
+            if (doubled) out += note[++at];
+        }
+    } else {
+        out += note;
+    }
     out += "\",";
     out += latin ? random.Pick(kStatus) : random.Pick(kJapaneseStatus);
     out += "\r\n";

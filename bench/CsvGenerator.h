@@ -10,6 +10,9 @@
 enum class CsvText {
     Latin,     // names and places in code page 1252
     Japanese,  // names, places, notes and status in Shift_JIS (code page 932)
+    // Latin with a quote in a quoted field written \" rather than "", as
+    // MySQL's exports write it (read with --escape '\').
+    LatinBackslashes,
 };
 
 std::string GenerateCsv(std::size_t size, CsvText text, unsigned long long seed = 2026);

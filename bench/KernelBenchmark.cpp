@@ -51,8 +51,9 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
-// The same for the kernels that keep quoted fields whole.
-void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text) {
+// The same for the kernels that keep quoted fields whole, with an escape byte or none.
+void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text,
+            char escape = 0) {
     const Kernels* const kernels = KernelsNamed(name);
     const QuotedKernel kernel = kernels ? kernels->quoted : nullptr;
     if (!kernel) {
@@ -62,7 +63,8 @@ void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, 
     const auto size = static_cast<std::size_t>(state.range(0));
     const std::string in = GenerateCsv(size, text);
     const CodePage codePage = CodePage::FromNumber(codePageNumber);
-    const Dialect dialect{FieldRules::Quoted};
+    Dialect dialect{FieldRules::Quoted};
+    dialect.escape = escape;
     std::vector<char> out(QuotedKernelRoom(size, dialect));
     for (auto _ : state) {
         QuotedState converter;
@@ -120,6 +122,21 @@ BENCHMARK_CAPTURE(Quoted, quoted_avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(k
 BENCHMARK_CAPTURE(Quoted, quoted_avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
+// --escape '\' on the same text, which has no backslash, and on text whose
+// quotes in quoted fields are \" (about one in 150 bytes).
+BENCHMARK_CAPTURE(Quoted, quoted_escape_scalar_1252, "scalar", 1252, CsvText::Latin, '\\')
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_escape_avx2_1252, "avx2", 1252, CsvText::Latin, '\\')
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_escape_avx512_1252, "avx512", 1252, CsvText::Latin, '\\')
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_escape_avx512_932, "avx512", 932, CsvText::Japanese, '\\')
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_escaped_avx2_1252, "avx2", 1252, CsvText::LatinBackslashes, '\\')
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_escaped_avx512_1252, "avx512", 1252, CsvText::LatinBackslashes,
+                  '\\')
+    ->Arg(kReadSize);
 
 BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Decode, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);

@@ -1,4 +1,4 @@
-// Writes the benchmark's input: make-csv SIZE_MB FILE [latin|japanese]
+// Writes the benchmark's input: make-csv SIZE_MB FILE [latin|japanese|backslashes]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +8,14 @@
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
-        std::fputs("usage: make-csv SIZE_MB FILE [latin|japanese]\n", stderr);
+        std::fputs("usage: make-csv SIZE_MB FILE [latin|japanese|backslashes]\n", stderr);
         return 2;
     }
     const std::size_t megabytes = std::strtoul(argv[1], nullptr, 10);
-    const CsvText text =
-        argc == 4 && std::strcmp(argv[3], "japanese") == 0 ? CsvText::Japanese : CsvText::Latin;
+    const char* const name = argc == 4 ? argv[3] : "latin";
+    const CsvText text = std::strcmp(name, "japanese") == 0      ? CsvText::Japanese
+                         : std::strcmp(name, "backslashes") == 0 ? CsvText::LatinBackslashes
+                                                                 : CsvText::Latin;
     // Written in slices so that memory stays small; each slice has its own seed.
     std::FILE* file = std::fopen(argv[2], "wb");
     if (!file) {

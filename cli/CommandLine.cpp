@@ -73,6 +73,9 @@ std::string MakeUsage() {
         "  kestrova --quoted-fields -d ';' --nulls --lf export.csv export.tab\n"
         "                                    the same for a European spreadsheet's\n"
         "                                    export, with NULLs, lines ending in LF\n"
+        "  kestrova --quoted-fields --escape '\\' mysql.csv mysql.tab\n"
+        "                                    an export that writes \\\" for a quote and\n"
+        "                                    \\\\ for a backslash, as MySQL's do\n"
         "  kestrova --quoted-fields --skip-header --schema t.sql export.csv t.tab\n"
         "                                    also write t.sql, which creates the table t\n"
         "                                    and loads t.tab (psql -f t.sql DATABASE)\n"
@@ -210,6 +213,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         }
         commandLine.inputs = operands;
         return commandLine;
+    }
+    if (commandLine.dialect.escape != '\0' && !commandLine.dialect.Quoted()) {
+        error = "--escape needs --quoted-fields (it escapes quotes inside quoted fields)";
+        return std::nullopt;
+    }
+    if (commandLine.dialect.escape == commandLine.dialect.separator) {
+        error = "--escape cannot be " + QuotedName(std::string(1, commandLine.dialect.escape)) +
+                ", which separates the fields";
+        return std::nullopt;
     }
     if (commandLine.dialect.nulls && !commandLine.dialect.Quoted()) {
         error = "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)";

@@ -19,8 +19,9 @@ struct CommandLine {
     bool quiet = false;  // no progress line and no hint, even on a terminal
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
-    // How the input is read and the output written; checked: the separator is
-    // one the engine takes, NULLs come only with quoted fields.
+    // How the input is read and the output written; checked: the separator and
+    // the escape are ones the engine takes, NULLs and the escape come only with
+    // quoted fields.
     Dialect dialect;
     std::vector<std::string> inputs;  // converted in this order; "-": standard input
     std::string output = "-";         // "-": standard output; "": db.csv

@@ -51,6 +51,29 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
     return false;
 }
 
+// One ASCII byte that may stand inside quoted fields; not one that ends a line
+// or the input, which would end the field's meaning with it. Whether it is the
+// separator is checked once every option is read.
+bool SetEscape(CommandLine& commandLine, const std::string& value, std::string& error) {
+    const std::string shown = QuotedName(value);
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        error = "--escape needs an ASCII character, not " + shown;
+    } else if (value.size() != 1) {
+        error = "--escape needs one character, not " + shown;
+    } else if (value[0] == '\r' || value[0] == '\n') {
+        error = "--escape cannot be " + shown + ", which ends lines";
+    } else if (value[0] == '\0') {
+        error = "--escape cannot be the byte NUL";
+    } else if (value[0] == '\x1A') {
+        error = "--escape cannot be " + shown + ", the end-of-file byte 0x1A";
+    } else {
+        commandLine.dialect.escape = value[0];
+        return true;
+    }
+    return false;
+}
+
 bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string& error) {
     if (value == "auto") {
         commandLine.codePageAuto = true;
@@ -113,6 +136,14 @@ constexpr Option kOptions[] = {
          commandLine.dialect.fields = Fields::Quoted;
          return true;
      }},
+    {"--escape", '\0', "C", "a character",
+     "with --quoted-fields: inside quotes C before a double quote or before itself makes that "
+     "one byte data (\\\" and \\\\ with --escape '\\', as MySQL's exports write them); before "
+     "any other byte C is data itself, as PostgreSQL's CSV ESCAPE reads it. \"\" in quotes is "
+     "still "
+     "one quote, and outside quotes C is data. One ASCII character other than the separator, "
+     "CR, LF, NUL or 0x1A; '\"' is the rule without it",
+     SetEscape},
     {"--nulls", '\0', "[=empty]", nullptr,
      "with --quoted-fields: an unquoted empty field, or an unquoted \\N, is NULL and written \\N; "
      "a quoted field is always text (\"\" an empty string, \"\\N\" written \\\\N). "
@@ -155,7 +186,8 @@ constexpr Option kOptions[] = {
      "pages read it about equally well, nothing is converted and both are named; UTF-16, UTF-32, "
      "UTF-7, EBCDIC, ISO-2022 and HZ are "
      "refused. Under 932, 936, 949, 950, 54936 and 1361 a byte after a lead byte is never a "
-     "separator, and a 0x5C that ends a character is no backslash (never escaped); commas and "
+     "separator, and a 0x5C that ends a character is no backslash (neither escaped nor an "
+     "--escape); commas and "
      "quotes are never second bytes of valid characters, so for valid text nothing else changes",
      SetCodePage},
     {"--to-utf8", '\0', nullptr, nullptr,

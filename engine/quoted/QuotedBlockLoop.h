@@ -12,11 +12,16 @@
 // stands where the quoted fields of well-formed CSV put them: a quote that
 // opens must start a field or follow a closing quote (then the two are one
 // quote of data), and a closing quote must be followed by a comma, a line end
-// or a quote. A quote anywhere else, 0x1A, a CR in the last place (its LF may
-// be in the next block) and, under a code page with lead bytes below 0x80, such
-// a lead byte stop the block there: the scalar kernel takes over for a byte or
-// two, and the next block starts after them.
+// or a quote. With an escape byte, the quotes it escapes are taken out of the
+// mask first: in a run of escapes the first, third, ... each escape the byte
+// after them, which holds inside quotes, where every escape must stand. A
+// quote anywhere else, 0x1A, a CR in the last place (its LF may be in the next
+// block), an escape that escapes outside quotes or in the last place and,
+// under a code page with lead bytes below 0x80, such a lead byte stop the
+// block there: the scalar kernel takes over for a byte or two, and the next
+// block starts after them.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "QuotedKernel.h"
@@ -58,11 +63,13 @@ KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
 // The dialect as the block loop reads it: the options that change which masks
 // a block needs are known when the loop is compiled, so that a block computes
 // only those and keeps its values in registers.
-template <bool kNulls, bool kLfOnly>
+template <bool kNulls, bool kLfOnly, bool kEscapes>
 struct BlockRules {
     static constexpr bool nulls = kNulls;
     static constexpr bool lfOnly = kLfOnly;
+    static constexpr bool escapes = kEscapes;
     char separator;
+    char escape;  // read only with `escapes`
 };
 
 // What one block hands the next, as masks of the first byte's place, so that
@@ -90,7 +97,12 @@ struct ByteClasses {
     Mask separators;
     Mask backslashes;
     Mask tabs;
-    Mask ns;            // with NULLs: the letter N, for fields that are \N
+    Mask ns;  // with NULLs: the letter N, for fields that are \N
+    // With an escape byte: the escapes that escape the byte after them (the
+    // first, third, ... of a run; `quotes` has none after them), and of those
+    // the ones before a quote or an escape, which are not written.
+    Mask escaping;
+    Mask droppedEscapes;
     Mask secondHalves;  // the second halves of characters
     bool carry;         // the last byte opens a character
     Mask stops;         // bytes the block leaves to the scalar kernel: 0x1A, a CR in the last place
@@ -98,8 +110,8 @@ struct ByteClasses {
 
 template <class Block, bool kPlainBytes, class Rules>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline ByteClasses<typename Block::Mask>
-Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
-         bool secondHalf) {
+ClassifyBytes(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
+              bool secondHalf, typename Block::Mask& escapes) {
     using Mask = typename Block::Mask;
     constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (8 * sizeof(Mask) - 1));
     ByteClasses<Mask> bytes{};
@@ -111,6 +123,7 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     // A CR in the last place may start a CR LF that ends in the next block.
     bytes.stops = bytes.rawCrs & kLastBit;
     if constexpr (Rules::nulls) bytes.ns = Block::Equal(v, 'N');
+    if constexpr (Rules::escapes) escapes = Block::Equal(v, rules.escape);
     if constexpr (kPlainBytes) return bytes;
     bytes.backslashes = Block::Equal(v, '\\');
     bytes.tabs = Block::Equal(v, '\t');
@@ -130,6 +143,34 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     bytes.crs &= notSecond;
     bytes.backslashes &= notSecond;
     bytes.tabs &= notSecond;
+    if constexpr (Rules::escapes) escapes &= notSecond;
+    return bytes;
+}
+
+// The bytes of a block, a bit each, with the quotes that the escape byte
+// escapes taken out.
+template <class Block, bool kPlainBytes, class Rules>
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline ByteClasses<typename Block::Mask>
+Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block::Vector v,
+         bool secondHalf) {
+    using Mask = typename Block::Mask;
+    Mask escapes = 0;
+    ByteClasses<Mask> bytes =
+        ClassifyBytes<Block, kPlainBytes>(block, doubleByte, rules, v, secondHalf, escapes);
+    if constexpr (Rules::escapes) {
+        if (escapes == 0) return bytes;  // most blocks
+        constexpr auto kEvenBits = static_cast<Mask>(0x5555555555555555ull);
+        // Adding its first bit clears a run that starts on an even place.
+        const auto runStarts = static_cast<Mask>(escapes & ~(escapes << 1));
+        const auto fromEven =
+            static_cast<Mask>(escapes & ~static_cast<Mask>(escapes + (runStarts & kEvenBits)));
+        // Counted from its run's start, an escape on an even place escapes.
+        const auto evenInRun =
+            static_cast<Mask>((fromEven & kEvenBits) | (escapes & ~fromEven & ~kEvenBits));
+        bytes.escaping = evenInRun;
+        bytes.droppedEscapes = evenInRun & ((bytes.quotes | escapes) >> 1);
+        bytes.quotes &= static_cast<Mask>(~(evenInRun << 1));
+    }
     return bytes;
 }
 
@@ -174,6 +215,11 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
     const Mask mayFollowClose = bytes.separators | lineBytes | quotes;
     Mask stops = bytes.stops;
+    // Outside quotes an escape is data, and a quote after it was taken out
+    // wrongly; in the last place, the byte it escapes is in the next block.
+    if constexpr (Rules::escapes) {
+        stops |= bytes.escaping & static_cast<Mask>(~inside | kLastBit);
+    }
     stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
@@ -189,7 +235,8 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto blankEnds = static_cast<Mask>(ends & ((lineBytesOut << 1) | carries.recordEmpty));
     const auto fieldStarts =
         static_cast<Mask>(((separatorsOut | lineBytesOut) << 1) | carries.atStart);
-    Mask escapedBackslashes = bytes.backslashes & static_cast<Mask>(~separatorsOut);
+    Mask escapedBackslashes =
+        bytes.backslashes & static_cast<Mask>(~(separatorsOut | bytes.droppedEscapes));
     if constexpr (Rules::nulls) {
         // An empty unquoted field ends where the next starts: \N goes before its end.
         found.nulls = (separatorsOut | ends) & fieldStarts & static_cast<Mask>(~blankEnds);
@@ -207,7 +254,7 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     const auto crLfs = static_cast<Mask>(crEnds & (lfs >> 1));
     const auto loneCrEnds = static_cast<Mask>(crEnds & ~crLfs);
     const auto lfEnds = static_cast<Mask>(ends & lfs & ~blankEnds);
-    Mask drop = static_cast<Mask>((quotes & ~doubled) | blankEnds |
+    Mask drop = static_cast<Mask>((quotes & ~doubled) | blankEnds | bytes.droppedEscapes |
                                   (tails & ~static_cast<Mask>(crLfs << 1)));
     if constexpr (Rules::lfOnly) {
         drop |= crLfs;
@@ -222,7 +269,8 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     found.lineBytesOut = lineBytesOut;
     found.separatorsOut = separatorsOut;
     found.toLf = loneCrEnds;
-    found.letters = (bytes.tabs & static_cast<Mask>(~separatorsOut)) | (lineBytes & inside);
+    found.letters = (bytes.tabs & static_cast<Mask>(~(separatorsOut | bytes.droppedEscapes))) |
+                    (lineBytes & inside);
     found.keep = static_cast<Mask>(~drop);
     found.pairs = escapedBackslashes | found.letters | found.lineEndPairs;
     // Every CR but the second half of a character, and every LF but the one of a CR LF.
@@ -323,10 +371,13 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t ConvertWholeBlocks(
     return taken;
 }
 
-template <class Block, class Rules>
+// `plainRules`: the rules of the loop that takes blocks without 0x1A, a
+// backslash or a TAB.
+template <class Block, class Rules, class PlainRules>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
-                                                       const Dialect& dialect, Rules rules) {
+                                                       const Dialect& dialect, Rules rules,
+                                                       PlainRules plainRules) {
     using Mask = typename Block::Mask;
     using Field = QuotedState::Field;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
@@ -336,6 +387,10 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     const bool doubleByte = codePage.IsDoubleByte();
     // A separator or backslash could not be told from the bytes the plain loop skips.
     const bool plainBytes = !doubleByte && dialect.separator != '\\' && dialect.separator != '\t';
+    // Blocks the general loop takes once one has a rarer byte: where escapes
+    // are backslashes they come every few blocks, and each return to the plain
+    // loop costs more than a block there.
+    const std::size_t rareStretch = dialect.Escapes() ? 4 : 1;
     const char* at = in;
     // What the last call left undecided goes byte by byte with what follows it.
     while (at != end && !state.Settled()) {
@@ -362,10 +417,13 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
                                                          carries);
                 continue;
             }
-            taken = ConvertWholeBlocks<Block, true>(block, false, rules, at, end, out, carries);
-            // One block with the rarer bytes, then the plain loop again.
+            taken =
+                ConvertWholeBlocks<Block, true>(block, false, plainRules, at, end, out, carries);
+            // The block with the rarer bytes (and a few after it), then the plain loop again.
             if (taken == kNotPlain) {
-                taken = ConvertWholeBlocks<Block, false>(block, false, rules, at, at + kWidth, out,
+                const std::size_t stretch =
+                    std::min(rareStretch * kWidth, static_cast<std::size_t>(end - at));
+                taken = ConvertWholeBlocks<Block, false>(block, false, rules, at, at + stretch, out,
                                                          carries);
             }
         }
@@ -393,26 +451,46 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size
     return static_cast<std::size_t>(out - start);
 }
 
+// The loop for these options and the dialect's escape byte, if any.
+template <class Block, bool kNulls, bool kLfOnly>
+KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocksEscaping(const char* in, std::size_t size,
+                                                               char* out, QuotedState& state,
+                                                               const CodePage& codePage,
+                                                               const Dialect& dialect) {
+    const BlockRules<kNulls, kLfOnly, false> unescaped{dialect.separator, 0};
+    if (!dialect.Escapes()) {
+        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect, unescaped,
+                                          unescaped);
+    }
+    const BlockRules<kNulls, kLfOnly, true> escaped{dialect.separator, dialect.escape};
+    // A backslash or TAB sends its block to the general loop: the plain one
+    // never meets such an escape, and is the loop without one.
+    if (dialect.escape == '\\' || dialect.escape == '\t') {
+        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect, escaped,
+                                          unescaped);
+    }
+    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect, escaped, escaped);
+}
+
 // The loop for this dialect's options.
 template <class Block>
 KESTROVA_KERNEL_TARGET std::size_t ConvertQuotedBlocks(const char* in, std::size_t size, char* out,
                                                        QuotedState& state, const CodePage& codePage,
                                                        const Dialect& dialect) {
-    const char separator = dialect.separator;
     if (dialect.nulls) {
         if (dialect.lfOnly) {
-            return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                              BlockRules<true, true>{separator});
+            return ConvertQuotedBlocksEscaping<Block, true, true>(in, size, out, state, codePage,
+                                                                  dialect);
         }
-        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                          BlockRules<true, false>{separator});
+        return ConvertQuotedBlocksEscaping<Block, true, false>(in, size, out, state, codePage,
+                                                               dialect);
     }
     if (dialect.lfOnly) {
-        return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                          BlockRules<false, true>{separator});
+        return ConvertQuotedBlocksEscaping<Block, false, true>(in, size, out, state, codePage,
+                                                               dialect);
     }
-    return ConvertQuotedBlocks<Block>(in, size, out, state, codePage, dialect,
-                                      BlockRules<false, false>{separator});
+    return ConvertQuotedBlocksEscaping<Block, false, false>(in, size, out, state, codePage,
+                                                            dialect);
 }
 
 }  // namespace

@@ -31,6 +31,6 @@ std::size_t QuotedConverter::Convert(const char* in, std::size_t size, char* out
 
 std::size_t QuotedConverter::Finish(char* out) {
     const std::size_t released = m_markChecked ? 0 : ReleaseMarkStart(out);
-    if (m_state.field == QuotedState::Field::Quoted) m_unclosedQuoteLine = m_state.quoteLine;
+    if (m_state.InsideQuotes()) m_unclosedQuoteLine = m_state.quoteLine;
     return released + FinishQuoted(out + released, m_state, m_dialect);
 }

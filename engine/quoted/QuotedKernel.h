@@ -14,6 +14,7 @@ struct QuotedState {
         Unquoted,   // in a field that began without a quote, or after a quoted one closed
         Quoted,     // inside quotes: separators and line ends are data
         QuoteSeen,  // a quote inside quotes: a second one is data, anything else closes
+        Escaped,    // the escape byte inside quotes: what follows tells whether it is data
     };
     Field field = Field::Start;
     bool secondHalf = false;  // the next byte is the second half of a character
@@ -32,7 +33,10 @@ struct QuotedState {
     std::uint64_t quoteLine = 0;  // the line on which the latest quoted field opened
 
     // Nothing is held back or undecided: the next byte can be read on its own.
-    bool Settled() const { return !crAfterLead && nullPrefix == 0 && heldEndOfText == 0; }
+    bool Settled() const {
+        return !crAfterLead && nullPrefix == 0 && heldEndOfText == 0 && field != Field::Escaped;
+    }
+    bool InsideQuotes() const { return field == Field::Quoted || field == Field::Escaped; }
 };
 
 // The longest run of 0x1A bytes at the end of an input that counts as padding
@@ -42,9 +46,10 @@ inline constexpr std::uint32_t kMostEndOfTextPadding = 512;
 // The inner loop of the quoted-fields conversion: converts `size` bytes of `in`
 // into `out` and returns the bytes written. `out` has room for
 // QuotedKernelRoom(size, dialect) bytes. Fields are split at separators and
-// line ends outside quotes and joined by TAB; inside a field a backslash, TAB,
-// LF and CR are written as \\, \t, \n and \r. Every kernel gives the same
-// bytes and leaves the same state as the scalar one.
+// line ends outside quotes and joined by TAB; inside quotes the dialect's
+// escape byte makes a quote or itself after it data; inside a field a
+// backslash, TAB, LF and CR are written as \\, \t, \n and \r. Every kernel
+// gives the same bytes and leaves the same state as the scalar one.
 using QuotedKernel = std::size_t (*)(const char* in, std::size_t size, char* out,
                                      QuotedState& state, const CodePage& codePage,
                                      const Dialect& dialect);

@@ -12,9 +12,8 @@ char* Escaped(char letter, char* out) {
     return out + 2;
 }
 
-// A byte of a field's content.
-char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, char* out) {
-    state.inRecord = true;
+// A byte of a field's content as it is written.
+char* Written(unsigned char octet, char* out) {
     switch (octet) {
         case '\\':
             return Escaped('\\', out);
@@ -25,11 +24,16 @@ char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, ch
         case '\r':
             return Escaped('r', out);
         default:
-            break;
+            *out++ = static_cast<char>(octet);
+            return out;
     }
+}
+
+// A byte of a field's content.
+char* Data(unsigned char octet, QuotedState& state, const CodePage& codePage, char* out) {
+    state.inRecord = true;
     if (codePage.IsLeadByte(octet)) state.secondHalf = true;
-    *out++ = static_cast<char>(octet);
-    return out;
+    return Written(octet, out);
 }
 
 // The second half of a character: data, never escaped, whatever it is.
@@ -70,7 +74,9 @@ char* EndRecord(QuotedState& state, const Dialect& dialect, char* out) {
     return out;
 }
 
-// One byte that is not the second half of a character.
+// One byte that is not the second half of a character. `kEscapes`: the
+// dialect has an escape byte; without one nothing here looks for it.
+template <bool kEscapes>
 char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
            const Dialect& dialect, char* out) {
     const bool cr = octet == '\r';
@@ -79,12 +85,25 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
     if (cr || (lf && !state.afterCr)) ++state.lineEnds;
     state.afterCr = cr;
     if (cr || lf) {
+        if (kEscapes && state.field == Field::Escaped) {
+            state.field = Field::Quoted;
+            out = Written(static_cast<unsigned char>(dialect.escape), out);
+        }
         if (state.field == Field::Quoted) return Data(octet, state, codePage, out);
         // A blank line is no record; nor is the LF of a CR LF that ended one.
         if (!state.inRecord) return out;
         return EndRecord(state, dialect, out);
     }
     const auto separator = static_cast<unsigned char>(dialect.separator);
+    // Out of the switch: a fifth case made it a jump table, slower for every byte.
+    if (kEscapes && state.field == Field::Escaped) {
+        state.field = Field::Quoted;
+        if (octet == '"' || octet == static_cast<unsigned char>(dialect.escape)) {
+            return Data(octet, state, codePage, out);
+        }
+        // Before any other byte the escape is data, as PostgreSQL reads it.
+        out = Written(static_cast<unsigned char>(dialect.escape), out);
+    }
     switch (state.field) {
         case Field::QuoteSeen:
             if (octet == '"') {
@@ -98,6 +117,10 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
         case Field::Quoted:
             if (octet == '"') {
                 state.field = Field::QuoteSeen;
+                return out;
+            }
+            if (kEscapes && octet == static_cast<unsigned char>(dialect.escape)) {
+                state.field = Field::Escaped;
                 return out;
             }
             return Data(octet, state, codePage, out);
@@ -121,6 +144,8 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
                 return out;
             }
             break;
+        default:  // Escaped, taken above
+            break;
     }
     if (octet == separator) {
         out = EndField(state, dialect, out);
@@ -133,6 +158,7 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
 }
 
 // One byte as read, after the 0x1A bytes held before it.
+template <bool kEscapes>
 char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
            const Dialect& dialect, char* out) {
     if (state.crAfterLead) {
@@ -142,7 +168,7 @@ char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
         } else {
             // A line end never belongs to a character: the lead byte stands alone.
             state.secondHalf = false;
-            out = Take('\r', state, codePage, dialect, out);
+            out = Take<kEscapes>('\r', state, codePage, dialect, out);
         }
     }
     if (state.secondHalf) {
@@ -156,13 +182,14 @@ char* Read(unsigned char octet, QuotedState& state, const CodePage& codePage,
         }
         state.secondHalf = false;
     }
-    return Take(octet, state, codePage, dialect, out);
+    return Take<kEscapes>(octet, state, codePage, dialect, out);
 }
 
-}  // namespace
-
-std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
-                                const CodePage& codePage, const Dialect& dialect) {
+// A function of its own for each, as the one loop was before there were two.
+template <bool kEscapes>
+__attribute__((noinline)) std::size_t ConvertBytes(const char* in, std::size_t size, char* out,
+                                                   QuotedState& state, const CodePage& codePage,
+                                                   const Dialect& dialect) {
     char* const start = out;
     for (std::size_t i = 0; i < size; ++i) {
         const auto octet = static_cast<unsigned char>(in[i]);
@@ -176,11 +203,19 @@ std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, Quo
         }
         if (octet != kEndOfText) state.longEndOfText = false;
         for (; state.heldEndOfText != 0; --state.heldEndOfText) {
-            out = Read(kEndOfText, state, codePage, dialect, out);
+            out = Read<kEscapes>(kEndOfText, state, codePage, dialect, out);
         }
-        out = Read(octet, state, codePage, dialect, out);
+        out = Read<kEscapes>(octet, state, codePage, dialect, out);
     }
     return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace
+
+std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
+                                const CodePage& codePage, const Dialect& dialect) {
+    if (dialect.Escapes()) return ConvertBytes<true>(in, size, out, state, codePage, dialect);
+    return ConvertBytes<false>(in, size, out, state, codePage, dialect);
 }
 
 std::size_t FinishQuoted(char* out, QuotedState& state, const Dialect& dialect) {
@@ -193,6 +228,11 @@ std::size_t FinishQuoted(char* out, QuotedState& state, const Dialect& dialect) 
         out = SecondHalf('\r', state, out);
     }
     state.secondHalf = false;
+    if (state.field == Field::Escaped) {
+        // The input ended inside quotes right after the escape: it is data.
+        state.field = Field::Quoted;
+        out = Written(static_cast<unsigned char>(dialect.escape), out);
+    }
     if (state.inRecord) out = EndRecord(state, dialect, out);
     state.afterCr = false;
     return static_cast<std::size_t>(out - start);

@@ -5,7 +5,8 @@
 // How one run reads its input and writes its output, set once (by the command
 // line, or the window's defaults) and read by every stage: the kernels, the
 // converters and the run. Whoever fills it in has checked it: the separator is
-// one byte below 0x80 other than a quote, CR, LF, NUL or 0x1A, and `nulls` is
+// one byte below 0x80 other than a quote, CR, LF, NUL or 0x1A, the escape one
+// below 0x80 other than those and the separator, and `nulls` and `escape` are
 // set only with quoted fields.
 struct Dialect {
     enum class Header : unsigned char {
@@ -22,14 +23,16 @@ struct Dialect {
     // of up to 512 at the very end of the input (padding), which is dropped.
     FieldRules fields = FieldRules::Plain;
     char separator = ',';  // the input's field separator; it becomes TAB
-    // Quoted fields only: inside quotes, this byte before a quote or itself
-    // makes that byte data; 0 (or a quote) for none: quotes are doubled.
+    // Quoted fields only: inside quotes this byte before a quote or before
+    // itself makes that byte data (\" and \\ with a backslash); before any
+    // other byte it is data itself. 0 or a quote: none, a doubled quote alone.
     char escape = 0;
-    bool lfOnly = false;   // records end with LF alone rather than CR LF
+    bool lfOnly = false;  // records end with LF alone rather than CR LF
     // Quoted fields only: an unquoted empty field and an unquoted field that is
     // exactly \N are NULL, written \N; a quoted field is always text.
     bool nulls = false;
     Header header = Header::Keep;
 
     bool Quoted() const { return fields == FieldRules::Quoted; }
+    bool Escapes() const { return escape != 0 && escape != '"'; }
 };

@@ -72,6 +72,47 @@ TEST(CommandLineTest, RefusesDelimitersThatCannotSeparateFields) {
     EXPECT_EQ(Refusal({"in.csv", "-d"}), "--delimiter needs a character");
 }
 
+TEST(CommandLineTest, EscapeInEveryFormOfTheOption) {
+    const struct {
+        std::vector<std::string> arguments;
+        char escape;
+    } cases[] = {
+        {{"--quoted-fields", "in.csv"}, '\0'},
+        {{"--quoted-fields", "--escape", "\\", "in.csv"}, '\\'},
+        {{"--escape=\\", "--quoted-fields", "in.csv"}, '\\'},
+        {{"--quoted-fields", "--escape", "\"", "in.csv"}, '"'},  // the doubled quote, as without it
+        {{"--quoted-fields", "--escape", "'", "--escape", "\\", "in.csv"}, '\\'},
+        {{"--quoted-fields", "--escape", "\t", "in.csv"}, '\t'},
+        {{"--quoted-fields", "-d", ";", "--escape", ",", "in.csv"}, ','},
+        {{"--quoted-fields", "--escape", "|", "-d", "tab", "in.csv"}, '|'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parsed(c.arguments).dialect.escape, c.escape)
+            << testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(CommandLineTest, RefusesEscapesThatCannotStandInsideQuotes) {
+    const struct {
+        std::string value;
+        std::string error;
+    } cases[] = {
+        {"\r", "--escape cannot be ''$'\\r', which ends lines"},
+        {"\n", "--escape cannot be ''$'\\n', which ends lines"},
+        {std::string(1, '\0'), "--escape cannot be the byte NUL"},
+        {"\x1A", "--escape cannot be ''$'\\032', the end-of-file byte 0x1A"},
+        {"\xA5", "--escape needs an ASCII character, not '\xA5'"},
+        {"\xC2\xA5", "--escape needs an ASCII character, not '\xC2\xA5'"},
+        {"\\\\", "--escape needs one character, not '\\\\'"},
+        {"", "--escape needs one character, not ''"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Refusal({"--quoted-fields", "--escape", c.value, "in.csv"}), c.error);
+        EXPECT_EQ(Refusal({"--quoted-fields", "--escape=" + c.value, "in.csv"}), c.error);
+    }
+    EXPECT_EQ(Refusal({"--quoted-fields", "in.csv", "--escape"}), "--escape needs a character");
+}
+
 TEST(CommandLineTest, OptionsWithoutAValueFillTheDialect) {
     const CommandLine plain = Parsed({"in.csv"});
     EXPECT_EQ(plain.dialect.fields, FieldRules::Plain);
@@ -98,6 +139,16 @@ TEST(CommandLineTest, RefusesOptionsThatContradictOrLackWhatTheyNeed) {
     } cases[] = {
         {{"--nulls", "in.csv"},
          "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)"},
+        {{"--escape", "\\", "in.csv"},
+         "--escape needs --quoted-fields (it escapes quotes inside quoted fields)"},
+        {{"--escape=\"", "in.csv"},
+         "--escape needs --quoted-fields (it escapes quotes inside quoted fields)"},
+        {{"--quoted-fields", "--escape", ",", "in.csv"},
+         "--escape cannot be ',', which separates the fields"},
+        {{"--quoted-fields", "--escape", ";", "-d", ";", "in.csv"},
+         "--escape cannot be ';', which separates the fields"},
+        {{"--quoted-fields", "-d", "tab", "--escape", "\t", "in.csv"},
+         "--escape cannot be ''$'\\t', which separates the fields"},
         {{"--skip-header", "--header-once", "in.csv"},
          "--skip-header and --header-once cannot be given together"},
         {{"--header-once", "in.csv", "--skip-header"},

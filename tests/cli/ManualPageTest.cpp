@@ -11,8 +11,8 @@
 
 namespace {
 
-// The manual page's roff source, without its escapes for the minus sign and
-// the apostrophe.
+// The manual page's roff source, without its escapes for the minus sign, the
+// apostrophe and the backslash.
 std::vector<std::string> ManualPageLines() {
     std::ifstream file(KESTROVA_MANUAL_PAGE);
     std::vector<std::string> lines;
@@ -25,6 +25,9 @@ std::vector<std::string> ManualPageLines() {
             } else if (line.compare(i, 4, "\\(aq") == 0) {
                 plain += '\'';
                 i += 4;
+            } else if (line.compare(i, 2, "\\e") == 0) {
+                plain += '\\';
+                i += 2;
             } else {
                 plain += line[i++];
             }

@@ -54,10 +54,12 @@ reference::QuotedOutput Convert(QuotedKernel kernel, const std::string& input,
     return result;
 }
 
+using dialects::Escape;
 using dialects::LfOnly;
 using dialects::Nulls;
 using dialects::Separator;
 const Dialect Q = dialects::Quoted();
+const Dialect B = Escape(Q, '\\');  // a backslash escapes, as MySQL's exports write
 
 struct Case {
     const char* name;
@@ -95,7 +97,9 @@ TEST_P(QuotedCaseTest, TheModelGivesTheExpectedText) {
 }
 
 // Each case on every kernel, whole and cut at every offset, and after a run
-// of plain records long enough that the wide kernels see whole blocks.
+// of plain records long enough that the wide kernels see whole blocks; and
+// where it ends with an LF outside quotes, before such a run, so that its own
+// bytes are in whole blocks too.
 TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
     const Case& c = GetParam();
     const CodePage codePage = CodePage::FromNumber(c.codePage);
@@ -115,6 +119,12 @@ TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
         EXPECT_EQ(got.text, longExpected) << kernel.name << ", after 5 records";
         EXPECT_EQ(got.unclosedQuoteLine, c.unclosedQuoteLine == 0 ? 0 : c.unclosedQuoteLine + 5)
             << kernel.name << ", after 5 records";
+        if (c.unclosedQuoteLine == 0 && c.input.ends_with('\n')) {
+            const std::string input = c.input + PlainLines(c.dialect, 5, false);
+            EXPECT_EQ(Convert(kernel.kernel, input, codePage, c.dialect).text,
+                      c.expected + PlainLines(c.dialect, 5, true))
+                << kernel.name << ", before 5 records";
+        }
     }
 }
 
@@ -214,6 +224,38 @@ const Case kCases[] = {
          std::string(60, 'x') + "\r\n\\N\r\n"},
     Case{"NullsUnderOtherOptions", 1252, Nulls(LfOnly(Separator(Q, '\t'))), "\t\\N\t\"\"\r",
          "\\N\t\\N\t\n"},
+    // The escape byte, inside quotes only.
+    Case{"EscapedQuotes", 1252, B, "\"say \\\"hi\\\"\",x\n", "say \"hi\"\tx\r\n"},
+    Case{"EscapedEscape", 1252, B, "\"C:\\\\path\",x\n", "C:\\\\path\tx\r\n"},
+    Case{"EscapedEscapeEndsTheField", 1252, B, "\"a\\\\\",b\n\"\\\\\"\n", "a\\\\\tb\r\n\\\\\r\n"},
+    Case{"EscapedQuoteBeforeASeparator", 1252, B, "\"x\\\",y\",z\n", "x\",y\tz\r\n"},
+    Case{"EscapedQuoteThenTheClosingOne", 1252, B, "\"\\\"\",\"\\\"\\\"\"\n", "\"\t\"\"\r\n"},
+    Case{"EscapesInARow", 1252, B, "\"\\\\\\\"\\\\\\\\\"\n", "\\\\\"\\\\\\\\\r\n"},
+    Case{"EscapeBeforeAnyOtherByteIsData", 1252, B, "\"a\\b\\,\\\t\\\xE9\"\n",
+         "a\\\\b\\\\,\\\\\\t\\\\\xE9\r\n"},
+    Case{"DoubledQuoteIsStillOneQuote", 1252, B, "\"a\"\"b\\\"\"\n", "a\"b\"\r\n"},
+    Case{"EscapeOutsideQuotesIsData", 1252, B, "a\\\"b,\\\\,\"x\"\\\"y,\\\n",
+         "a\\\\\"b\t\\\\\\\\\tx\\\\\"y\t\\\\\r\n"},
+    Case{"EscapedQuoteInAMultiLineField", 1252, B, "\"one \\\"\r\ntwo\\\"\",x\r\n",
+         "one \"\\r\\ntwo\"\tx\r\n"},
+    Case{"EscapeBeforeALineEndInsideQuotes", 1252, B, "\"a\\\nb\\\r\nc\\\rd\"\n",
+         "a\\\\\\nb\\\\\\r\\nc\\\\\\rd\r\n"},
+    Case{"EscapedQuoteKeepsTheFieldOpenToTheEnd", 1252, B, "x\n\"a\\\",b\n", "x\r\na\",b\\n\r\n",
+         2},
+    Case{"EscapeAtTheEndOfTheInput", 1252, B, "x\n\"a\\", "x\r\na\\\\\r\n", 2},
+    Case{"EscapeBeforeEndPadding", 1252, B, "\"a\\\x1A\x1A", "a\\\\\r\n", 1},
+    Case{"EscapeBeforeEndOfTextThatIsData", 1252, B, "\"a\\\x1A\"\n", "a\\\\\x1A\r\n"},
+    Case{"EscapeThatIsTheQuoteIsTheDoubledQuote", 1252, Escape(Q, '"'), "\"a\\\"\"\",b\n",
+         "a\\\\\"\tb\r\n"},
+    Case{"TheSameWithABackslashEscape", 1252, B, "\"a\\\"\"\",b\n", "a\"\",b\\n\r\n", 1},
+    Case{"EscapeOtherThanABackslash", 1252, Escape(Separator(Q, ';'), '\''),
+         "'a';\"it''s '\"x'\"\\\";'\n", "'a'\tit's \"x\"\\\\\t'\r\n"},
+    Case{"TabAsEscape", 1252, Escape(Q, '\t'), "\"a\t\"b\t\tc\td\"\n", "a\"b\\tc\\td\r\n"},
+    Case{"EscapeWithTabSeparatorAndNulls", 1252, Nulls(Escape(Separator(Q, '\t'), '\\')),
+         "\\N\t\"\\N\"\t\"\\\\N\"\t\t\"\\\"\"\n", "\\N\t\\\\N\t\\\\N\t\\N\t\"\r\n"},
+    Case{"EscapeAsSecondHalfUnder932", 932, B, "\"\x95\\\",x\n\"\x95\\\\\"\"\n",
+         "\x95\\\tx\r\n\x95\\\"\r\n"},
+    Case{"EscapeAfterALeadByteAtALineEndUnder932", 932, B, "\"\x81\n\\\"\"\n", "\x81\\n\"\r\n"},
     // Double-byte characters.
     Case{"SecondHalfUnder932IsNeverEscapedNorASeparator", 932, Q, "\x95\x5C,\x81,x\n",
          "\x95\x5C\t\x81,x\r\n"},
@@ -267,10 +309,13 @@ TEST(QuotedCaseDecodedTest, DecodedIntoUtf8FirstTheSameRecords) {
 // data, the separator and the other separators' bytes, every kind of line end
 // inside and outside quotes, blank lines, TAB, backslash, NUL, 0x1A, \N and
 // empty fields, byte-order marks, and lead bytes followed by a separator, a
-// quote, a backslash or a line end. Some inputs begin with a byte-order mark
-// and some end with 0x1A padding.
-std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separator) {
+// quote, a backslash or a line end, and the escape byte (a backslash where
+// there is none) before a quote, itself, a line end and other bytes. Some
+// inputs begin with a byte-order mark and some end with 0x1A padding.
+std::string GenerateInput(std::mt19937& random, std::size_t pieces, const Dialect& dialect) {
+    const char separator = dialect.separator;
     const std::string s(1, separator);
+    const std::string e(1, dialect.escape == 0 || dialect.escape == '"' ? '\\' : dialect.escape);
     const std::string kPieces[] = {s,
                                    s + s,
                                    ","s,
@@ -308,6 +353,13 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separat
                                    "\\N"s,
                                    "\n\\N"s,
                                    "\"\\N\""s,
+                                   e + "\"",
+                                   e + e,
+                                   e + e + "\"",
+                                   "\"" + e + "\"" + s,
+                                   e + "\"\"" + s,
+                                   e + "\r\n",
+                                   "\x81" + e + "\"",
                                    "\xEF\xBB\xBF"s};
     const std::string text =
         "Lorem ipsum dolor sit amet, consectetur adipiscing elit 0123456789 sed do eiusmod tempor";
@@ -323,6 +375,8 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separat
             if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, '\r');
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), "\"\"");
             if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, separator);
+            if (random() % 3 == 0) field.insert(random() % (field.size() + 1), e + "\"");
+            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), e + e);
             input += (random() % 2 == 0 ? s : "\n"s) + "\"" + field + "\"";
         } else {
             input += kPieces[random() % std::size(kPieces)];
@@ -343,7 +397,7 @@ TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
     for (unsigned number : {1252u, 932u}) {
         const CodePage codePage = CodePage::FromNumber(number);
         for (int round = 0; round < 24; ++round) {
-            const std::string input = GenerateInput(random, 1 + random() % 24, dialect.separator);
+            const std::string input = GenerateInput(random, 1 + random() % 24, dialect);
             const reference::QuotedOutput expected =
                 reference::ConvertQuotedFile(input, codePage, dialect);
             std::vector<std::vector<std::size_t>> cuttings{{}};

@@ -33,8 +33,11 @@ using Record = std::vector<Field>;
 
 class QuotedParser {
 public:
-    QuotedParser(std::string_view text, const CodePage& codePage, char separator)
-        : m_text(text), m_codePage(codePage), m_separator(separator) {}
+    // `escape`: inside quotes, this byte before a quote or before itself stands
+    // for that byte; NUL for none.
+    QuotedParser(std::string_view text, const CodePage& codePage, char separator,
+                 char escape = '\0')
+        : m_text(text), m_codePage(codePage), m_separator(separator), m_escape(escape) {}
 
     std::vector<Record> Records() {
         std::vector<Record> records;
@@ -113,6 +116,13 @@ private:
                 m_unclosedLine = openedOn;
                 return field;
             }
+            if (m_escape != '\0' && At(0) == m_escape && Has(1) &&
+                (At(1) == '"' || At(1) == m_escape)) {
+                field.bytes += At(1);
+                field.secondHalf.push_back(false);
+                m_at += 2;
+                continue;
+            }
             if (At(0) == '"') {
                 if (Has(1) && At(1) == '"') {
                     field.bytes += '"';
@@ -131,6 +141,7 @@ private:
     std::string_view m_text;
     const CodePage& m_codePage;
     char m_separator;
+    char m_escape;
     std::size_t m_at = 0;
     std::uint64_t m_line = 1;
     std::uint64_t m_unclosedLine = 0;
@@ -181,7 +192,9 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
                                           bool dropsMark = true) {
     if (dropsMark && file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
-    QuotedParser parser(file, codePage, dialect.separator);
+    // An escape that is the quote itself is the doubled quote, which is always read.
+    QuotedParser parser(file, codePage, dialect.separator,
+                        dialect.escape == '"' ? '\0' : dialect.escape);
     QuotedRecords converted;
     for (const Record& record : parser.Records()) {
         std::string line;

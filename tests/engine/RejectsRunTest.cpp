@@ -107,6 +107,9 @@ const RejectCase kCases[] = {
      "a,b\n1,\"x\0y\"\n2,z\n"s, "a\tb\r\n2\tz\r\n", "1,\"x\0y\"\n"s, 1, 2, 2, 2},
     {"a NUL byte in the first record, which still tells the fields", kQuoted, 1252, false, true,
      "a,\0b\n1,2\n"s, "1\t2\r\n", "a,\0b\n"s, 1, 1, 2, 2},
+    {"escaped quotes and backslashes, a line break in quotes", dialects::Escape(kQuoted, '\\'),
+     1252, false, false, "a,b\n\"x\\\",\ny\",1,2\n\"c\\\\\",d\n", "a\tb\r\nc\\\\\td\r\n",
+     "\"x\\\",\ny\",1,2\n", 1, 2, 3, 2},
     {"a comma after a lead byte is half of a character", kQuoted, 932, false, false,
      "a,b\n\x81,x\n\x81\x81,y\n", "a\tb\r\n\x81\x81\ty\r\n", "\x81,x\n", 1, 2, 1, 2},
 };

@@ -34,6 +34,11 @@ inline Dialect Nulls(Dialect dialect) {
     return dialect;
 }
 
+inline Dialect Escape(Dialect dialect, char escape) {
+    dialect.escape = escape;
+    return dialect;
+}
+
 inline Dialect WithHeader(Dialect dialect, Dialect::Header header) {
     dialect.header = header;
     return dialect;
@@ -43,12 +48,17 @@ inline std::string Describe(const Dialect& dialect) {
     std::string words = dialect.Quoted() ? "quoted" : "plain";
     words += ", separator ";
     // Named where ctest's listing would take the byte for an escape or a separator.
-    words += dialect.separator == '\t'    ? std::string("TAB")
+    words += dialect.separator == '\t'   ? std::string("TAB")
              : dialect.separator == '\\' ? std::string("backslash")
              : dialect.separator == ';'  ? std::string("semicolon")
                                          : std::string(1, dialect.separator);
     if (dialect.lfOnly) words += ", LF";
     if (dialect.nulls) words += ", nulls";
+    if (dialect.escape == '\\') {
+        words += ", escape backslash";
+    } else if (dialect.escape != 0) {
+        words += ", escape " + std::string(1, dialect.escape);
+    }
     return words;
 }
 
@@ -75,12 +85,18 @@ inline std::string Name(const Dialect& dialect) {
     }
     if (dialect.lfOnly) name += "Lf";
     if (dialect.nulls) name += "Nulls";
+    if (dialect.escape == '\\') {
+        name += "EscapeBackslash";
+    } else if (dialect.escape != 0) {
+        name += "Escape" + std::to_string(static_cast<int>(dialect.escape));
+    }
     return name;
 }
 
 // Each option alone and some together: what generated inputs are converted
 // under. The separators are those people use, and the two that are also
-// escaped bytes (TAB and backslash).
+// escaped bytes (TAB and backslash); the escape bytes the backslash of
+// exports that write \", another byte, and the quote (the rule without one).
 inline std::vector<Dialect> EachOption(FieldRules fields) {
     const Dialect base = fields == FieldRules::Quoted ? Quoted() : Plain();
     std::vector<Dialect> each = {base,
@@ -95,6 +111,11 @@ inline std::vector<Dialect> EachOption(FieldRules fields) {
         each.push_back(Nulls(LfOnly(Separator(base, ';'))));
         each.push_back(Nulls(Separator(base, '\t')));
         each.push_back(Nulls(LfOnly(Separator(base, '\\'))));
+        each.push_back(Escape(base, '\\'));
+        each.push_back(Escape(base, '"'));
+        each.push_back(Escape(Separator(base, '\t'), '\\'));
+        each.push_back(Nulls(LfOnly(Escape(Separator(base, ';'), '\\'))));
+        each.push_back(Escape(Separator(base, '\\'), '\''));
     }
     return each;
 }

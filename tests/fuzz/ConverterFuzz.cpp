@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, to the streaming converter
-// under an arbitrary code page and dialect (separator, record end, NULLs), in
+// under an arbitrary code page and dialect (separator, record end, NULLs, the
+// escape byte), in
 // the plain conversion or the one that keeps quoted fields whole, and stops at
 // the first output that differs from the model of that conversion. Decoded into
 // UTF-8 first, the text must come out the same whatever the cuts and the
@@ -32,6 +33,9 @@ constexpr unsigned kCodePages[] = {932, 936, 949, 950, 54936, 1361, 1252, 65001}
 constexpr unsigned kDecodedPages[] = {932, 936, 949, 950, 1361, 1252, 437, 28597, 65001};
 // The separators people use, and the two that are also escaped bytes.
 constexpr char kSeparators[] = {',', ';', '\t', '|', '\\'};
+// The escape bytes of the quoted mode: none, the quote (the same rule), the
+// backslash of exports that write \", and another byte.
+constexpr char kEscapes[] = {'\0', '"', '\\', '\''};
 
 template <class Converter>
 std::string Convert(Converter& converter, const std::string& text,
@@ -115,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dialect.separator = provider.PickValueInArray(kSeparators);
     dialect.lfOnly = provider.ConsumeBool();
     dialect.nulls = provider.ConsumeBool() && dialect.Quoted();
+    dialect.escape = dialect.Quoted() ? provider.PickValueInArray(kEscapes) : '\0';
+    if (dialect.escape == dialect.separator) dialect.escape = '\0';  // refused on the command line
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
     std::string text = provider.ConsumeRemainingBytesAsString();
@@ -155,9 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
             std::fprintf(stderr,
                          "Quoted fields: output differs from the model (code page %u, separator "
-                         "0x%02X, lf %d, nulls %d, %zu bytes in)\n",
+                         "0x%02X, lf %d, nulls %d, escape 0x%02X, %zu bytes in)\n",
                          codePage.Number(), static_cast<unsigned>(dialect.separator),
-                         dialect.lfOnly, dialect.nulls, text.size());
+                         dialect.lfOnly, dialect.nulls, static_cast<unsigned>(dialect.escape),
+                         text.size());
             std::abort();
         }
         return 0;

@@ -37,6 +37,16 @@ def record(*cells, end=CRLF):
     return (list(cells), end)
 
 
+def escaped_record(*values, end=CRLF):
+    """One record as MySQL's SELECT ... INTO OUTFILE writes it with FIELDS TERMINATED BY ','
+    OPTIONALLY ENCLOSED BY '"' (ESCAPED BY '\\', its default): a string in quotes with a
+    backslash before each backslash and quote, its line breaks as they are; a number bare;
+    NULL as \\N. The values go with it: what kestrova --escape '\\' must give back."""
+    cells = ["\\N" if value is None else str(value) if isinstance(value, int)
+             else '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"' for value in values]
+    return (cells, end, [None if value is None else str(value) for value in values])
+
+
 def records_of_columns(columns):
     """Records made of columns of cells, each column repeated up to the longest one's length."""
     count = max(len(column) for column in columns)
@@ -112,6 +122,16 @@ NAME_HEADER = ["", "column_1", "id", "id", "Id", "select", '"a""b"', "a`b", "fir
 
 # PostgreSQL cuts names at 63 bytes of UTF-8, its encoding, whatever the client's: the two
 # long ones are 60 and 56 bytes of Shift_JIS, 90 and 84 of UTF-8, alike in the first 63.
+# What exports that escape their quotes hold: quotes and backslashes everywhere in a field, at
+# its ends, beside the separator and alone; a line break; text that looks like NULL; a NULL.
+ESCAPED_ROWS = [
+    escaped_record(1, 'say "hi"', "C:\\path\\to", "a\\"),
+    escaped_record(2, 'x",y', '"', "\\"),
+    escaped_record(3, 'two\nlines, "q"', "back\\\\slashes\\", '"end"'),
+    escaped_record(4, "\\N", "", "tab\there, CR LF\r\n", end=LF),
+    escaped_record(5, None, '\\"', '""'),
+]
+
 SHIFT_JIS_HEADER = ["名前", "表示", "数", "表" * 30, "表" * 21 + "示" * 7]
 SHIFT_JIS_ROWS = [record("ソフト", '"能\\力"', "1", "x", "y"),
                   record("予", '"表,示"', "2", "z", "w")]
@@ -142,6 +162,11 @@ CASES = [
          options=["--nulls=empty"]),
     dict(name="types, --nulls=empty --lf", records=records_of_columns(TYPE_COLUMNS),
          options=["--nulls=empty", "--lf"]),
+    # An export that writes \" for a quote, as MySQL's do, read with --escape '\'.
+    dict(name="--escape '\\'", options=["--escape", "\\", "--skip-header", "--nulls"],
+         records=[record("id", "said", "path", "note")] + ESCAPED_ROWS),
+    dict(name="--escape '\\' --lf", options=["--escape", "\\", "--header-once", "--lf"],
+         records=[record("id", "said", "path", "note")] + ESCAPED_ROWS[:4]),
     # The table's name is OUTPUT's without folder and extension.
     dict(name="names", output="Names 2024.tab", table=None, options=["--skip-header", "--lf"],
          records=[record(*NAME_HEADER), record(*map(str, range(1, len(NAME_HEADER) + 1)))]),
@@ -319,7 +344,7 @@ def cell_bytes(cell, encoding):
 
 
 def raw_bytes(rec, encoding):
-    cells, end = rec
+    cells, end = rec[0], rec[1]
     if all(isinstance(cell, str) for cell in cells):
         return (",".join(cells) + end.decode()).encode(encoding)
     return b",".join(cell_bytes(cell, encoding) for cell in cells) + end
@@ -327,7 +352,9 @@ def raw_bytes(rec, encoding):
 
 def csv_fields(rec, encoding):
     """The fields Python's csv module reads from one record; bytes that are no text become
-    surrogates."""
+    surrogates. A record made from its values (escaped_record) has those."""
+    if len(rec) > 2:
+        return rec[2]
     text = raw_bytes(rec, encoding).decode(encoding, "surrogateescape")
     rows = list(csv.reader(io.StringIO(text, newline="")))
     assert len(rows) == 1 and len(rows[0]) == len(rec[0]), (rec, rows)
