@@ -51,6 +51,23 @@ std::string Quoting(const SniffedInput& sniffed) {
     return text;
 }
 
+std::string Nulls(const QuotingHabits& quoting) {
+    if (quoting.nullMarkers != 0) {
+        return "\\N without quotes in " + CountOf(quoting.nullMarkers, "field", "fields") +
+               ": NULL (--nulls)";
+    }
+    if (quoting.WritesNulls()) {
+        return CountOf(quoting.emptyFields, "empty field", "empty fields") +
+               " without quotes beside " + Grouped(quoting.quotedEmptyFields) +
+               " \"\" in quotes: NULL and the empty string (--nulls)";
+    }
+    if (quoting.emptyFields != 0) {
+        return CountOf(quoting.emptyFields, "empty field", "empty fields") +
+               ", none in quotes: taken as empty strings, as written";
+    }
+    return "no empty field, no \\N";
+}
+
 std::string LineEndsText(const LineEndKinds& ends) {
     std::string text;
     const auto add = [&](std::uint64_t count, const char* name) {
@@ -118,6 +135,7 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
                                     : "cannot tell: " + separator.reason + "; the command takes " +
                                           SeparatorName(separator.separator));
     report += Line("quoting", Quoting(sniffed));
+    report += Line("NULLs", Nulls(sniffed.quoting));
     report += Line("line ends", LineEndsText(sniffed.lineEnds));
     const HeaderVerdict& header = sniffed.header;
     report += Line("header",
@@ -180,6 +198,7 @@ std::string CommandText(const CommandLine& command) {
                                    : QuotedName(std::string(1, command.dialect.separator));
     }
     if (command.dialect.Quoted()) given["--quoted-fields"];
+    if (command.dialect.nulls) given["--nulls"];
     if (command.dialect.escape != 0 && command.dialect.escape != '"') {
         given["--escape"] = QuotedName(std::string(1, command.dialect.escape));
     }

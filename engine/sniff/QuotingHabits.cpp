@@ -6,6 +6,7 @@ QuotingHabits CountQuotingHabits(std::string_view sample, char separator,
     const auto at = [&](std::size_t i) { return i < sample.size() ? sample[i] : '\n'; };
     const auto endsField = [&](char c) { return c == separator || c == '\n' || c == '\r'; };
     bool fieldStart = true;
+    bool afterSeparator = false;  // the field began at a separator, not at a line's start
     bool quoted = false;
     for (std::size_t i = 0; i < sample.size(); ++i) {
         const char c = sample[i];
@@ -33,14 +34,20 @@ QuotingHabits CountQuotingHabits(std::string_view sample, char separator,
             continue;
         }
         if (endsField(c)) {
+            // Nothing between two separators, or between one and the line's end.
+            if (fieldStart && (c == separator || afterSeparator)) ++habits.emptyFields;
             fieldStart = true;
+            afterSeparator = c == separator;
             continue;
         }
         if (fieldStart) {
             ++habits.fields;
             if (c == '"') {
                 ++habits.quotedFields;
+                if (at(i + 1) == '"' && endsField(at(i + 2))) ++habits.quotedEmptyFields;
                 quoted = true;
+            } else if (c == '\\' && at(i + 1) == 'N' && endsField(at(i + 2))) {
+                ++habits.nullMarkers;
             }
         } else if (c == '"') {
             ++habits.strayQuotes;

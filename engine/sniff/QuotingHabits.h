@@ -19,6 +19,17 @@ struct QuotingHabits {
     // Quotes in a field that did not begin with one, or after a quoted field
     // closed: the mark of a reading with the wrong separator.
     std::uint64_t strayQuotes = 0;
+    // How NULLs may be written: nothing (an empty field without quotes), ""
+    // (an empty string in quotes), and \N without quotes.
+    std::uint64_t emptyFields = 0;
+    std::uint64_t quotedEmptyFields = 0;
+    std::uint64_t nullMarkers = 0;
+
+    // The fields tell NULL from text: \N stands for NULL, or an empty field
+    // without quotes beside "" in quotes (as PostgreSQL writes CSV).
+    bool WritesNulls() const {
+        return nullMarkers != 0 || (emptyFields != 0 && quotedEmptyFields != 0);
+    }
 
     // Quotes inside quoted fields are escaped with a backslash, and never doubled.
     bool BackslashEscaped() const { return backslashQuotes != 0 && doubledQuotes == 0; }

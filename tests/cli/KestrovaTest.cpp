@@ -784,6 +784,7 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
              "\n  code page   Shift_JIS (932): ",
              "\n  separator   ';': gives 3 fields in every one of 301 records",
              "\n  quoting     300 of 903 fields in quotes; no quote inside them\n",
+             "\n  NULLs       no empty field, no \\N\n",
              "\n  line ends   CR LF (301)\n",
              "\n  header      yes: column 1 holds numbers below a first field of text (2 such "
              "columns)\n",

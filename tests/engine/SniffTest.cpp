@@ -149,6 +149,25 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         EXPECT_EQ(habits.Mixed(), c.mixed);
         EXPECT_EQ(habits.quotedFields, c.quoted);
     }
+    // How NULLs are told from empty strings.
+    const struct {
+        const char* text;
+        std::uint64_t empty, quotedEmpty, markers;
+        bool nulls;
+    } nullCases[] = {
+        {"1,,\"\"\n,x,\n", 3, 1, 0, true},              // PostgreSQL's CSV
+        {"1,\\N,\"\\N\"\r\n2,a,b\r\n", 0, 0, 1, true},  // \N in quotes is text
+        {"1,,x\r\n\r\n,2,3\n", 2, 0, 0, false},         // a blank line is no field
+        {"\"\",\"a\"\n", 0, 1, 0, false},
+    };
+    for (const auto& c : nullCases) {
+        SCOPED_TRACE(c.text);
+        const QuotingHabits habits = CountQuotingHabits(c.text, ',', CodePage());
+        EXPECT_EQ(habits.emptyFields, c.empty);
+        EXPECT_EQ(habits.quotedEmptyFields, c.quotedEmpty);
+        EXPECT_EQ(habits.nullMarkers, c.markers);
+        EXPECT_EQ(habits.WritesNulls(), c.nulls);
+    }
     // 0x95 0x5C is a Shift_JIS character, not a backslash.
     EXPECT_EQ(
         CountQuotingHabits("\"\x95\\\"\"x\"\n", ',', CodePage::FromNumber(932)).backslashQuotes,
