@@ -22,6 +22,14 @@ std::string OutputBeside(const std::string& path) {
     return output.string();
 }
 
+// Where the records that do not fit go: beside the input, "x-rejects.csv".
+std::string RejectsBeside(const std::string& path) {
+    if (path == "-") return "rejects.csv";
+    std::filesystem::path rejects(path);
+    rejects.replace_filename(rejects.stem().string() + "-rejects.csv");
+    return rejects.string();
+}
+
 // One line of the report: its label in a column of its own.
 std::string Line(const std::string& label, const std::string& text) {
     constexpr std::size_t kLabelWidth = 12;
@@ -166,6 +174,10 @@ bool SniffUndecided(const SniffedInput& sniffed) {
            !sniffed.separator.decided || sniffed.escapeUnsure || !sniffed.readable;
 }
 
+void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey) {
+    if (survey.misfits.count != 0) command.rejects = RejectsBeside(path);
+}
+
 CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
     CommandLine command;
     command.inputs = {path};
@@ -206,6 +218,7 @@ std::string CommandText(const CommandLine& command) {
     if (command.dialect.header == Dialect::Header::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];
+    if (!command.rejects.empty()) given["--rejects"] = QuotedName(command.rejects);
     std::string text = "kestrova";
     for (const Option& option : Options()) {
         const auto found = given.find(option.longName);

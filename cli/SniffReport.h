@@ -11,6 +11,11 @@
 // surely is one, the code page named and, for any but UTF-8, UTF-8 written.
 CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed);
 
+// Where the survey found records with another number of fields, the
+// command sets them aside in a rejects file beside the input rather than
+// stopping at the first (as --schema does without one).
+void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey);
+
 // The command line that runs `command`: its options in the order --help
 // lists them, every file name quoted as a shell reads it back.
 std::string CommandText(const CommandLine& command);

@@ -238,13 +238,14 @@ int Sniff(const CommandLine& commandLine) {
             status = 1;
             continue;
         }
-        const CommandLine command = LoadCommand(path, sniffed.front());
+        CommandLine command = LoadCommand(path, sniffed.front());
         InputSurvey survey;
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
                 commandLine.sql);
         }
+        SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
         if (SniffUndecided(sniffed.front()) || !survey.outcome.completed) status = 1;
     }

@@ -118,6 +118,18 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
     std::stable_sort(steady.begin(), steady.end(),
                      [](const Reading* a, const Reading* b) { return a->share > b->share; });
     if (steady.empty()) {
+        // A short sample with a misfit or two: the one separator that stands
+        // in most records is still the only one there is.
+        std::vector<const Reading*> most;
+        for (const Reading& reading : readings) {
+            if (reading.fields >= 2 && reading.share > 0.5 && !reading.sample.unclosedQuote) {
+                most.push_back(&reading);
+            }
+        }
+        if (most.size() == 1) {
+            return Decided(*most.front(), Describe(*most.front(), false) +
+                                              "; no other separator stands in most records");
+        }
         const Reading& comma = readings.front();
         if (comma.Steady() && comma.fields == 1 &&
             std::all_of(readings.begin(), readings.end(),

@@ -810,6 +810,19 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_EQ(convert.exitCode, 0) << convert.errors;
     EXPECT_EQ(ReadBytes(tab), sjis.converted);
 
+    // A record that does not fit is set aside, not a stop.
+    const std::string ragged = folder / "ragged.csv";
+    WriteBytes(ragged, "id,name\n1,a\n2,b,extra\n3,c\n");
+    const ProgramRun sniffRagged = RunKestrova({"--sniff", ragged});
+    EXPECT_EQ(sniffRagged.exitCode, 0);
+    const std::string raggedReport = WithoutCr(sniffRagged.output);
+    EXPECT_NE(raggedReport.find("\n  fields      2 fields in 3 records; 3 in 1: line 3 (3)\n"),
+              std::string::npos)
+        << raggedReport;
+    EXPECT_TRUE(raggedReport.ends_with(" --rejects '" + (folder / "ragged-rejects.csv") + "' '" +
+                                       ragged + "'\n"))
+        << raggedReport;
+
     // Standard input is read once: its start is looked at and then converted.
     const ProgramRun piped = RunKestrova({"--sniff"}, sjis.bytes);
     EXPECT_EQ(piped.exitCode, 0);
