@@ -87,6 +87,23 @@ constexpr double kStrayMark = 5.0;           // a mark on no letter, or on anoth
 constexpr double kAccentedNeighbours = 1.0;  // two Latin letters beyond ASCII side by side
 constexpr double kClosedWordStart = 4.0;  // a word that begins with ’ or ” and goes on in letters
 
+// The number that `text` begins with ("17", "0.5"), taken off its front. Read
+// here rather than by the C library, whose decimal point is the locale's.
+double TakeNumber(std::string_view& text) {
+    double number = 0;
+    double scale = 0;
+    for (; !text.empty() && text[0] != ' '; text.remove_prefix(1)) {
+        if (text[0] == '.') {
+            scale = 1;
+            continue;
+        }
+        number = 10 * number + (text[0] - '0');
+        scale *= 10;
+    }
+    if (!text.empty()) text.remove_prefix(1);
+    return scale == 0 ? number : number / scale;
+}
+
 // The letters of `language` and their shares, which add up to 1.
 std::vector<std::pair<char32_t, double>> Shares(const Language& language) {
     std::vector<std::pair<char32_t, double>> shares;
@@ -94,9 +111,7 @@ std::vector<std::pair<char32_t, double>> Shares(const Language& language) {
     double total = 0;
     while (!text.empty()) {
         const char32_t letter = TakeCodePoint(text);
-        const std::size_t end = std::min(text.find(' '), text.size());
-        const double share = std::stod(std::string(text.substr(0, end)));
-        text.remove_prefix(std::min(end + 1, text.size()));
+        const double share = TakeNumber(text);
         shares.emplace_back(letter, share);
         total += share;
     }
