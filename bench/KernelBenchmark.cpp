@@ -63,7 +63,7 @@ void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, 
     const auto size = static_cast<std::size_t>(state.range(0));
     const std::string in = GenerateCsv(size, text);
     const CodePage codePage = CodePage::FromNumber(codePageNumber);
-    Dialect dialect{FieldRules::Quoted};
+    Dialect dialect;
     dialect.escape = escape;
     std::vector<char> out(QuotedKernelRoom(size, dialect));
     for (auto _ : state) {

@@ -214,20 +214,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         commandLine.inputs = operands;
         return commandLine;
     }
-    if (commandLine.dialect.escape != '\0' && !commandLine.dialect.Quoted()) {
+    if (commandLine.inputFormat.escape != '\0' && !commandLine.inputFormat.Quoted()) {
         error = "--escape needs --quoted-fields (it escapes quotes inside quoted fields)";
         return std::nullopt;
     }
-    if (commandLine.dialect.escape == commandLine.dialect.separator) {
-        error = "--escape cannot be " + QuotedName(std::string(1, commandLine.dialect.escape)) +
+    if (commandLine.inputFormat.escape == commandLine.inputFormat.separator) {
+        error = "--escape cannot be " + QuotedName(std::string(1, commandLine.inputFormat.escape)) +
                 ", which separates the fields";
         return std::nullopt;
     }
-    if (commandLine.dialect.nulls && !commandLine.dialect.Quoted()) {
+    if (commandLine.outputFormat.nulls && !commandLine.inputFormat.Quoted()) {
         error = "--nulls needs --quoted-fields (it tells NULLs from quoted empty strings)";
         return std::nullopt;
     }
-    if (!commandLine.schema.empty() && !commandLine.dialect.Quoted()) {
+    if (!commandLine.schema.empty() && !commandLine.inputFormat.Quoted()) {
         error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
         return std::nullopt;
     }

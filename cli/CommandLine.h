@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Dialect.h"
+#include "HeaderPolicy.h"
+#include "InputFormat.h"
+#include "OutputFormat.h"
 #include "SqlSyntax.h"
 
 // What the person asked of kestrova on its command line.
@@ -19,15 +21,16 @@ struct CommandLine {
     bool quiet = false;  // no progress line and no hint, even on a terminal
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
-    // How the input is read and the output written; checked: the separator and
-    // the escape are ones the engine takes, NULLs and the escape come only with
-    // quoted fields.
-    Dialect dialect;
-    std::vector<std::string> inputs;  // converted in this order; "-": standard input
-    std::string output = "-";         // "-": standard output; "": db.csv
-    bool outputGiven = false;         // by -o: every file name is an input
-    bool emptyQuotedNulls = false;    // --nulls=empty: "" is NULL too
-    std::string schema;               // the script to write; empty: none
+    // How the inputs are read (but for the code page, in `codePage`) and the
+    // output written; checked: the separator and the escape are ones the
+    // engine takes, NULLs and the escape come only with quoted fields.
+    InputFormat inputFormat;
+    OutputFormat outputFormat;
+    HeaderPolicy header = HeaderPolicy::Keep;  // where the inputs have a header
+    std::vector<std::string> inputs;           // converted in this order; "-": standard input
+    std::string output = "-";                  // "-": standard output; "": db.csv
+    bool outputGiven = false;                  // by -o: every file name is an input
+    std::string schema;                        // the script to write; empty: none
     SqlSyntax sql = SqlSyntax::PostgreSql;
     bool sqlGiven = false;
     std::string table;     // empty: OUTPUT's name

@@ -11,7 +11,7 @@
 namespace {
 
 using Fields = FieldRules;
-using Header = Dialect::Header;
+using Header = HeaderPolicy;
 
 bool SetOutput(CommandLine& commandLine, const std::string& value, std::string&) {
     commandLine.output = value;
@@ -28,7 +28,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
         return true;
     }
     if (value == "tab" || value == "\\t") {
-        commandLine.dialect.separator = '\t';
+        commandLine.inputFormat.separator = '\t';
         return true;
     }
     if (std::any_of(value.begin(), value.end(),
@@ -45,7 +45,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
     } else if (value[0] == '\x1A') {
         error = "--delimiter cannot be " + shown + ", the end-of-file byte 0x1A";
     } else {
-        commandLine.dialect.separator = value[0];
+        commandLine.inputFormat.separator = value[0];
         return true;
     }
     return false;
@@ -68,7 +68,7 @@ bool SetEscape(CommandLine& commandLine, const std::string& value, std::string& 
     } else if (value[0] == '\x1A') {
         error = "--escape cannot be " + shown + ", the end-of-file byte 0x1A";
     } else {
-        commandLine.dialect.escape = value[0];
+        commandLine.inputFormat.escape = value[0];
         return true;
     }
     return false;
@@ -106,11 +106,12 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
 }
 
 bool SetHeader(CommandLine& commandLine, Header header, std::string& error) {
-    if (commandLine.dialect.header != Header::Keep && commandLine.dialect.header != header) {
+    if (commandLine.header != Header::Keep && commandLine.header != header) {
         error = "--skip-header and --header-once cannot be given together";
         return false;
     }
-    commandLine.dialect.header = header;
+    commandLine.inputFormat.header = true;
+    commandLine.header = header;
     return true;
 }
 
@@ -133,7 +134,7 @@ constexpr Option kOptions[] = {
      "MySQL's LOAD DATA read: fields joined by TAB, a backslash, TAB, LF or CR in a field as "
      "\\\\, \\t, \\n or \\r",
      [](CommandLine& commandLine, const std::string&, std::string&) {
-         commandLine.dialect.fields = Fields::Quoted;
+         commandLine.inputFormat.fields = Fields::Quoted;
          return true;
      }},
     {"--escape", '\0', "C", "a character",
@@ -154,15 +155,16 @@ constexpr Option kOptions[] = {
              error = "--nulls takes no value but empty (--nulls=empty), not " + QuotedName(value);
              return false;
          }
-         commandLine.dialect.nulls = true;
-         commandLine.emptyQuotedNulls = commandLine.emptyQuotedNulls || value == "empty";
+         commandLine.outputFormat.nulls = true;
+         commandLine.outputFormat.emptyQuotedNulls =
+             commandLine.outputFormat.emptyQuotedNulls || value == "empty";
          return true;
      }},
     {"--lf", '\0', nullptr, nullptr,
      "end each record with LF alone rather than CR LF, as MySQL's LOAD DATA and ClickHouse "
      "read by default, and cut, awk and sort expect",
      [](CommandLine& commandLine, const std::string&, std::string&) {
-         commandLine.dialect.lfOnly = true;
+         commandLine.outputFormat.lfOnly = true;
          return true;
      }},
     {"--skip-header", '\0', nullptr, nullptr,

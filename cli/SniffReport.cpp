@@ -154,7 +154,7 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         report += Line("records", "the reading stopped: " + FailureMessage(survey.outcome));
     } else {
         std::string records = Grouped(survey.records);
-        if (command.dialect.header != Dialect::Header::Keep && survey.records != 0) {
+        if (command.inputFormat.header && survey.records != 0) {
             records += ", the header included";
         }
         report += Line("records", records);
@@ -185,37 +185,31 @@ CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
         command.output = OutputBeside(path);
         command.outputGiven = true;
     }
-    command.dialect.fields = FieldRules::Quoted;
-    command.dialect.separator = sniffed.separator.separator;
-    if (sniffed.backslashEscape) command.dialect.escape = '\\';
-    if (sniffed.header.header && sniffed.header.sure)
-        command.dialect.header = Dialect::Header::Skip;
-    unsigned number = sniffed.codePage.codePage;
-    if (number == 0 && !sniffed.codePage.candidates.empty()) {
-        number = sniffed.codePage.candidates.front();
-    }
-    // ASCII alone is UTF-8 too; UTF-16 comes out of its mark as UTF-8.
-    if (number == 0 || number == 20127 || IsUtf16(number)) number = 65001;
-    command.codePage = number;
-    command.toUtf8 = number != 65001 || IsUtf16(sniffed.codePage.codePage);
+    // The input's format as told, taken as options given by hand are.
+    command.inputFormat = sniffed.format;
+    command.codePage = sniffed.format.codePage.Number();
+    if (command.codePage == 0) command.codePage = 65001;
+    if (command.inputFormat.header) command.header = HeaderPolicy::Skip;
+    command.outputFormat.nulls = sniffed.quoting.WritesNulls();
+    command.toUtf8 = command.codePage != 65001 || IsUtf16(sniffed.codePage.codePage);
     return command;
 }
 
 std::string CommandText(const CommandLine& command) {
     std::map<std::string, std::string> given;  // option: value, "" for none
     if (command.outputGiven) given["--output"] = QuotedName(command.output);
-    if (command.dialect.separator != ',') {
-        given["--delimiter"] = command.dialect.separator == '\t'
+    if (command.inputFormat.separator != ',') {
+        given["--delimiter"] = command.inputFormat.separator == '\t'
                                    ? "tab"
-                                   : QuotedName(std::string(1, command.dialect.separator));
+                                   : QuotedName(std::string(1, command.inputFormat.separator));
     }
-    if (command.dialect.Quoted()) given["--quoted-fields"];
-    if (command.dialect.nulls) given["--nulls"];
-    if (command.dialect.escape != 0 && command.dialect.escape != '"') {
-        given["--escape"] = QuotedName(std::string(1, command.dialect.escape));
+    if (command.inputFormat.Quoted()) given["--quoted-fields"];
+    if (command.outputFormat.nulls) given["--nulls"];
+    if (command.inputFormat.escape != 0 && command.inputFormat.escape != '"') {
+        given["--escape"] = QuotedName(std::string(1, command.inputFormat.escape));
     }
-    if (command.dialect.header == Dialect::Header::Skip) given["--skip-header"];
-    if (command.dialect.header == Dialect::Header::Once) given["--header-once"];
+    if (command.inputFormat.header && command.header == HeaderPolicy::Skip) given["--skip-header"];
+    if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];
     if (!command.rejects.empty()) given["--rejects"] = QuotedName(command.rejects);

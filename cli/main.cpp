@@ -97,20 +97,22 @@ std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePa
 ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& codePage,
                              ConversionProgress* progress) {
     ConversionOptions options;
-    options.codePage = codePage;
-    options.dialect = commandLine.dialect;
+    options.input = commandLine.inputFormat;
+    options.input.codePage = codePage;
+    options.output = commandLine.outputFormat;
+    options.header = commandLine.header;
     options.progress = progress;
     options.toUtf8 = commandLine.toUtf8;
     // Converted as bytes, UTF-16 and UTF-32 text would come out as garbage.
     options.refuseWideUnicode = true;
     // The header is there already when the output held bytes before the run.
     options.headerWritten =
-        commandLine.dialect.header == Dialect::Header::Once && !commandLine.replace &&
+        commandLine.inputFormat.header && commandLine.header == HeaderPolicy::Once &&
+        !commandLine.replace &&
         OutputHoldsBytes(commandLine.output.empty() ? kDefaultOutputName : commandLine.output);
     // Whoever reads standard error, a person or a script's log, is told when
     // --quoted-fields would read the input differently.
-    options.noticeQuotedFields = !commandLine.dialect.Quoted() && !commandLine.quiet;
-    options.emptyQuotedNulls = commandLine.emptyQuotedNulls;
+    options.noticeQuotedFields = !commandLine.inputFormat.Quoted() && !commandLine.quiet;
     options.replace = commandLine.replace;
     options.rejectsPath = commandLine.rejects;
     options.rejectsHeldBytes =
@@ -208,7 +210,7 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
         if (!commandLine.quiet) Complain(name + ": " + said);
     }
     if (commandLine.codePageAuto) commandLine.codePage = page == 0 ? 65001 : page;
-    if (commandLine.delimiterAuto && separator != 0) commandLine.dialect.separator = separator;
+    if (commandLine.delimiterAuto && separator != 0) commandLine.inputFormat.separator = separator;
     return "";
 }
 
@@ -329,7 +331,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!outcome.quotedFieldsIn.empty()) {
-        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->dialect.separator));
+        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->inputFormat.separator));
     }
     return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
 }

@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "CodePage.h"
 #include "ConversionProgress.h"
-#include "Dialect.h"
+#include "HeaderPolicy.h"
+#include "InputFormat.h"
+#include "OutputFormat.h"
 #include "SqlSyntax.h"
 
 // A script that creates a table for the records a run wrote and loads the
@@ -20,14 +21,18 @@ struct SchemaRequest {
 // Everything a run is told besides its files: how to read and write the text,
 // and who hears how far it got.
 struct ConversionOptions {
-    CodePage codePage;
-    Dialect dialect;
+    InputFormat input;
+    OutputFormat output;
+    HeaderPolicy header = HeaderPolicy::Keep;  // where `input` has a header
     // Told the bytes read, over all inputs; may be null.
     ConversionProgress* progress = nullptr;
     // Plain fields only: look through the first MiB of each input for a quoted
     // field holding a separator or a line break, where quoted fields would read
     // the text differently; the outcome names the first such input.
     bool noticeQuotedFields = false;
+    // What the run does with each input's first record: the policy where the
+    // input has a header, else Keep.
+    HeaderPolicy Headers() const { return input.header ? header : HeaderPolicy::Keep; }
     // The command line's: an input that begins with a UTF-16 or UTF-32
     // byte-order mark is refused before anything of it is written.
     bool refuseWideUnicode = false;
@@ -35,12 +40,9 @@ struct ConversionOptions {
     // UTF-16 or UTF-8) and written as UTF-8; UTF-16 inputs are then read, not
     // refused. The code page is one that ReadsIntoUtf8 knows.
     bool toUtf8 = false;
-    // With Header::Once: the output holds the header already (it held bytes
-    // before the run), so the first input's header is not written either.
+    // With HeaderPolicy::Once: the output holds the header already (it held
+    // bytes before the run), so the first input's header is not written either.
     bool headerWritten = false;
-    // With NULLs: a quoted empty field ("") is NULL too, as exports that quote
-    // every field write their NULLs.
-    bool emptyQuotedNulls = false;
     // Every record must have as many fields as the first (the first input's
     // header, with a header rule). One that has not is not written: its bytes,
     // as the input has them, go to `rejectsPath`; without one the run stops

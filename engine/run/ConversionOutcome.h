@@ -20,7 +20,7 @@ enum class ConversionProblem {
     KernelRefused,
     UnclosedQuote,
     WideUnicode,    // the input begins with a UTF-16 or UTF-32 byte-order mark
-    HeaderDiffers,  // with Header::Once: a later input's header is not the first one's
+    HeaderDiffers,  // with HeaderPolicy::Once: a later input's header is not the first one's
     NoUtf8Reading,  // with ConversionOptions::toUtf8: the code page has no table
     Misfit,         // with checkFields and no rejects file: a record that does not fit stopped it
 };

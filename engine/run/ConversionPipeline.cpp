@@ -28,12 +28,14 @@ constexpr std::size_t kMarkSize = 4;
 constexpr std::size_t kDecodeStep = 32 * 1024;
 static_assert(Utf8Decoder::Room(kDecodeStep) <= kPieceSize);
 
-// The most a piece's conversion writes, for the dialect's converter.
+// The most a piece's conversion writes, for the input's converter.
 std::size_t LargestPiece(const ConversionOptions& options) {
-    if (options.dialect.Quoted()) {
+    if (options.input.Quoted()) {
         // Empty fields written as \N may grow the bytes to three times the input's.
-        const std::size_t room = QuotedConverter::Room(kPieceSize, options.dialect);
-        return options.emptyQuotedNulls && room < 3 * kPieceSize + 64 ? 3 * kPieceSize + 64 : room;
+        const std::size_t room =
+            QuotedConverter::Room(kPieceSize, Dialect(options.input, options.output));
+        return options.output.emptyQuotedNulls && room < 3 * kPieceSize + 64 ? 3 * kPieceSize + 64
+                                                                             : room;
     }
     return TextConverter::MaxOutput(kPieceSize);
 }
@@ -56,13 +58,13 @@ public:
           m_progress(progress),
           m_converter(MakeConverter(pipeline)) {
         const ConversionOptions& options = pipeline.m_options;
-        if (options.noticeQuotedFields && !options.dialect.Quoted()) {
-            m_notice.emplace(options.dialect.separator);
+        if (options.noticeQuotedFields && !options.input.Quoted()) {
+            m_notice.emplace(options.input.separator);
         }
         if (options.toUtf8) {
             // The plain conversion reads no further than a 0x1A: neither does its decoding.
             m_decoder.emplace(pipeline.m_utf8Table.get(), pipeline.m_kernels.decode,
-                              !options.dialect.Quoted());
+                              !options.input.Quoted());
         }
         if (pipeline.m_records) {
             m_raw.emplace(files);
@@ -136,12 +138,13 @@ private:
     static Converter MakeConverter(const ConversionPipeline& pipeline) {
         const ConversionOptions& options = pipeline.m_options;
         // Decoded text is UTF-8, where every byte below 0x80 is a character of its own.
-        const CodePage& codePage = options.toUtf8 ? pipeline.m_utf8 : options.codePage;
+        const CodePage& codePage = options.toUtf8 ? pipeline.m_utf8 : options.input.codePage;
+        const Dialect dialect(options.input, options.output);
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
             // Decoding takes the byte-order mark: the converter sees none.
-            return Converter(codePage, options.dialect, pipeline.m_kernels.quoted, !options.toUtf8);
+            return Converter(codePage, dialect, pipeline.m_kernels.quoted, !options.toUtf8);
         } else {
-            return Converter(codePage, options.dialect, pipeline.m_kernels.plain);
+            return Converter(codePage, dialect, pipeline.m_kernels.plain);
         }
     }
 
@@ -215,7 +218,7 @@ private:
         ConversionPipeline& pipeline = m_pipeline;
         RejectsFile* const rejects = pipeline.m_rejects.get();
         std::vector<typename RawRecords<Converter>::Target> targets;
-        const bool header = pipeline.m_options.dialect.header != Dialect::Header::Keep;
+        const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
         if (rejects && header && !pipeline.m_headerKept && before == 0 && verdict.recordEnds != 0) {
             pipeline.m_headerKept = true;
             targets.push_back({0, &pipeline.m_headerBytes});
@@ -341,19 +344,18 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
       m_decoded(options.toUtf8 ? std::make_unique<Buffer>(kPieceSize) : nullptr),
       m_utf8(CodePage::FromNumber(65001)),
       // With --header-once the first record written is the header line.
-      m_writtenFields(
-          types ? std::optional<WrittenFields>(
-                      std::in_place, *types, kernels.tabs, kernels.recordEnds,
-                      options.dialect.header == Dialect::Header::Once && !options.headerWritten)
-                : std::nullopt),
+      m_writtenFields(types ? std::optional<WrittenFields>(
+                                  std::in_place, *types, kernels.tabs, kernels.recordEnds,
+                                  options.Headers() == HeaderPolicy::Once && !options.headerWritten)
+                            : std::nullopt),
       m_writer(std::make_unique<RecordWriter>(outputName, files, input, LargestPiece(options),
                                               options.checkFields,
                                               m_writtenFields ? &*m_writtenFields : nullptr)),
-      m_headers(options.dialect.header, options.headerWritten),
+      m_headers(options.Headers(), options.headerWritten),
       m_files(files) {
-    if (options.emptyQuotedNulls) m_emptyNulls.emplace();
+    if (options.output.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
-        m_records.emplace(options.dialect.header, options.refuseNul, !options.rejectsPath.empty(),
+        m_records.emplace(options.Headers(), options.refuseNul, !options.rejectsPath.empty(),
                           kernels.recordEnds);
     }
     if (!options.rejectsPath.empty()) {
@@ -361,7 +363,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
             std::make_unique<RejectsFile>(options.rejectsPath, files, options.rejectsHeldBytes);
     }
     if (options.toUtf8) {
-        if (const CodePageTable* table = FindCodePageTable(options.codePage.Number())) {
+        if (const CodePageTable* table = FindCodePageTable(options.input.codePage.Number())) {
             m_utf8Table = std::make_unique<Utf8Table>(*table);
         }
     }
@@ -371,7 +373,7 @@ ConversionPipeline::~ConversionPipeline() = default;
 
 ConversionOutcome ConversionPipeline::Convert(const std::string& inputPath, InputFile& input,
                                               ConversionProgress* progress) {
-    if (m_options.dialect.Quoted()) {
+    if (m_options.input.Quoted()) {
         return Input<QuotedConverter>(*this, inputPath, input, progress, m_files).Convert();
     }
     return Input<TextConverter>(*this, inputPath, input, progress, m_files).Convert();

@@ -11,8 +11,8 @@ ConversionOutcome ConvertFile(const std::string& inputPath, std::string& outputP
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) return KernelRefused(kernels.refusal);
     if (inputPath.empty()) return NoInputGiven();
-    if (options.toUtf8 && !ReadsIntoUtf8(options.codePage.Number())) {
-        return NoUtf8Reading(options.codePage.Number());
+    if (options.toUtf8 && !ReadsIntoUtf8(options.input.codePage.Number())) {
+        return NoUtf8Reading(options.input.codePage.Number());
     }
     std::string reason;
     const std::unique_ptr<InputFile> input = files.OpenForReading(inputPath, reason);
@@ -31,7 +31,7 @@ ConversionOutcome RunConversion(std::string& inputPath, std::string& outputPath,
                                 const CodePage& codePage) {
     reporter.ReadBoxes();
     ConversionOptions options;
-    options.codePage = codePage;
+    options.input.codePage = codePage;
     const ConversionOutcome outcome = ConvertFile(inputPath, outputPath, files, options);
     reporter.ShowMessage(outcome.text, outcome.caption);
     reporter.RefreshBoxes();

@@ -12,11 +12,11 @@ void HeaderCheck::Header::Add(const char* data, std::size_t size) {
     }
 }
 
-HeaderCheck::HeaderCheck(Dialect::Header rule, bool written) : m_rule(rule), m_written(written) {}
+HeaderCheck::HeaderCheck(HeaderPolicy rule, bool written) : m_rule(rule), m_written(written) {}
 
 void HeaderCheck::NextInput(const std::string& path) {
     m_currentPath = path;
-    m_inHeader = m_rule != Dialect::Header::Keep;
+    m_inHeader = m_rule != HeaderPolicy::Keep;
     m_isFirst = !m_haveFirst;
     m_current = Header{};
 }
@@ -27,13 +27,13 @@ bool HeaderCheck::Filter(char* out, std::size_t& size) {
     const std::size_t part =
         lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - out) + 1 : size;
     m_inHeader = lineFeed == nullptr;
-    if (m_rule == Dialect::Header::Once && m_isFirst) {
+    if (m_rule == HeaderPolicy::Once && m_isFirst) {
         m_haveFirst = true;
         m_firstPath = m_currentPath;
         m_first.Add(out, part);
         // The first header is the one written, unless the output has it already.
         if (!m_written) return true;
-    } else if (m_rule == Dialect::Header::Once) {
+    } else if (m_rule == HeaderPolicy::Once) {
         m_current.Add(out, part);
         if (!m_inHeader && !(m_current == m_first)) return false;
     }

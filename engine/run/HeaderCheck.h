@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Dialect.h"
+#include "HeaderPolicy.h"
 
 // The first record of each input, for a run that skips it or writes it once.
 // It sees the converted bytes as they are made, and only the first record's
@@ -13,8 +13,8 @@
 // length: headers are compared by their start, their length and a hash.
 class HeaderCheck {
 public:
-    // `written`: with Header::Once, the output holds the header already.
-    HeaderCheck(Dialect::Header rule, bool written);
+    // `written`: with HeaderPolicy::Once, the output holds the header already.
+    HeaderCheck(HeaderPolicy rule, bool written);
 
     // A new input, named `path`, begins.
     void NextInput(const std::string& path);
@@ -39,7 +39,7 @@ private:
     };
     static constexpr std::size_t kKeptBytes = 64 * 1024;
 
-    Dialect::Header m_rule;
+    HeaderPolicy m_rule;
     bool m_written;
     bool m_inHeader = false;   // the current input's header is not complete yet
     bool m_haveFirst = false;  // an input's header was seen

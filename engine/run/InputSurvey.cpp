@@ -75,7 +75,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
-    const unsigned written = options.toUtf8 ? 65001 : options.codePage.Number();
+    const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
     for (std::size_t column = 0; column < survey.fields; ++column) {
         survey.types.push_back(types.TypeName(column));

@@ -209,13 +209,13 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     TableLoad load;
     load.syntax = request.syntax;
     load.table = request.table;
-    if (options.dialect.header != Dialect::Header::Keep) load.header = pipeline.Header();
+    if (options.Headers() != HeaderPolicy::Keep) load.header = pipeline.Header();
     load.types = &types;
-    load.codePage = options.toUtf8 ? 65001 : options.codePage.Number();
-    load.lfOnly = options.dialect.lfOnly;
+    load.codePage = options.toUtf8 ? 65001 : options.input.codePage.Number();
+    load.lfOnly = options.output.lfOnly;
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
-    load.headerLine = options.dialect.header == Dialect::Header::Once && pipeline.Fields() != 0;
+    load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
     std::string reason;
     // The output and the records set aside may be there only now, under
     // another name of the script's. The look is over before the script is
@@ -247,8 +247,8 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) return KernelRefused(kernels.refusal);
     if (inputPaths.empty()) return NoInputGiven();
-    if (options.toUtf8 && !ReadsIntoUtf8(options.codePage.Number())) {
-        return NoUtf8Reading(options.codePage.Number());
+    if (options.toUtf8 && !ReadsIntoUtf8(options.input.codePage.Number())) {
+        return NoUtf8Reading(options.input.codePage.Number());
     }
     // Each file on disk is opened once here and again when its turn comes, so
     // that a long list does not hold a file open for each of its names.

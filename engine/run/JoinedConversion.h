@@ -14,7 +14,7 @@
 // stops the run with nothing written. A failure later stops the run there; the
 // records of the inputs before it stay. `progress` hears the bytes read over
 // all inputs. An empty output path becomes "db.csv", as for one input. Every
-// input is read and written as `options` say; with Header::Once the first
+// input is read and written as `options` say; with HeaderPolicy::Once the first
 // input's header is written (unless the output holds it already) and every
 // later input's header must be the same, or the run stops before that input.
 ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::string& outputPath,

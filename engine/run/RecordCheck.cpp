@@ -19,7 +19,7 @@ const char* ContentEnd(const char* start, const char* lineFeed) {
 
 }  // namespace
 
-RecordCheck::RecordCheck(Dialect::Header header, bool refuseNul, bool setAside,
+RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside,
                          RecordEndKernel recordEnds)
     : m_rule(header), m_refuseNul(refuseNul), m_setAside(setAside), m_findRecordEnds(recordEnds) {}
 
@@ -55,7 +55,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
             const char* const lineFeed = out + m_recordEnds[i];
             const std::size_t fields = earlier + inStep + m_tabCounts[i] + 1;
             const bool firstOfStep = at == out;
-            const bool header = m_rule != Dialect::Header::Keep && m_recordsOfInput == 0;
+            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0;
             const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
             const std::uint64_t ordinal = verdict.recordEnds++;
             ++m_recordsOfInput;
@@ -105,7 +105,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
 }
 
 bool RecordCheck::GathersHeader() const {
-    return m_rule != Dialect::Header::Keep && m_recordsOfInput == 0 && m_fields == 0;
+    return m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0 && m_fields == 0;
 }
 
 void RecordCheck::KeepHeader() {

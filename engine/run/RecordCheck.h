@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialect.h"
+#include "HeaderPolicy.h"
 #include "FieldEnds.h"
 
 // A record that does not fit the table: the first record's number of fields
@@ -35,7 +35,7 @@ public:
     // `setAside`: misfits are taken out and the run goes on; otherwise the
     // first misfit stops it, and nothing from it on is written.
     // `recordEnds` is a kernel that finds the records' ends.
-    RecordCheck(Dialect::Header header, bool refuseNul, bool setAside, RecordEndKernel recordEnds);
+    RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside, RecordEndKernel recordEnds);
 
     void NextInput();
     // Scans the `size` converted bytes at `out`, taking the misfits out of
@@ -56,7 +56,7 @@ private:
     // Splits the first input's header, gathered whole, into its fields.
     void KeepHeader();
 
-    Dialect::Header m_rule;
+    HeaderPolicy m_rule;
     bool m_refuseNul;
     bool m_setAside;
     std::size_t m_fields = 0;

@@ -34,16 +34,26 @@ SniffedInput SniffInput(std::string_view start, bool wholeInput) {
         decoded = FromUtf16(start, wholeInput);
         text = decoded;
     }
-    const CodePage codePage = CodePage::FromNumber(number);
+    // Undecided, the first candidate's lead bytes: the report's command takes it.
+    const std::vector<unsigned>& candidates = sniffed.codePage.candidates;
+    const CodePage codePage =
+        CodePage::FromNumber(number != 0 || candidates.empty() ? number : candidates.front());
     sniffed.separator = SniffSeparator(text, wholeInput, codePage);
     sniffed.quoting = CountQuotingHabits(text, sniffed.separator.separator, codePage);
     sniffed.backslashEscape = sniffed.quoting.BackslashEscaped();
     sniffed.escapeUnsure = sniffed.quoting.Mixed();
     sniffed.lineEnds = CountLineEndKinds(text, wholeInput);
-    Dialect dialect;
-    dialect.separator = sniffed.separator.separator;
-    if (sniffed.backslashEscape) dialect.escape = '\\';
-    const SampleRecords sample = ReadSample(text, wholeInput, codePage, dialect);
+    InputFormat& format = sniffed.format;
+    format.codePage = codePage;
+    format.fields = FieldRules::Quoted;
+    format.separator = sniffed.separator.separator;
+    if (sniffed.backslashEscape) format.escape = '\\';
+    const SampleRecords sample = ReadSample(text, wholeInput, format);
     sniffed.header = SniffHeader(sample.records);
+    format.header = sniffed.header.header && sniffed.header.sure;
+    // Text in ASCII alone reads as UTF-8, and so does UTF-16 once its mark was read.
+    if (number == 20127 || number == 1200 || number == 1201) {
+        format.codePage = CodePage::FromNumber(65001);
+    }
     return sniffed;
 }

@@ -5,6 +5,7 @@
 
 #include "CodePageSniff.h"
 #include "HeaderSniff.h"
+#include "InputFormat.h"
 #include "LineEndKinds.h"
 #include "QuotingHabits.h"
 #include "SeparatorSniff.h"
@@ -22,6 +23,11 @@ struct SniffedInput {
     bool escapeUnsure = false;
     LineEndKinds lineEnds;
     HeaderVerdict header;
+    // How a run reads the input, as told: quoted fields (as databases and
+    // spreadsheets write CSV), the separator and escape found, a header where
+    // its columns say so surely, the code page (UTF-8 for ASCII alone and for
+    // UTF-16, read after its mark).
+    InputFormat format;
     // The code page's text can be read: not UTF-32, nor UTF-16 without a
     // mark, which no run reads.
     bool readable = true;

@@ -4,14 +4,13 @@
 
 #include "QuotedConverter.h"
 
-SampleRecords ReadSample(std::string_view sample, bool wholeInput, const CodePage& codePage,
-                         const Dialect& dialect) {
-    Dialect reading = dialect;
-    reading.fields = FieldRules::Quoted;
-    reading.lfOnly = true;
-    reading.nulls = false;
+SampleRecords ReadSample(std::string_view sample, bool wholeInput, const InputFormat& format) {
+    InputFormat quoted = format;
+    quoted.fields = FieldRules::Quoted;
+    OutputFormat lines;
+    lines.lfOnly = true;
     // The one-byte-at-a-time kernel: a sample is small, and it is the rule itself.
-    QuotedConverter converter(codePage, reading, ConvertQuotedScalar);
+    QuotedConverter converter(format.codePage, Dialect(quoted, lines), ConvertQuotedScalar);
     SampleRecords read;
     read.text.resize(converter.MaxOutput(sample.size()) + converter.MaxOutput(0));
     std::size_t size = converter.Convert(sample.data(), sample.size(), read.text.data());

@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CodePage.h"
-#include "Dialect.h"
+#include "InputFormat.h"
 
 // The records at the start of an input as one reading of it (a separator, an
 // escape) takes them: converted by the quoted-fields rules, fields joined by
@@ -20,9 +19,9 @@ struct SampleRecords {
 };
 
 // Reads `sample` (the start of an input, or all of it where `wholeInput`) as
-// `dialect`'s quoted fields say, under `codePage`'s lead bytes.
-SampleRecords ReadSample(std::string_view sample, bool wholeInput, const CodePage& codePage,
-                         const Dialect& dialect);
+// quoted fields with `format`'s separator and escape, under its code page's
+// lead bytes.
+SampleRecords ReadSample(std::string_view sample, bool wholeInput, const InputFormat& format);
 
 // The fields of one record of SampleRecords::records, as written.
 std::vector<std::string_view> SplitFields(std::string_view record);

@@ -31,11 +31,12 @@ struct Reading {
 };
 
 Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage, char separator) {
-    Dialect dialect;
-    dialect.separator = separator;
+    InputFormat format;
+    format.codePage = codePage;
+    format.separator = separator;
     const QuotingHabits habits = CountQuotingHabits(sample, separator, codePage);
-    if (habits.BackslashEscaped()) dialect.escape = '\\';
-    Reading reading{separator, ReadSample(sample, wholeInput, codePage, dialect)};
+    if (habits.BackslashEscaped()) format.escape = '\\';
+    Reading reading{separator, ReadSample(sample, wholeInput, format)};
     reading.strayQuotes = habits.strayQuotes;
     std::map<std::size_t, std::size_t> counts;
     for (const std::string_view record : reading.sample.records) ++counts[CountFields(record)];

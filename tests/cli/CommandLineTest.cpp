@@ -42,7 +42,7 @@ TEST(CommandLineTest, DelimiterInEveryFormOfTheOption) {
     };
     for (const auto& c : cases) {
         const CommandLine commandLine = Parsed(c.arguments);
-        EXPECT_EQ(commandLine.dialect.separator, c.separator)
+        EXPECT_EQ(commandLine.inputFormat.separator, c.separator)
             << testing::PrintToString(c.arguments);
         EXPECT_EQ(commandLine.action, CommandLine::Action::Convert);
     }
@@ -87,7 +87,7 @@ TEST(CommandLineTest, EscapeInEveryFormOfTheOption) {
         {{"--quoted-fields", "--escape", "|", "-d", "tab", "in.csv"}, '|'},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Parsed(c.arguments).dialect.escape, c.escape)
+        EXPECT_EQ(Parsed(c.arguments).inputFormat.escape, c.escape)
             << testing::PrintToString(c.arguments);
     }
 }
@@ -115,20 +115,20 @@ TEST(CommandLineTest, RefusesEscapesThatCannotStandInsideQuotes) {
 
 TEST(CommandLineTest, OptionsWithoutAValueFillTheDialect) {
     const CommandLine plain = Parsed({"in.csv"});
-    EXPECT_EQ(plain.dialect.fields, FieldRules::Plain);
-    EXPECT_FALSE(plain.dialect.lfOnly);
-    EXPECT_FALSE(plain.dialect.nulls);
-    EXPECT_EQ(plain.dialect.header, Dialect::Header::Keep);
+    EXPECT_EQ(plain.inputFormat.fields, FieldRules::Plain);
+    EXPECT_FALSE(plain.outputFormat.lfOnly);
+    EXPECT_FALSE(plain.outputFormat.nulls);
+    EXPECT_EQ(plain.header, HeaderPolicy::Keep);
     EXPECT_FALSE(plain.quiet);
 
     const CommandLine all = Parsed(
         {"--lf", "--nulls", "-q", "--quoted-fields", "--header-once", "--header-once", "in.csv"});
-    EXPECT_EQ(all.dialect.fields, FieldRules::Quoted);
-    EXPECT_TRUE(all.dialect.lfOnly);
-    EXPECT_TRUE(all.dialect.nulls);
-    EXPECT_EQ(all.dialect.header, Dialect::Header::Once);
+    EXPECT_EQ(all.inputFormat.fields, FieldRules::Quoted);
+    EXPECT_TRUE(all.outputFormat.lfOnly);
+    EXPECT_TRUE(all.outputFormat.nulls);
+    EXPECT_EQ(all.header, HeaderPolicy::Once);
     EXPECT_TRUE(all.quiet);
-    EXPECT_EQ(Parsed({"in.csv", "--skip-header"}).dialect.header, Dialect::Header::Skip);
+    EXPECT_EQ(Parsed({"in.csv", "--skip-header"}).header, HeaderPolicy::Skip);
     EXPECT_EQ(Parsed({"-h", "--frobnicate"}).action, CommandLine::Action::ShowHelp);
 }
 

@@ -22,7 +22,9 @@ protected:
     ConversionProgressTest() { files.CutReadsTo(64 * 1024); }
 
     ConversionOutcome Convert() {
-        return ConvertFile(input, output, files, {CodePage(), {}, &progress});
+        ConversionOptions options;
+        options.progress = &progress;
+        return ConvertFile(input, output, files, options);
     }
 
     TempFolder folder;

@@ -31,7 +31,7 @@ std::vector<NamedKernel> RunnableKernels() {
 
 // Converts `input` handed to `kernel` in pieces that end at the given offsets.
 std::string Convert(ConvertKernel kernel, const std::string& input, const CodePage& codePage,
-                    const Dialect& dialect, const std::vector<std::size_t>& cuts = {}) {
+                    const TestDialect& dialect, const std::vector<std::size_t>& cuts = {}) {
     TextConverter converter(codePage, dialect, kernel);
     std::string output(converter.MaxOutput(input.size()) + cuts.size(), '\0');
     std::size_t written = 0;
@@ -76,13 +76,13 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, char separat
     return input;
 }
 
-class ConvertKernelDialectTest : public testing::TestWithParam<Dialect> {};
+class ConvertKernelDialectTest : public testing::TestWithParam<TestDialect> {};
 
 // Generated inputs cut at every offset and at many random ones: a CR LF, a lead
 // byte and its second half, and every special byte land on both sides of a cut
 // and at every place in a block.
 TEST_P(ConvertKernelDialectTest, EveryKernelMatchesTheReferenceOnGeneratedInputCutAnywhere) {
-    const Dialect& dialect = GetParam();
+    const TestDialect& dialect = GetParam();
     std::mt19937 random(4061);
     for (unsigned number : kCodePages) {
         const CodePage codePage = CodePage::FromNumber(number);
@@ -111,7 +111,7 @@ TEST_P(ConvertKernelDialectTest, EveryKernelMatchesTheReferenceOnGeneratedInputC
 // Each special sequence at every place of a plain run three blocks long, so that
 // it also straddles the edge between two blocks, in one piece and in two.
 TEST_P(ConvertKernelDialectTest, SpecialBytesAtEveryPlaceInABlock) {
-    const Dialect& dialect = GetParam();
+    const TestDialect& dialect = GetParam();
     const std::string s(1, dialect.separator);
     const std::string specials[] = {"\""s,       "\r\n"s,   "\r"s,     "\n"s,       "\x1A"s,
                                     "\xE9"s,     "\x81,"s,  "\x81\""s, "\x81\r"s,   "\x81\n"s,
@@ -137,7 +137,7 @@ TEST_P(ConvertKernelDialectTest, SpecialBytesAtEveryPlaceInABlock) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ConvertKernelDialectTest,
                          testing::ValuesIn(dialects::EachOption(FieldRules::Plain)),
-                         [](const testing::TestParamInfo<Dialect>& param) {
+                         [](const testing::TestParamInfo<TestDialect>& param) {
                              return dialects::Name(param.param);
                          });
 

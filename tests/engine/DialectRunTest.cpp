@@ -18,9 +18,11 @@ using namespace std::string_literals;
 
 // The records the models make of one input, each with its record end.
 std::vector<std::string> ModelRecords(const std::string& text, const ConversionOptions& options) {
-    if (options.dialect.Quoted())
-        return reference::ConvertQuotedRecords(text, options.codePage, options.dialect).records;
-    return reference::ConvertRecords(text, options.codePage, options.dialect);
+    const Dialect dialect(options.input, options.output);
+    if (options.input.Quoted()) {
+        return reference::ConvertQuotedRecords(text, options.input.codePage, dialect).records;
+    }
+    return reference::ConvertRecords(text, options.input.codePage, dialect);
 }
 
 std::string Joined(const std::vector<std::string>& records, std::size_t from = 0) {
@@ -29,10 +31,10 @@ std::string Joined(const std::vector<std::string>& records, std::size_t from = 0
     return joined;
 }
 
-ConversionOptions Options(const Dialect& dialect) {
+ConversionOptions Options(const TestDialect& dialect) {
     ConversionOptions options;
-    options.codePage = CodePage::FromNumber(1252);
-    options.dialect = dialect;
+    dialect.SetIn(options);
+    options.input.codePage = CodePage::FromNumber(1252);
     return options;
 }
 
@@ -59,8 +61,8 @@ protected:
     std::string output = folder / "out.tab";
 };
 
-const Dialect kPlain = dialects::Plain();
-const Dialect kQuoted = dialects::Quoted();
+const TestDialect kPlain = dialects::Plain();
+const TestDialect kQuoted = dialects::Quoted();
 
 // The first record of every input goes, whatever it is made of: in the quoted
 // mode it comes after the byte-order mark and blank lines and may span lines;
@@ -72,10 +74,10 @@ TEST_F(DialectRunTest, SkipHeaderDropsEveryInputsFirstRecord) {
         "\n\"a\",b\n3,z\n",
         "only,header",
     };
-    for (const Dialect& dialect : {kPlain, kQuoted, dialects::LfOnly(kQuoted)}) {
+    for (const TestDialect& dialect : {kPlain, kQuoted, dialects::LfOnly(kQuoted)}) {
         SCOPED_TRACE(dialects::Describe(dialect));
         const ConversionOptions options =
-            Options(dialects::WithHeader(dialect, Dialect::Header::Skip));
+            Options(dialects::WithHeader(dialect, HeaderPolicy::Skip));
         WriteBytes(output, "kept\n");
         std::string expected = "kept\n";
         for (const std::string& text : texts) expected += Joined(ModelRecords(text, options), 1);
@@ -88,7 +90,7 @@ TEST_F(DialectRunTest, SkipHeaderDropsEveryInputsFirstRecord) {
     WriteBytes(input, "id,n\n1,x\n");
     std::string outputPath = folder / "one.tab";
     const ConversionOutcome outcome = ConvertFile(
-        input, outputPath, files, Options(dialects::WithHeader(kPlain, Dialect::Header::Skip)));
+        input, outputPath, files, Options(dialects::WithHeader(kPlain, HeaderPolicy::Skip)));
     EXPECT_TRUE(outcome.completed) << outcome.problem;
     EXPECT_EQ(ReadBytes(outputPath), "1\tx\r\n");
 }
@@ -96,12 +98,12 @@ TEST_F(DialectRunTest, SkipHeaderDropsEveryInputsFirstRecord) {
 TEST_F(DialectRunTest, HeaderOnceWritesTheFirstHeaderOnly) {
     // The same header, converted, as the first input's: other quotes, line
     // ends and, in the quoted mode, a byte-order mark.
-    for (const Dialect& dialect : {kPlain, kQuoted}) {
+    for (const TestDialect& dialect : {kPlain, kQuoted}) {
         SCOPED_TRACE(dialects::Describe(dialect));
         const std::string bom = dialect.Quoted() ? "\xEF\xBB\xBF" : "";
         const std::vector<std::string> paths =
             Inputs({"id,n\n1,x\n", bom + "\"id\",n\r\n2,y\n", "id,\"n\"\n3,z"});
-        ConversionOptions options = Options(dialects::WithHeader(dialect, Dialect::Header::Once));
+        ConversionOptions options = Options(dialects::WithHeader(dialect, HeaderPolicy::Once));
         std::filesystem::remove(output);
         ConversionOutcome outcome = RunAll(paths, options);
         EXPECT_TRUE(outcome.completed) << outcome.problem;
@@ -119,7 +121,7 @@ TEST_F(DialectRunTest, HeaderOnceWritesTheFirstHeaderOnly) {
 TEST_F(DialectRunTest, HeaderOnceWithOneInput) {
     const std::string input = folder / "one.csv";
     WriteBytes(input, "id,n\n1,x\n");
-    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Dialect::Header::Once));
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, HeaderPolicy::Once));
     std::string outputPath = output;
     EXPECT_TRUE(ConvertFile(input, outputPath, files, options).completed);
     EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
@@ -129,11 +131,11 @@ TEST_F(DialectRunTest, HeaderOnceWithOneInput) {
 }
 
 TEST_F(DialectRunTest, ADifferingHeaderStopsTheRunBeforeThatInputsRecords) {
-    for (const Dialect& dialect : {kPlain, kQuoted}) {
+    for (const TestDialect& dialect : {kPlain, kQuoted}) {
         SCOPED_TRACE(dialects::Describe(dialect));
         const std::vector<std::string> paths =
             Inputs({"id,n\n1,x\n", "id,n\n2,y\n", "id,name\n3,z\n", "id,n\n4,w\n"});
-        ConversionOptions options = Options(dialects::WithHeader(dialect, Dialect::Header::Once));
+        ConversionOptions options = Options(dialects::WithHeader(dialect, HeaderPolicy::Once));
         for (const bool headerWritten : {false, true}) {
             options.headerWritten = headerWritten;
             WriteBytes(output, "kept\r\n");
@@ -166,7 +168,7 @@ const WideCase kWide[] = {
 // An input with a UTF-16 or UTF-32 byte-order mark is refused before anything
 // of it is written; the inputs before it stay, and the run stops there.
 TEST_F(DialectRunTest, WideUnicodeInputsAreRefusedInBothModes) {
-    for (const Dialect& dialect : {kPlain, kQuoted}) {
+    for (const TestDialect& dialect : {kPlain, kQuoted}) {
         for (const WideCase& wide : kWide) {
             SCOPED_TRACE(dialects::Describe(dialect) + ", " + wide.encoding);
             const std::vector<std::string> paths = Inputs({"a,1\n", wide.text, "c,3\n"});

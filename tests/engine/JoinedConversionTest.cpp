@@ -159,7 +159,9 @@ TEST_F(JoinedConversionTest, ProgressCountsOnAcrossTheInputs) {
     files.CutReadsTo(3);
     RecordingProgress progress;
     std::string outputPath = output;
-    ASSERT_TRUE(ConvertFiles(inputs, outputPath, files, {CodePage(), {}, &progress}).completed);
+    ConversionOptions options;
+    options.progress = &progress;
+    ASSERT_TRUE(ConvertFiles(inputs, outputPath, files, options).completed);
     ASSERT_FALSE(progress.totals.empty());
     for (std::size_t i = 1; i < progress.totals.size(); ++i)
         EXPECT_GT(progress.totals[i], progress.totals[i - 1]) << i;

@@ -18,11 +18,17 @@
 
 namespace {
 
+// A run's options for quoted fields in `codePage`.
+ConversionOptions Quoted(const CodePage& codePage) {
+    ConversionOptions options;
+    options.input.codePage = codePage;
+    options.input.fields = FieldRules::Quoted;
+    return options;
+}
+
 class QuotedConversionTest : public testing::Test {
 protected:
-    ConversionOutcome Convert() {
-        return ConvertFile(input, output, files, {codePage, {FieldRules::Quoted}});
-    }
+    ConversionOutcome Convert() { return ConvertFile(input, output, files, Quoted(codePage)); }
 
     TempFolder folder;
     FaultyFiles files;
@@ -168,12 +174,12 @@ void ExpectLittleMemoryForOneGibibyteField(const ConversionOptions& options) {
 }
 
 TEST(QuotedMemoryTest, OneGibibyteFieldTakesLittleMemory) {
-    ExpectLittleMemoryForOneGibibyteField({CodePage(), {FieldRules::Quoted}});
+    ExpectLittleMemoryForOneGibibyteField(Quoted(CodePage()));
 }
 
 // Decoded into UTF-8 first, the same: each piece is decoded in steps.
 TEST(QuotedMemoryTest, OneGibibyteFieldDecodedTakesLittleMemory) {
-    ConversionOptions options{CodePage::FromNumber(1252), {FieldRules::Quoted}};
+    ConversionOptions options = Quoted(CodePage::FromNumber(1252));
     options.toUtf8 = true;
     ExpectLittleMemoryForOneGibibyteField(options);
 }
@@ -183,7 +189,7 @@ TEST(QuotedMemoryTest, OneGibibyteFieldDecodedTakesLittleMemory) {
 TEST(QuotedMemoryTest, OneGibibyteRecordSetAsideTakesLittleMemory) {
     const std::uint64_t pieces = (std::uint64_t{1} << 30) / GeneratedFiles::kPiece.size();
     GeneratedFiles files(pieces, "a,b\n");
-    ConversionOptions options{CodePage(), {FieldRules::Quoted}};
+    ConversionOptions options = Quoted(CodePage());
     options.checkFields = true;
     options.rejectsPath = "rejects";
     std::string output = "counted";

@@ -34,7 +34,7 @@ std::vector<NamedKernel> RunnableKernels() {
 // each piece and its output in an allocation of its own exact size, so that
 // the address sanitizer sees a kernel read or write past either end.
 reference::QuotedOutput Convert(QuotedKernel kernel, const std::string& input,
-                                const CodePage& codePage, const Dialect& dialect,
+                                const CodePage& codePage, const TestDialect& dialect,
                                 const std::vector<std::size_t>& cuts = {}) {
     QuotedConverter converter(codePage, dialect, kernel);
     reference::QuotedOutput result;
@@ -58,13 +58,13 @@ using dialects::Escape;
 using dialects::LfOnly;
 using dialects::Nulls;
 using dialects::Separator;
-const Dialect Q = dialects::Quoted();
-const Dialect B = Escape(Q, '\\');  // a backslash escapes, as MySQL's exports write
+const TestDialect Q = dialects::Quoted();
+const TestDialect B = Escape(Q, '\\');  // a backslash escapes, as MySQL's exports write
 
 struct Case {
     const char* name;
     unsigned codePage;
-    Dialect dialect;
+    TestDialect dialect;
     std::string input;
     std::string expected;
     std::uint64_t unclosedQuoteLine = 0;
@@ -73,7 +73,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // The records of `count` lines of plain text in `dialect`, read and written.
-std::string PlainLines(const Dialect& dialect, int count, bool written) {
+std::string PlainLines(const TestDialect& dialect, int count, bool written) {
     std::string line;
     for (const char* field : {"plain", "record", "of", "some", "length", "0123456789"}) {
         if (!line.empty()) line += written ? '\t' : dialect.separator;
@@ -312,7 +312,7 @@ TEST(QuotedCaseDecodedTest, DecodedIntoUtf8FirstTheSameRecords) {
 // quote, a backslash or a line end, and the escape byte (a backslash where
 // there is none) before a quote, itself, a line end and other bytes. Some
 // inputs begin with a byte-order mark and some end with 0x1A padding.
-std::string GenerateInput(std::mt19937& random, std::size_t pieces, const Dialect& dialect) {
+std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDialect& dialect) {
     const char separator = dialect.separator;
     const std::string s(1, separator);
     const std::string e(1, dialect.escape == 0 || dialect.escape == '"' ? '\\' : dialect.escape);
@@ -389,10 +389,10 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, const Dialec
 // Generated inputs under each option and some together, cut at every offset
 // and at many random ones, so that every special byte, line end, lead byte and
 // quote lands on both sides of a cut and at every place in a block.
-class QuotedGeneratedTest : public testing::TestWithParam<Dialect> {};
+class QuotedGeneratedTest : public testing::TestWithParam<TestDialect> {};
 
 TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
-    const Dialect& dialect = GetParam();
+    const TestDialect& dialect = GetParam();
     std::mt19937 random(1313);
     for (unsigned number : {1252u, 932u}) {
         const CodePage codePage = CodePage::FromNumber(number);
@@ -425,7 +425,7 @@ TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, QuotedGeneratedTest,
                          testing::ValuesIn(dialects::EachOption(FieldRules::Quoted)),
-                         [](const testing::TestParamInfo<Dialect>& param) {
+                         [](const testing::TestParamInfo<TestDialect>& param) {
                              return dialects::Name(param.param);
                          });
 

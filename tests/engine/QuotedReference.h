@@ -188,8 +188,7 @@ struct QuotedRecords {
 // `dropsMark`: a UTF-8 byte-order mark at the start is no data; text decoded
 // into UTF-8 had its mark taken already, and one more is a character.
 inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage& codePage,
-                                          const Dialect& dialect = {FieldRules::Quoted},
-                                          bool dropsMark = true) {
+                                          const Dialect& dialect = {}, bool dropsMark = true) {
     if (dropsMark && file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
     // An escape that is the quote itself is the doubled quote, which is always read.
@@ -210,8 +209,7 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
 }
 
 inline QuotedOutput ConvertQuotedFile(std::string_view file, const CodePage& codePage,
-                                      const Dialect& dialect = {FieldRules::Quoted},
-                                      bool dropsMark = true) {
+                                      const Dialect& dialect = {}, bool dropsMark = true) {
     const QuotedRecords converted = ConvertQuotedRecords(file, codePage, dialect, dropsMark);
     QuotedOutput output;
     for (const std::string& record : converted.records) output.text += record;

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::string_literals;
-using Header = Dialect::Header;
+using Header = HeaderPolicy;
 
 std::string Utf16Le(const std::string& ascii) {
     std::string wide;
@@ -25,10 +25,10 @@ std::string Utf16Le(const std::string& ascii) {
 
 class RejectsRunTest : public testing::Test {
 protected:
-    ConversionOptions Options(const Dialect& dialect, unsigned codePage = 1252) {
+    ConversionOptions Options(const TestDialect& dialect, unsigned codePage = 1252) {
         ConversionOptions options;
-        options.codePage = CodePage::FromNumber(codePage);
-        options.dialect = dialect;
+        dialect.SetIn(options);
+        options.input.codePage = CodePage::FromNumber(codePage);
         options.checkFields = true;
         options.rejectsPath = rejects;
         return options;
@@ -65,7 +65,7 @@ protected:
 
 struct RejectCase {
     const char* name;
-    Dialect dialect;
+    TestDialect dialect;
     unsigned codePage;
     bool toUtf8;
     bool refuseNul;
@@ -78,8 +78,8 @@ struct RejectCase {
     std::size_t expected;  // every record's
 };
 
-const Dialect kQuoted = dialects::Quoted();
-const Dialect kPlain = dialects::Plain();
+const TestDialect kQuoted = dialects::Quoted();
+const TestDialect kPlain = dialects::Plain();
 
 // Each record set aside goes to the rejects file exactly as it stood in the
 // input, its line end included (blank lines before and after it are no part
@@ -384,7 +384,7 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
             texts.push_back(all);
             fitting.push_back(kept);
         }
-        const Dialect dialect = dialects::WithHeader(quoted ? kQuoted : kPlain, header);
+        const TestDialect dialect = dialects::WithHeader(quoted ? kQuoted : kPlain, header);
         const unsigned codePage = text == Text::ShiftJis   ? 932
                                   : text == Text::Utf8Mark ? 65001
                                                            : 1252;
@@ -426,9 +426,9 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
 // --nulls=empty: a quoted empty field is NULL too, wherever the reads cut.
 TEST_F(RejectsRunTest, EmptyQuotedFieldsAsNulls) {
     ConversionOptions options;
-    options.codePage = CodePage::FromNumber(1252);
-    options.dialect = dialects::Nulls(kQuoted);
-    options.emptyQuotedNulls = true;
+    dialects::Nulls(kQuoted).SetIn(options);
+    options.input.codePage = CodePage::FromNumber(1252);
+    options.output.emptyQuotedNulls = true;
     for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
         std::filesystem::remove(output);
         files.CutReadsTo(cut);
@@ -444,8 +444,8 @@ TEST_F(RejectsRunTest, EmptyQuotedFieldsAsNulls) {
 // fails, leaves the old one as it was and nothing beside it.
 TEST_F(RejectsRunTest, ReplaceLeavesTheOldOutputUntilTheEnd) {
     ConversionOptions options;
-    options.codePage = CodePage::FromNumber(1252);
-    options.dialect = kQuoted;
+    kQuoted.SetIn(options);
+    options.input.codePage = CodePage::FromNumber(1252);
     options.replace = true;
     WriteBytes(output, "old\r\n");
     EXPECT_TRUE(Run({"a,b\n"}, options).completed);
@@ -520,8 +520,8 @@ TEST_F(RejectsRunTest, AFailedWindowFileIsNamed) {
 // An output that is an input is refused before anything is replaced.
 TEST_F(RejectsRunTest, ReplaceRefusesAnInputAsOutput) {
     ConversionOptions options;
-    options.codePage = CodePage::FromNumber(1252);
-    options.dialect = kQuoted;
+    kQuoted.SetIn(options);
+    options.input.codePage = CodePage::FromNumber(1252);
     options.replace = true;
     const std::string input = folder / "in0.csv";
     WriteBytes(input, "a,b\n");

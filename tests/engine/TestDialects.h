@@ -7,44 +7,64 @@
 #include <string>
 #include <vector>
 
+#include "ConversionOptions.h"
 #include "Dialect.h"
+
+// What a test converts under: the bytes' rules the kernels read, and what a
+// run needs besides (the field rules, the header policy).
+struct TestDialect : Dialect {
+    FieldRules fields = FieldRules::Plain;
+    HeaderPolicy header = HeaderPolicy::Keep;
+
+    bool Quoted() const { return fields == FieldRules::Quoted; }
+    // A run's options for it, in code page `codePage`.
+    void SetIn(ConversionOptions& options) const {
+        options.input.fields = fields;
+        options.input.separator = separator;
+        options.input.escape = escape;
+        options.input.header = header != HeaderPolicy::Keep;
+        options.output.lfOnly = lfOnly;
+        options.output.nulls = nulls;
+        options.header = header;
+    }
+};
 
 namespace dialects {
 
-inline Dialect Plain() { return Dialect{}; }
+inline TestDialect Plain() { return TestDialect{}; }
 
-inline Dialect Quoted() {
-    Dialect dialect;
+inline TestDialect Quoted() {
+    TestDialect dialect;
     dialect.fields = FieldRules::Quoted;
     return dialect;
 }
 
-inline Dialect Separator(Dialect dialect, char separator) {
+inline TestDialect Separator(TestDialect dialect, char separator) {
     dialect.separator = separator;
     return dialect;
 }
 
-inline Dialect LfOnly(Dialect dialect) {
+inline TestDialect LfOnly(TestDialect dialect) {
     dialect.lfOnly = true;
     return dialect;
 }
 
-inline Dialect Nulls(Dialect dialect) {
+inline TestDialect Nulls(TestDialect dialect) {
     dialect.nulls = true;
     return dialect;
 }
 
-inline Dialect Escape(Dialect dialect, char escape) {
+inline TestDialect Escape(TestDialect dialect, char escape) {
     dialect.escape = escape;
     return dialect;
 }
 
-inline Dialect WithHeader(Dialect dialect, Dialect::Header header) {
+inline TestDialect WithHeader(TestDialect dialect, HeaderPolicy header) {
     dialect.header = header;
     return dialect;
 }
 
-inline std::string Describe(const Dialect& dialect) {
+inline std::string Describe(const TestDialect& dialect) {
     std::string words = dialect.Quoted() ? "quoted" : "plain";
     words += ", separator ";
     // Named where ctest's listing would take the byte for an escape or a separator.
@@ -63,7 +83,7 @@ inline std::string Describe(const Dialect& dialect) {
 }
 
 // The same as a test's name: letters and digits only.
-inline std::string Name(const Dialect& dialect) {
+inline std::string Name(const TestDialect& dialect) {
     std::string name = dialect.Quoted() ? "Quoted" : "Plain";
     switch (dialect.separator) {
         case ',':
@@ -97,15 +117,15 @@ inline std::string Name(const Dialect& dialect) {
 // under. The separators are those people use, and the two that are also
 // escaped bytes (TAB and backslash); the escape bytes the backslash of
 // exports that write \", another byte, and the quote (the rule without one).
-inline std::vector<Dialect> EachOption(FieldRules fields) {
-    const Dialect base = fields == FieldRules::Quoted ? Quoted() : Plain();
-    std::vector<Dialect> each = {base,
-                                 Separator(base, ';'),
-                                 Separator(base, '\t'),
-                                 Separator(base, '|'),
-                                 Separator(base, '\\'),
-                                 LfOnly(base),
-                                 LfOnly(Separator(base, ';'))};
+inline std::vector<TestDialect> EachOption(FieldRules fields) {
+    const TestDialect base = fields == FieldRules::Quoted ? Quoted() : Plain();
+    std::vector<TestDialect> each = {base,
+                                     Separator(base, ';'),
+                                     Separator(base, '\t'),
+                                     Separator(base, '|'),
+                                     Separator(base, '\\'),
+                                     LfOnly(base),
+                                     LfOnly(Separator(base, ';'))};
     if (fields == FieldRules::Quoted) {
         each.push_back(Nulls(base));
         each.push_back(Nulls(LfOnly(Separator(base, ';'))));
@@ -123,6 +143,6 @@ inline std::vector<Dialect> EachOption(FieldRules fields) {
 }  // namespace dialects
 
 // Names a dialect in test output instead of dumping its bytes.
-inline void PrintTo(const Dialect& dialect, std::ostream* os) {
+inline void PrintTo(const TestDialect& dialect, std::ostream* os) {
     *os << dialects::Describe(dialect);
 }

@@ -15,7 +15,7 @@ using namespace std::string_literals;
 
 // Converts `input` handed over in pieces that end at the given offsets.
 std::string Convert(const std::string& input, const CodePage& codePage,
-                    const std::vector<std::size_t>& cuts = {}, const Dialect& dialect = {}) {
+                    const std::vector<std::size_t>& cuts = {}, const TestDialect& dialect = {}) {
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) {
         ADD_FAILURE() << kernels.refusal;
@@ -40,7 +40,7 @@ struct FileCase {
     const char* name;
     std::string input;
     std::string expected;
-    Dialect dialect = {};
+    TestDialect dialect = {};
     unsigned codePage = 1252;
 };
 
@@ -61,7 +61,7 @@ TEST_P(TextConverterFileTest, ConvertsWholeAndCutAtEveryOffset) {
 
 using dialects::LfOnly;
 using dialects::Separator;
-const Dialect kPlain = dialects::Plain();
+const TestDialect kPlain = dialects::Plain();
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TextConverterFileTest,
@@ -133,11 +133,11 @@ TEST(TextConverterTest, LongRecordIsConvertedWhole) {
     EXPECT_EQ(expected.size(), 100000 / 4 * 2 + 2);
 }
 
-class TextConverterDialectTest : public testing::TestWithParam<Dialect> {};
+class TextConverterDialectTest : public testing::TestWithParam<TestDialect> {};
 
 // Generated inputs, dense in the bytes that matter, in every kind of code page.
 TEST_P(TextConverterDialectTest, AgreesWithTheReferenceOnGeneratedInput) {
-    const Dialect& dialect = GetParam();
+    const TestDialect& dialect = GetParam();
     const std::string alphabet =
         "ab,,;|\\\"\"\r\r\n\n\t\x81\xE9\xFE\xA1\x40\x84\xD8\xEF\xBB\xBF"s + '\0';
     std::mt19937 random(20261211);
@@ -158,7 +158,7 @@ TEST_P(TextConverterDialectTest, AgreesWithTheReferenceOnGeneratedInput) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, TextConverterDialectTest,
                          testing::ValuesIn(dialects::EachOption(FieldRules::Plain)),
-                         [](const testing::TestParamInfo<Dialect>& param) {
+                         [](const testing::TestParamInfo<TestDialect>& param) {
                              return dialects::Name(param.param);
                          });
 

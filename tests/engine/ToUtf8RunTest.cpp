@@ -36,10 +36,10 @@ Replacements Counted(const std::string& text) {
     return counted;
 }
 
-ConversionOptions Options(unsigned page, const Dialect& dialect) {
+ConversionOptions Options(unsigned page, const TestDialect& dialect) {
     ConversionOptions options;
-    options.codePage = CodePage::FromNumber(page);
-    options.dialect = dialect;
+    dialect.SetIn(options);
+    options.input.codePage = CodePage::FromNumber(page);
     options.toUtf8 = true;
     options.refuseWideUnicode = true;
     return options;
@@ -68,13 +68,13 @@ protected:
 // never the bytes of the code page.
 TEST_F(ToUtf8RunTest, GeneratedInputsConvertAsTheirUtf8Does) {
     const CodePage utf8 = CodePage::FromNumber(65001);
-    const Dialect dialects[] = {dialects::Plain(), dialects::Quoted(),
-                                dialects::Nulls(dialects::LfOnly(dialects::Quoted())),
-                                dialects::Separator(dialects::Plain(), ';')};
+    const TestDialect dialects[] = {dialects::Plain(), dialects::Quoted(),
+                                    dialects::Nulls(dialects::LfOnly(dialects::Quoted())),
+                                    dialects::Separator(dialects::Plain(), ';')};
     int failures = 0;
     for (const decode_cases::DecodeCase& c : decode_cases::Cases()) {
         if (c.input.size() <= 2) continue;
-        for (const Dialect& dialect : dialects) {
+        for (const TestDialect& dialect : dialects) {
             std::string expected;
             std::string read = c.expected;
             std::uint64_t unclosedLine = 0;
@@ -134,7 +134,7 @@ TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
         "\xFF\xFE"
         "a\0,\0\xE9\0\n\0"s;
     const std::string utf16be = "\xFE\xFF\0\"\0b\0,\0\"\0\r\0\n"s;
-    for (const Dialect& dialect : {dialects::Plain(), dialects::Quoted()}) {
+    for (const TestDialect& dialect : {dialects::Plain(), dialects::Quoted()}) {
         SCOPED_TRACE(dialects::Describe(dialect));
         ConversionOutcome outcome = Run({utf16le, "\x93x\x94\n", utf16be}, Options(1252, dialect));
         EXPECT_TRUE(outcome.completed) << outcome.problem;
@@ -152,7 +152,7 @@ TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
 // character of data, kept as every other is.
 TEST_F(ToUtf8RunTest, OnlyTheFirstMarkIsTaken) {
     for (const unsigned page : {65001u, 1252u}) {
-        for (const Dialect& dialect : {dialects::Plain(), dialects::Quoted()}) {
+        for (const TestDialect& dialect : {dialects::Plain(), dialects::Quoted()}) {
             SCOPED_TRACE(dialects::Describe(dialect));
             std::filesystem::remove(output);
             const ConversionOutcome outcome = Run({"\xEF\xBB\xBF\xEF\xBB\xBF"

@@ -114,19 +114,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned page =
         toUtf8 ? provider.PickValueInArray(kDecodedPages) : provider.PickValueInArray(kCodePages);
     CodePage codePage = CodePage::FromNumber(page);
-    Dialect dialect;
-    dialect.fields = provider.ConsumeBool() ? FieldRules::Quoted : FieldRules::Plain;
-    dialect.separator = provider.PickValueInArray(kSeparators);
-    dialect.lfOnly = provider.ConsumeBool();
-    dialect.nulls = provider.ConsumeBool() && dialect.Quoted();
-    dialect.escape = dialect.Quoted() ? provider.PickValueInArray(kEscapes) : '\0';
-    if (dialect.escape == dialect.separator) dialect.escape = '\0';  // refused on the command line
+    InputFormat input;
+    input.fields = provider.ConsumeBool() ? FieldRules::Quoted : FieldRules::Plain;
+    input.separator = provider.PickValueInArray(kSeparators);
+    OutputFormat output;
+    output.lfOnly = provider.ConsumeBool();
+    output.nulls = provider.ConsumeBool() && input.Quoted();
+    input.escape = input.Quoted() ? provider.PickValueInArray(kEscapes) : '\0';
+    if (input.escape == input.separator) input.escape = '\0';  // refused on the command line
+    const Dialect dialect(input, output);
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
     std::string text = provider.ConsumeRemainingBytesAsString();
 
     if (toUtf8) {
-        const bool endsAtEof = !dialect.Quoted();
+        const bool endsAtEof = !input.Quoted();
         const DecodedText cut =
             DecodeInPieces(page, text, ChosenKernels().kernels->decode, cuts, endsAtEof);
         const DecodedText whole = DecodeInPieces(page, text, KernelsNamed("scalar")->decode,
@@ -151,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         codePage = CodePage::FromNumber(65001);
     }
 
-    if (dialect.Quoted()) {
+    if (input.Quoted()) {
         // Decoding took the byte-order mark already: one more is a character.
         QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted, !toUtf8);
         const reference::QuotedOutput expected =
