@@ -176,6 +176,8 @@ CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
     command.dialect.fields = FieldRules::Quoted;
     command.dialect.separator = sniffed.separator.separator;
     if (sniffed.backslashEscape) command.dialect.escape = '\\';
+    // The file tells NULL from the empty string: the report says so, and the load keeps it.
+    command.dialect.nulls = sniffed.quoting.WritesNulls();
     if (sniffed.header.header && sniffed.header.sure)
         command.dialect.header = Dialect::Header::Skip;
     unsigned number = sniffed.codePage.codePage;
