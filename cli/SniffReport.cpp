@@ -52,6 +52,12 @@ std::string Quoting(const SniffedInput& sniffed) {
 }
 
 std::string Nulls(const QuotingHabits& quoting) {
+    if (quoting.NullMarkersUnsure()) {
+        return "\\N without quotes in " + CountOf(quoting.nullMarkers, "field", "fields") +
+               " beside " + CountOf(quoting.emptyFields, "empty field", "empty fields") +
+               " without quotes and no \"\": empty fields are empty strings here, and \\N is "
+               "taken as text, as written";
+    }
     if (quoting.nullMarkers != 0) {
         return "\\N without quotes in " + CountOf(quoting.nullMarkers, "field", "fields") +
                ": NULL (--nulls)";

@@ -29,12 +29,40 @@ TEST(LoadCommandTest, ReadsNullsWhereTheFileTellsThemFromEmptyStrings) {
          "kestrova --output 'x.tab' --quoted-fields --skip-header --codepage 65001 'x.csv'"},
         {"every field quoted, no NULL", "\"id\",\"name\"\n\"1\",\"\"\n\"2\",\"x\"\n",
          "kestrova --output 'x.tab' --quoted-fields --skip-header --codepage 65001 'x.csv'"},
+        {"a spreadsheet's, with the text \\N: empty cells bare, no \"\"",
+         "id,code,note\r\n1,\\N,x\r\n2,,\r\n3,007,\"a,b\"\r\n",
+         "kestrova --output 'x.tab' --quoted-fields --skip-header --codepage 65001 'x.csv'"},
         {"\\N in quotes is text", "1,\"\\N\"\n2,\"x\"\n3,y\n",
          "kestrova --output 'x.tab' --quoted-fields --codepage 65001 'x.csv'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CommandText(LoadCommand("x.csv", SniffInput(c.text, true))), c.command);
+    }
+}
+
+// The report's line on NULLs says what the command does with them, and why.
+TEST(LoadCommandTest, TheReportSaysHowNullsAreRead) {
+    const struct {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"id,note\n1,\"\"\n2,\n",
+         "  NULLs       1 empty field without quotes beside 1 \"\" in quotes: NULL and the empty "
+         "string (--nulls)\n"},
+        {"1,\\N\n2,\"x\"\n", "  NULLs       \\N without quotes in 1 field: NULL (--nulls)\n"},
+        {"id,code,note\r\n1,\\N,x\r\n2,,\r\n",
+         "  NULLs       \\N without quotes in 1 field beside 2 empty fields without quotes and no "
+         "\"\": empty fields are empty strings here, and \\N is taken as text, as written\n"},
+        {"id,note\r\n1,\r\n2,x\r\n",
+         "  NULLs       1 empty field, none in quotes: taken as empty strings, as written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        const std::string report =
+            SniffReport("x.csv", sniffed, InputSurvey{}, LoadCommand("x.csv", sniffed));
+        EXPECT_NE(report.find("\n" + c.line), std::string::npos) << report;
     }
 }
 

@@ -159,6 +159,9 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         {"1,\\N,\"\\N\"\r\n2,a,b\r\n", 0, 0, 1, true},  // \N in quotes is text
         {"1,,x\r\n\r\n,2,3\n", 2, 0, 0, false},         // a blank line is no field
         {"\"\",\"a\"\n", 0, 1, 0, false},
+        // Empty strings written bare: a bare \N beside them may be text.
+        {"1,\\N,\r\n2,,x\r\n", 2, 0, 1, false},
+        {"1,\\N,\r\n2,\"\",x\r\n", 1, 1, 1, true},
     };
     for (const auto& c : nullCases) {
         SCOPED_TRACE(c.text);
@@ -167,6 +170,7 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         EXPECT_EQ(habits.quotedEmptyFields, c.quotedEmpty);
         EXPECT_EQ(habits.nullMarkers, c.markers);
         EXPECT_EQ(habits.WritesNulls(), c.nulls);
+        EXPECT_EQ(habits.NullMarkersUnsure(), c.markers != 0 && !c.nulls);
     }
     // 0x95 0x5C is a Shift_JIS character, not a backslash.
     EXPECT_EQ(
