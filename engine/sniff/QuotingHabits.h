@@ -13,7 +13,9 @@ struct QuotingHabits {
     // Inside quoted fields: "" (a quote written twice), and \" followed by
     // more of the field (a quote escaped with a backslash). A \" right before a
     // separator or line end tells nothing: it may be a backslash that ends the
-    // field.
+    // field. Nor does \"" with more of the field after it: escaped, that quote
+    // would close the field too early, so it is a backslash before "" (JSON's
+    // \" written by a writer that doubles quotes).
     std::uint64_t doubledQuotes = 0;
     std::uint64_t backslashQuotes = 0;
     // Quotes in a field that did not begin with one, or after a quoted field

@@ -140,6 +140,9 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         {"1,\"say \"\"hi\"\"\",x\n", false, false, 1},
         {"1,\"C:\\\",x\n", false, false, 1},  // a backslash that ends the field tells nothing
         {"\"\",\"a\\\"b\",\"c\"\"d\"\n", false, true, 3},
+        // JSON's \" in a field whose quotes are doubled: a backslash before "".
+        {"1,\"{\"\"a\"\": \"\"x\\\"\"y\"\"}\",\"say \"\"hi\"\"\"\n", false, false, 2},
+        {"1,\"\\\"\"\n2,\"say \\\"hi\\\"\"\n", true, false, 2},  // an escaped quote, then the end
         {"a,b\n", false, false, 0},
     };
     for (const Case& c : cases) {
