@@ -60,6 +60,12 @@ std::string Quoting(const SniffedInput& sniffed) {
 }
 
 std::string Nulls(const QuotingHabits& quoting) {
+    if (quoting.NullMarkersUnsure()) {
+        return "\\N without quotes in " + CountOf(quoting.nullMarkers, "field", "fields") +
+               " beside " + CountOf(quoting.emptyFields, "empty field", "empty fields") +
+               " without quotes and no \"\": empty fields are empty strings here, and \\N is "
+               "taken as text, as written";
+    }
     if (quoting.nullMarkers != 0) {
         return "\\N without quotes in " + CountOf(quoting.nullMarkers, "field", "fields") +
                ": NULL (--nulls)";
@@ -190,6 +196,7 @@ CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
     command.codePage = sniffed.format.codePage.Number();
     if (command.codePage == 0) command.codePage = 65001;
     if (command.inputFormat.header) command.header = HeaderPolicy::Skip;
+    // The file tells NULL from the empty string: the report says so, and the load keeps it.
     command.outputFormat.nulls = sniffed.quoting.WritesNulls();
     command.toUtf8 = command.codePage != 65001 || IsUtf16(sniffed.codePage.codePage);
     return command;

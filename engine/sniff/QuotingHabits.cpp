@@ -25,7 +25,8 @@ QuotingHabits CountQuotingHabits(std::string_view sample, char separator,
                 } else {
                     quoted = false;
                 }
-            } else if (c == '\\' && at(i + 1) == '"' && !endsField(at(i + 2))) {
+            } else if (c == '\\' && at(i + 1) == '"' && !endsField(at(i + 2)) &&
+                       !(at(i + 2) == '"' && !endsField(at(i + 3)))) {
                 ++habits.backslashQuotes;
                 ++i;
             } else if (c == '\\' && at(i + 1) == '\\') {

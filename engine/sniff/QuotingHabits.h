@@ -13,7 +13,9 @@ struct QuotingHabits {
     // Inside quoted fields: "" (a quote written twice), and \" followed by
     // more of the field (a quote escaped with a backslash). A \" right before a
     // separator or line end tells nothing: it may be a backslash that ends the
-    // field.
+    // field. Nor does \"" with more of the field after it: escaped, that quote
+    // would close the field too early, so it is a backslash before "" (JSON's
+    // \" written by a writer that doubles quotes).
     std::uint64_t doubledQuotes = 0;
     std::uint64_t backslashQuotes = 0;
     // Quotes in a field that did not begin with one, or after a quoted field
@@ -25,11 +27,17 @@ struct QuotingHabits {
     std::uint64_t quotedEmptyFields = 0;
     std::uint64_t nullMarkers = 0;
 
-    // The fields tell NULL from text: \N stands for NULL, or an empty field
-    // without quotes beside "" in quotes (as PostgreSQL writes CSV).
+    // The fields tell NULL from text: an empty field without quotes beside ""
+    // in quotes (as PostgreSQL writes CSV), or \N where no empty field is
+    // written bare (as MySQL writes it). Bare empty fields without "" are
+    // empty strings, and then a bare \N may be text as well: --nulls would
+    // make both NULL.
     bool WritesNulls() const {
-        return nullMarkers != 0 || (emptyFields != 0 && quotedEmptyFields != 0);
+        return (emptyFields != 0 && quotedEmptyFields != 0) ||
+               (nullMarkers != 0 && emptyFields == 0);
     }
+    // \N is seen, but beside empty strings written bare: taken as text.
+    bool NullMarkersUnsure() const { return nullMarkers != 0 && !WritesNulls(); }
 
     // Quotes inside quoted fields are escaped with a backslash, and never doubled.
     bool BackslashEscaped() const { return backslashQuotes != 0 && doubledQuotes == 0; }

@@ -141,6 +141,9 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         {"1,\"say \"\"hi\"\"\",x\n", false, false, 1},
         {"1,\"C:\\\",x\n", false, false, 1},  // a backslash that ends the field tells nothing
         {"\"\",\"a\\\"b\",\"c\"\"d\"\n", false, true, 3},
+        // JSON's \" in a field whose quotes are doubled: a backslash before "".
+        {"1,\"{\"\"a\"\": \"\"x\\\"\"y\"\"}\",\"say \"\"hi\"\"\"\n", false, false, 2},
+        {"1,\"\\\"\"\n2,\"say \\\"hi\\\"\"\n", true, false, 2},  // an escaped quote, then the end
         {"a,b\n", false, false, 0},
     };
     for (const Case& c : cases) {
@@ -160,6 +163,9 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         {"1,\\N,\"\\N\"\r\n2,a,b\r\n", 0, 0, 1, true},  // \N in quotes is text
         {"1,,x\r\n\r\n,2,3\n", 2, 0, 0, false},         // a blank line is no field
         {"\"\",\"a\"\n", 0, 1, 0, false},
+        // Empty strings written bare: a bare \N beside them may be text.
+        {"1,\\N,\r\n2,,x\r\n", 2, 0, 1, false},
+        {"1,\\N,\r\n2,\"\",x\r\n", 1, 1, 1, true},
     };
     for (const auto& c : nullCases) {
         SCOPED_TRACE(c.text);
@@ -168,6 +174,7 @@ TEST(QuotingHabits, TellsBackslashEscapesFromDoubledQuotes) {
         EXPECT_EQ(habits.quotedEmptyFields, c.quotedEmpty);
         EXPECT_EQ(habits.nullMarkers, c.markers);
         EXPECT_EQ(habits.WritesNulls(), c.nulls);
+        EXPECT_EQ(habits.NullMarkersUnsure(), c.markers != 0 && !c.nulls);
     }
     // 0x95 0x5C is a Shift_JIS character, not a backslash.
     EXPECT_EQ(
