@@ -1,5 +1,6 @@
 #include "SingleByteReadings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -200,6 +201,33 @@ struct PageModel {
     const std::uint16_t* high;
     std::array<CharacterClass, 256> classes;
     std::vector<LanguageWeights> languages;
+    // The bytes' classes numbered (ASCII apart from the rest), and what two of
+    // them cost side by side, and at the start of a word: a pair of bytes is
+    // then two lookups, for text with tens of thousands of different pairs.
+    std::array<std::uint8_t, 256> ids;
+    std::size_t idCount = 0;
+    std::vector<double> pairCosts;
+    std::vector<double> wordStartCosts;
+    std::vector<bool> accentedPairs;  // two Latin letters beyond ASCII
+
+    void NumberClasses() {
+        std::vector<std::pair<CharacterClass, bool>> distinct;
+        for (unsigned octet = 0; octet < 256; ++octet) {
+            const std::pair<CharacterClass, bool> key = {classes[octet], octet >= 0x80};
+            const auto found = std::find(distinct.begin(), distinct.end(), key);
+            ids[octet] = static_cast<std::uint8_t>(found - distinct.begin());
+            if (found == distinct.end()) distinct.push_back(key);
+        }
+        idCount = distinct.size();
+        for (const auto& [a, aHigh] : distinct) {
+            for (const auto& [b, bHigh] : distinct) {
+                pairCosts.push_back(Neighbours(a, b));
+                wordStartCosts.push_back(a.closing && b.IsLetter() ? kClosedWordStart : 0);
+                accentedPairs.push_back(aHigh && bHigh && a.IsLetter() && b.IsLetter() &&
+                                        a.script == Script::Latin && b.script == Script::Latin);
+            }
+        }
+    }
 };
 
 std::vector<PageModel> BuildModels() {
@@ -213,6 +241,7 @@ std::vector<PageModel> BuildModels() {
         for (unsigned octet = 0; octet < 256; ++octet) {
             model.classes[octet] = Classify(octet < 0x80 ? octet : table->high[octet - 0x80]);
         }
+        model.NumberClasses();
         std::string_view rest = codes;
         while (!rest.empty()) {
             const std::size_t end = std::min(rest.find(' '), rest.size());
@@ -324,18 +353,13 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
         double neighbours = 0;
         std::uint64_t accentedNeighbours = 0;
         for (const BytePairs::Pair& pair : pairs.Pairs()) {
-            const CharacterClass& a = model.classes[pair.first];
-            const CharacterClass& b = model.classes[pair.second];
-            neighbours += pair.count * Neighbours(a, b);
-            if (pair.first >= 0x80 && pair.second >= 0x80 && a.IsLetter() && b.IsLetter() &&
-                a.script == Script::Latin && b.script == Script::Latin) {
-                accentedNeighbours += pair.count;
-            }
+            const std::size_t both = model.ids[pair.first] * model.idCount + model.ids[pair.second];
+            neighbours += pair.count * model.pairCosts[both];
+            if (model.accentedPairs[both]) accentedNeighbours += pair.count;
         }
         for (const BytePairs::Pair& pair : pairs.WordStarts()) {
-            if (model.classes[pair.first].closing && model.classes[pair.second].IsLetter()) {
-                neighbours += pair.count * kClosedWordStart;
-            }
+            neighbours += pair.count * model.wordStartCosts[model.ids[pair.first] * model.idCount +
+                                                            model.ids[pair.second]];
         }
         reading.points = -std::numeric_limits<double>::infinity();
         for (const LanguageWeights& weights : model.languages) {
