@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -68,7 +69,9 @@ const std::pair<unsigned, std::string_view> kPageLanguages[] = {
 // language's text; its own letters share most of it by their shares, each
 // punctuation mark or sign has a small part.
 constexpr double kOwnLetters = 0.9;
-constexpr double kSmallLetter = 0.7;  // of a letter's share, for scripts with capitals
+// Of a letter's share in scripts with capitals, the small letter's: text is
+// mostly in small letters, or, in a column of names or codes, all in capitals.
+constexpr double kSmallLetters[] = {0.7, 0.1};
 constexpr double kOtherLetterOfScript = 0.001;
 constexpr double kLetterOfOtherScript = 0.00005;
 constexpr double kUnlistedMark = 0.002;
@@ -129,10 +132,11 @@ struct Weighed {
     bool native;
 };
 
-// How likely `c` is among the non-ASCII characters of `language`'s text.
+// How likely `c` is among the non-ASCII characters of `language`'s text, when
+// `smallShare` of its letters are small ones.
 Weighed Likelihood(const Language& language, const std::vector<std::pair<char32_t, double>>& shares,
-                   char32_t c, const CharacterClass& k) {
-    const double caseShare = !HasCase(k.script) ? 1.0 : k.upper ? 1.0 - kSmallLetter : kSmallLetter;
+                   char32_t c, const CharacterClass& k, double smallShare) {
+    const double caseShare = !HasCase(k.script) ? 1.0 : k.upper ? 1.0 - smallShare : smallShare;
     if (k.kind == Kind::Letter || k.kind == Kind::Mark) {
         const char32_t small = ToSmallLetter(c);
         for (const auto& [letter, share] : shares) {
@@ -191,7 +195,8 @@ struct LanguageWeights {
     bool home;
     // Latin letters beyond ASCII seldom stand side by side in its words.
     bool accentsApart;
-    std::array<double, 128> points;  // of each byte from 0x80 up
+    // The points of each byte from 0x80 up, for each share of small letters.
+    std::array<std::array<double, 128>, std::size(kSmallLetters)> points;
     std::array<bool, 128> native;
     std::string nativeWhat;
 };
@@ -255,13 +260,16 @@ std::vector<PageModel> BuildModels() {
             weights.accentsApart =
                 language->script == Script::Latin && std::string_view(language->code) != "vi";
             weights.nativeWhat = std::string(language->name) + " letters";
-            for (unsigned i = 0; i < 128; ++i) {
-                const Weighed weighed =
-                    table->high[i] == 0
-                        ? Weighed{kControl, false}
-                        : Likelihood(*language, shares, table->high[i], model.classes[i + 0x80]);
-                weights.points[i] = std::log(weighed.probability) + kRandomByte;
-                weights.native[i] = weighed.native;
+            for (std::size_t cased = 0; cased < std::size(kSmallLetters); ++cased) {
+                for (unsigned i = 0; i < 128; ++i) {
+                    const Weighed weighed =
+                        table->high[i] == 0
+                            ? Weighed{kControl, false}
+                            : Likelihood(*language, shares, table->high[i], model.classes[i + 0x80],
+                                         kSmallLetters[cased]);
+                    weights.points[cased][i] = std::log(weighed.probability) + kRandomByte;
+                    weights.native[i] = weighed.native;
+                }
             }
         }
     }
@@ -367,11 +375,18 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
             if (weights.accentsApart)
                 points -= kAccentedNeighbours * static_cast<double>(accentedNeighbours);
             std::uint64_t native = 0;
+            double letters = -std::numeric_limits<double>::infinity();
+            for (const auto& cased : weights.points) {
+                double sum = 0;
+                for (unsigned i = 0; i < 128; ++i) {
+                    const std::uint64_t count = pairs.Count(static_cast<unsigned char>(i + 0x80));
+                    sum += static_cast<double>(count) * cased[i];
+                }
+                letters = std::max(letters, sum);
+            }
+            points += letters;
             for (unsigned i = 0; i < 128; ++i) {
-                const std::uint64_t count = pairs.Count(static_cast<unsigned char>(i + 0x80));
-                if (count == 0) continue;
-                points += static_cast<double>(count) * weights.points[i];
-                if (weights.native[i]) native += count;
+                if (weights.native[i]) native += pairs.Count(static_cast<unsigned char>(i + 0x80));
             }
             if (points > reading.points) {
                 reading.points = points;
