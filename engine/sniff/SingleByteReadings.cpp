@@ -21,7 +21,8 @@ namespace {
 constexpr std::string_view kWestern = "de fr es pt it nl ca sv fi da is sq";
 constexpr std::string_view kCentral = "pl cs sk hu hr sl ro de";
 constexpr std::string_view kTurkish = "tr de fr es pt it nl ca sv fi da sq";
-constexpr std::string_view kBaltic = "lt lv et";
+// Polish and German are written with the letters of the Baltic pages too.
+constexpr std::string_view kBaltic = "lt lv et pl de";
 const std::pair<unsigned, std::string_view> kPageLanguages[] = {
     {437, kWestern},
     {720, "ar"},
@@ -55,13 +56,13 @@ const std::pair<unsigned, std::string_view> kPageLanguages[] = {
     {28591, kWestern},
     {28592, kCentral},
     {28593, "eo mt tr"},
-    {28594, kBaltic},
+    {28594, "lt lv et"},
     {28595, "ru bg sr mk be"},
     {28596, "ar"},
     {28597, "el"},
     {28598, "he"},
     {28599, kTurkish},
-    {28603, "lt lv et pl"},
+    {28603, kBaltic},
     {28605, kWestern},
 };
 
@@ -90,38 +91,6 @@ constexpr double kSymbolByLetter = 3.0;      // a symbol against a letter
 constexpr double kStrayMark = 5.0;           // a mark on no letter, or on another script's
 constexpr double kAccentedNeighbours = 1.0;  // two Latin letters beyond ASCII side by side
 constexpr double kClosedWordStart = 4.0;  // a word that begins with ’ or ” and goes on in letters
-
-// The number that `text` begins with ("17", "0.5"), taken off its front. Read
-// here rather than by the C library, whose decimal point is the locale's.
-double TakeNumber(std::string_view& text) {
-    double number = 0;
-    double scale = 0;
-    for (; !text.empty() && text[0] != ' '; text.remove_prefix(1)) {
-        if (text[0] == '.') {
-            scale = 1;
-            continue;
-        }
-        number = 10 * number + (text[0] - '0');
-        scale *= 10;
-    }
-    if (!text.empty()) text.remove_prefix(1);
-    return scale == 0 ? number : number / scale;
-}
-
-// The letters of `language` and their shares, which add up to 1.
-std::vector<std::pair<char32_t, double>> Shares(const Language& language) {
-    std::vector<std::pair<char32_t, double>> shares;
-    std::string_view text = language.letters;
-    double total = 0;
-    while (!text.empty()) {
-        const char32_t letter = TakeCodePoint(text);
-        const double share = TakeNumber(text);
-        shares.emplace_back(letter, share);
-        total += share;
-    }
-    for (auto& entry : shares) entry.second /= total;
-    return shares;
-}
 
 bool HasCase(Script script) {
     return script == Script::Latin || script == Script::Greek || script == Script::Cyrillic;
@@ -253,7 +222,7 @@ std::vector<PageModel> BuildModels() {
             const Language* language = FindLanguage(rest.substr(0, end));
             rest.remove_prefix(std::min(end + 1, rest.size()));
             if (!language) continue;
-            const auto shares = Shares(*language);
+            const auto shares = LetterShares(*language);
             LanguageWeights& weights = model.languages.emplace_back();
             weights.language = language;
             weights.home = language->home == number;
