@@ -35,6 +35,12 @@ const std::string kRussianCapitals20866 =
 const std::string kRussianCapitals866 =
     "\x8F\x90\x88\x82\x85\x92, \x8C\x88\x90! \x9D\x92\x8E \x8F\x90\x8E\x82\x85\x90\x8A\x80 "
     "\x8A\x8E\x84\x8E\x82\x8E\x89 \x91\x92\x90\x80\x8D\x88\x96\x9B";
+// "Привет, мир! Это проверка кодовой страницы" in 936, whose row 0xA7 is Cyrillic.
+const std::string kRussian936 =
+    "\xA7\xB1\xA7\xE2\xA7\xDA\xA7\xD3\xA7\xD6\xA7\xE4, \xA7\xDE\xA7\xDA\xA7\xE2! "
+    "\xA7\xBF\xA7\xE4\xA7\xE0 \xA7\xE1\xA7\xE2\xA7\xE0\xA7\xD3\xA7\xD6\xA7\xE2\xA7\xDC\xA7\xD1 "
+    "\xA7\xDC\xA7\xE0\xA7\xD5\xA7\xE0\xA7\xD3\xA7\xE0\xA7\xDB "
+    "\xA7\xE3\xA7\xE4\xA7\xE2\xA7\xD1\xA7\xDF\xA7\xDA\xA7\xE8\xA7\xED";
 // "Καλημέρα, αυτό είναι ελληνικό κείμενο" in 1253.
 const std::string kGreek1253 =
     "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1, \xE1\xF5\xF4\xFC \xE5\xDF\xED\xE1\xE9 "
@@ -294,6 +300,13 @@ TEST(CodePageSniffTest, Verdicts) {
         {"simplified Chinese in 936", kChinese936, true, Basis::Scored, 936, {936}, ""},
         {"Korean in 949", kKorean949, true, Basis::Scored, 949, {949}, ""},
         {"traditional Chinese in 950", kChinese950, true, Basis::Scored, 950, {950}, ""},
+        {"Russian in 936: its own Cyrillic letters, not random Big5 hanzi",
+         kRussian936,
+         true,
+         Basis::Scored,
+         936,
+         {936},
+         "are Latin, Greek or Cyrillic letters"},
         {"932 cut after a lead byte at the end of a start",
          kJapanese932 + "\x93",
          false,
