@@ -29,17 +29,17 @@ bool IsHan(char32_t c) { return Between(c, 0x4E00, 0x9FFF) || Between(c, 0xF900,
 bool IsPrivateUse(char32_t c) { return Between(c, 0xE000, 0xF8FF); }
 
 constexpr Likelihood kPrivateUse = {1e-7};
-constexpr Likelihood kRare = {0.0005 / 600};  // symbols, Greek, Cyrillic, box drawing
+constexpr Likelihood kRare = {0.0005 / 600};  // symbols, box drawing, units
 
 Likelihood Japanese(unsigned code, char32_t c) {
     if (IsPrivateUse(c)) return kPrivateUse;
-    if (Between(c, 0x3041, 0x309F)) return {0.45 / 25, true};  // hiragana
-    if (Between(c, 0x30A0, 0x30FF)) return {0.15 / 40, true};  // katakana
-    if (Between(code, 0x889F, 0x9872)) return {0.30 / 600, true};
-    if (Between(code, 0x989F, 0xEAA4)) return {0.01 / 3390};  // JIS level-2 kanji
-    if (Between(code, 0x8140, 0x81FC)) return {0.08 / 60};    // punctuation
-    if (Between(code, 0x824F, 0x829A)) return {0.005 / 62};   // full-width digits and letters
-    return kRare;                                             // and the NEC and IBM additions
+    if (Between(c, 0x3041, 0x309F)) return {0.45 / 25, true};      // hiragana
+    if (Between(c, 0x30A0, 0x30FF)) return {0.15 / 40, true};      // katakana
+    if (Between(code, 0x889F, 0x9872)) return {0.30 / 600, true};  // JIS level-1 kanji
+    if (Between(code, 0x989F, 0xEAA4)) return {0.01 / 3390};       // JIS level-2 kanji
+    if (Between(code, 0x8140, 0x81FC)) return {0.08 / 60};         // punctuation
+    if (Between(code, 0x824F, 0x829A)) return {0.005 / 62};        // full-width digits and letters
+    return kRare;                                                  // and the NEC and IBM additions
 }
 
 // The characters of a list in UTF-8, to look up.
