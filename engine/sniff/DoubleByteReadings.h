@@ -13,7 +13,7 @@
 // text in the right page falls mostly there, the same bytes in another page
 // mostly outside; the commonest characters weigh more. The pages' Latin, Greek
 // and Cyrillic letters weigh as in the languages written in them. Unless
-// `wholeInput`, a lead byte that ends `text` is the
-// start of a character cut off, not counted. A page that replaces more than
-// `enough` bytes is read no further: it is out, however many more it replaces.
+// `wholeInput`, a lead byte that ends `text` is the start of a character cut
+// off, not counted. A page that replaces more than `enough` bytes is read no
+// further: it is out, however many more it replaces.
 std::vector<Reading> ReadDoubleByte(std::string_view text, bool wholeInput, std::uint64_t enough);
