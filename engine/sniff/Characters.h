@@ -30,6 +30,7 @@ struct CharacterClass {
     // A closing quote (’ ”): an apostrophe inside a word, or the end of a quote.
     bool closing = false;
 
+    bool operator==(const CharacterClass&) const = default;
     bool IsLetter() const { return kind == Kind::Letter; }
     bool IsSymbol() const { return kind == Kind::OddSymbol || kind == Kind::BadSymbol; }
 };

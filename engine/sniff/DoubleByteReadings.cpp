@@ -1,13 +1,16 @@
 #include "DoubleByteReadings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "Characters.h"
 #include "CodePageTables.h"
 #include "FrequentCharacters.h"
+#include "Languages.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ namespace {
 struct Likelihood {
     double probability;
     bool native = false;
+    bool letter = false;  // a letter of the Latin, Greek or Cyrillic script beyond ASCII
 };
 
 bool Between(unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; }
@@ -25,17 +29,17 @@ bool IsHan(char32_t c) { return Between(c, 0x4E00, 0x9FFF) || Between(c, 0xF900,
 bool IsPrivateUse(char32_t c) { return Between(c, 0xE000, 0xF8FF); }
 
 constexpr Likelihood kPrivateUse = {1e-7};
-constexpr Likelihood kRare = {0.0005 / 600};  // symbols, Greek, Cyrillic, box drawing
+constexpr Likelihood kRare = {0.0005 / 600};  // symbols, box drawing, units
 
 Likelihood Japanese(unsigned code, char32_t c) {
     if (IsPrivateUse(c)) return kPrivateUse;
-    if (Between(c, 0x3041, 0x309F)) return {0.45 / 25, true};  // hiragana
-    if (Between(c, 0x30A0, 0x30FF)) return {0.15 / 40, true};  // katakana
-    if (Between(code, 0x889F, 0x9872)) return {0.30 / 600, true};
-    if (Between(code, 0x989F, 0xEAA4)) return {0.01 / 3390};  // JIS level-2 kanji
-    if (Between(code, 0x8140, 0x81FC)) return {0.08 / 60};    // punctuation
-    if (Between(code, 0x824F, 0x829A)) return {0.005 / 62};   // full-width digits and letters
-    return kRare;                                             // and the NEC and IBM additions
+    if (Between(c, 0x3041, 0x309F)) return {0.45 / 25, true};      // hiragana
+    if (Between(c, 0x30A0, 0x30FF)) return {0.15 / 40, true};      // katakana
+    if (Between(code, 0x889F, 0x9872)) return {0.30 / 600, true};  // JIS level-1 kanji
+    if (Between(code, 0x989F, 0xEAA4)) return {0.01 / 3390};       // JIS level-2 kanji
+    if (Between(code, 0x8140, 0x81FC)) return {0.08 / 60};         // punctuation
+    if (Between(code, 0x824F, 0x829A)) return {0.005 / 62};        // full-width digits and letters
+    return kRare;                                                  // and the NEC and IBM additions
 }
 
 // The characters of a list in UTF-8, to look up.
@@ -94,6 +98,47 @@ Likelihood TraditionalChinese(unsigned code, char32_t c, bool frequent) {
     return kRare;  // the Eten additions: kana, Cyrillic, box drawing
 }
 
+// The Latin, Greek and Cyrillic letters that the double-byte pages have too: a
+// text of them in such a page (Russian names in GBK) is text of a language
+// written in them, as likely there as in a single-byte page.
+class ForeignLetters {
+public:
+    ForeignLetters() {
+        for (const Language& language : Languages()) {
+            for (const auto& [letter, share] : LetterShares(language)) {
+                const auto found =
+                    std::find_if(m_shares.begin(), m_shares.end(),
+                                 [&](const auto& entry) { return entry.first == letter; });
+                if (found == m_shares.end()) {
+                    m_shares.emplace_back(letter, share);
+                } else {
+                    found->second = std::max(found->second, share);
+                }
+            }
+        }
+    }
+
+    // Null for a character that is no such letter.
+    std::optional<Likelihood> Of(char32_t c) const {
+        const CharacterClass k = Classify(c);
+        if (c < 0x80 || !k.IsLetter() ||
+            (k.script != Script::Latin && k.script != Script::Greek &&
+             k.script != Script::Cyrillic)) {
+            return std::nullopt;
+        }
+        const char32_t small = ToSmallLetter(c);
+        double best = 0.001;  // a letter of the script that no language here lists
+        for (const auto& [letter, share] : m_shares) {
+            if (letter == c || letter == small) best = std::max(best, share);
+        }
+        // Small letters and capitals alike: the text may be all in capitals.
+        return Likelihood{0.9 * best * 0.5, false, true};
+    }
+
+private:
+    std::vector<std::pair<char32_t, double>> m_shares;
+};
+
 // A character that a double-byte page reads from one byte.
 Likelihood Single(char32_t c) {
     if (Between(c, 0xFF61, 0xFF9F)) return {0.002 / 63};  // half-width katakana
@@ -112,6 +157,7 @@ Likelihood Single(char32_t c) {
 
 struct Model {
     unsigned number = 0;
+    std::vector<bool> letters = {false};
     const char* language = "";
     const char* nativeWhat = "";
     bool home = true;
@@ -126,12 +172,14 @@ struct Model {
     std::uint8_t ClassOf(const Likelihood& likelihood) {
         const double value = std::log(likelihood.probability);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            if (points[i] == value && native[i] == likelihood.native) {
+            if (points[i] == value && native[i] == likelihood.native &&
+                letters[i] == likelihood.letter) {
                 return static_cast<std::uint8_t>(i);
             }
         }
         points.push_back(value);
         native.push_back(likelihood.native);
+        letters.push_back(likelihood.letter);
         return static_cast<std::uint8_t>(points.size() - 1);
     }
 };
@@ -157,6 +205,7 @@ std::vector<Model> BuildModels() {
     const CharacterSet simplified(FrequentSimplifiedHanzi());
     const CharacterSet traditional(FrequentTraditionalHanzi());
     const CharacterSet hangul(FrequentHangul());
+    const ForeignLetters foreign;
     std::vector<Model> models;
     for (const unsigned number : {932u, 936u, 949u, 950u, 1361u}) {
         const CodePageTable* table = FindCodePageTable(number);
@@ -185,6 +234,7 @@ std::vector<Model> BuildModels() {
                 break;
         }
         const auto likelihood = [&](unsigned code, char32_t c) {
+            if (const auto letter = foreign.Of(c)) return *letter;
             switch (number) {
                 case 932:
                     return Japanese(code, c);
@@ -223,7 +273,9 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
     const std::size_t size = text.size();
     const std::uint8_t* rows = model.table->rows;
     std::vector<std::uint64_t> counts(model.points.size());
-    std::uint64_t highBytes = 0;
+    // The bytes read as characters beyond ASCII: a pair counts both, its
+    // second byte ASCII too, which every single-byte page reads as ASCII text.
+    std::uint64_t bytesRead = 0;
     Reading reading;
     reading.codePage = model.number;
     std::size_t i = 0;
@@ -241,7 +293,7 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
         }
         if (const std::uint8_t single = model.singles[octet - 0x80]) {
             ++counts[single];
-            ++highBytes;
+            ++bytesRead;
             ++i;
             continue;
         }
@@ -251,7 +303,7 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
                 const unsigned trail = bytes[i + 1];
                 if (const std::uint8_t pair = model.pairs[(octet - 0x80) * 256 + trail]) {
                     ++counts[pair];
-                    highBytes += trail >= 0x80 ? 2 : 1;
+                    bytesRead += 2;
                     i += 2;
                     continue;
                 }
@@ -263,11 +315,18 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
     }
     reading.language = model.language;
     reading.nativeWhat = model.nativeWhat;
-    reading.points = kRandomByte * static_cast<double>(highBytes) - (model.home ? 0 : kNotHome);
+    std::uint64_t letters = 0;
+    reading.points = kRandomByte * static_cast<double>(bytesRead) - (model.home ? 0 : kNotHome);
     for (std::size_t k = 1; k < counts.size(); ++k) {
         reading.characters += counts[k];
         reading.points += static_cast<double>(counts[k]) * model.points[k];
         if (model.native[k]) reading.native += counts[k];
+        if (model.letters[k]) letters += counts[k];
+    }
+    if (letters > reading.native) {
+        reading.native = letters;
+        reading.language = "Latin, Greek or Cyrillic text";
+        reading.nativeWhat = "Latin, Greek or Cyrillic letters";
     }
     return reading;
 }

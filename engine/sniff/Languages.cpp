@@ -90,7 +90,38 @@ const std::array kLanguages = {
              true},
 };
 
+// The number that `text` begins with ("17", "0.5"), taken off its front. Read
+// here rather than by the C library, whose decimal point is the locale's.
+double TakeNumber(std::string_view& text) {
+    double number = 0;
+    double scale = 0;
+    for (; !text.empty() && text[0] != ' '; text.remove_prefix(1)) {
+        if (text[0] == '.') {
+            scale = 1;
+            continue;
+        }
+        number = 10 * number + (text[0] - '0');
+        scale *= 10;
+    }
+    if (!text.empty()) text.remove_prefix(1);
+    return scale == 0 ? number : number / scale;
+}
+
 }  // namespace
+
+std::vector<std::pair<char32_t, double>> LetterShares(const Language& language) {
+    std::vector<std::pair<char32_t, double>> shares;
+    std::string_view text = language.letters;
+    double total = 0;
+    while (!text.empty()) {
+        const char32_t letter = TakeCodePoint(text);
+        const double share = TakeNumber(text);
+        shares.emplace_back(letter, share);
+        total += share;
+    }
+    for (auto& entry : shares) entry.second /= total;
+    return shares;
+}
 
 std::span<const Language> Languages() { return kLanguages; }
 

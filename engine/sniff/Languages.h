@@ -2,6 +2,8 @@
 
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Characters.h"
 
@@ -28,3 +30,6 @@ struct Language {
 std::span<const Language> Languages();
 // The language of `code`; null for none.
 const Language* FindLanguage(std::string_view code);
+
+// The letters of `language` and their shares, which add up to 1.
+std::vector<std::pair<char32_t, double>> LetterShares(const Language& language);

@@ -1,8 +1,10 @@
 #include "SingleByteReadings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -19,7 +21,8 @@ namespace {
 constexpr std::string_view kWestern = "de fr es pt it nl ca sv fi da is sq";
 constexpr std::string_view kCentral = "pl cs sk hu hr sl ro de";
 constexpr std::string_view kTurkish = "tr de fr es pt it nl ca sv fi da sq";
-constexpr std::string_view kBaltic = "lt lv et";
+// Polish and German are written with the letters of the Baltic pages too.
+constexpr std::string_view kBaltic = "lt lv et pl de";
 const std::pair<unsigned, std::string_view> kPageLanguages[] = {
     {437, kWestern},
     {720, "ar"},
@@ -53,13 +56,13 @@ const std::pair<unsigned, std::string_view> kPageLanguages[] = {
     {28591, kWestern},
     {28592, kCentral},
     {28593, "eo mt tr"},
-    {28594, kBaltic},
+    {28594, "lt lv et"},
     {28595, "ru bg sr mk be"},
     {28596, "ar"},
     {28597, "el"},
     {28598, "he"},
     {28599, kTurkish},
-    {28603, "lt lv et pl"},
+    {28603, kBaltic},
     {28605, kWestern},
 };
 
@@ -67,7 +70,9 @@ const std::pair<unsigned, std::string_view> kPageLanguages[] = {
 // language's text; its own letters share most of it by their shares, each
 // punctuation mark or sign has a small part.
 constexpr double kOwnLetters = 0.9;
-constexpr double kSmallLetter = 0.7;  // of a letter's share, for scripts with capitals
+// Of a letter's share in scripts with capitals, the small letter's: text is
+// mostly in small letters, or, in a column of names or codes, all in capitals.
+constexpr double kSmallLetters[] = {0.7, 0.1};
 constexpr double kOtherLetterOfScript = 0.001;
 constexpr double kLetterOfOtherScript = 0.00005;
 constexpr double kUnlistedMark = 0.002;
@@ -87,38 +92,6 @@ constexpr double kStrayMark = 5.0;           // a mark on no letter, or on anoth
 constexpr double kAccentedNeighbours = 1.0;  // two Latin letters beyond ASCII side by side
 constexpr double kClosedWordStart = 4.0;  // a word that begins with ’ or ” and goes on in letters
 
-// The number that `text` begins with ("17", "0.5"), taken off its front. Read
-// here rather than by the C library, whose decimal point is the locale's.
-double TakeNumber(std::string_view& text) {
-    double number = 0;
-    double scale = 0;
-    for (; !text.empty() && text[0] != ' '; text.remove_prefix(1)) {
-        if (text[0] == '.') {
-            scale = 1;
-            continue;
-        }
-        number = 10 * number + (text[0] - '0');
-        scale *= 10;
-    }
-    if (!text.empty()) text.remove_prefix(1);
-    return scale == 0 ? number : number / scale;
-}
-
-// The letters of `language` and their shares, which add up to 1.
-std::vector<std::pair<char32_t, double>> Shares(const Language& language) {
-    std::vector<std::pair<char32_t, double>> shares;
-    std::string_view text = language.letters;
-    double total = 0;
-    while (!text.empty()) {
-        const char32_t letter = TakeCodePoint(text);
-        const double share = TakeNumber(text);
-        shares.emplace_back(letter, share);
-        total += share;
-    }
-    for (auto& entry : shares) entry.second /= total;
-    return shares;
-}
-
 bool HasCase(Script script) {
     return script == Script::Latin || script == Script::Greek || script == Script::Cyrillic;
 }
@@ -128,10 +101,11 @@ struct Weighed {
     bool native;
 };
 
-// How likely `c` is among the non-ASCII characters of `language`'s text.
+// How likely `c` is among the non-ASCII characters of `language`'s text, when
+// `smallShare` of its letters are small ones.
 Weighed Likelihood(const Language& language, const std::vector<std::pair<char32_t, double>>& shares,
-                   char32_t c, const CharacterClass& k) {
-    const double caseShare = !HasCase(k.script) ? 1.0 : k.upper ? 1.0 - kSmallLetter : kSmallLetter;
+                   char32_t c, const CharacterClass& k, double smallShare) {
+    const double caseShare = !HasCase(k.script) ? 1.0 : k.upper ? 1.0 - smallShare : smallShare;
     if (k.kind == Kind::Letter || k.kind == Kind::Mark) {
         const char32_t small = ToSmallLetter(c);
         for (const auto& [letter, share] : shares) {
@@ -190,7 +164,8 @@ struct LanguageWeights {
     bool home;
     // Latin letters beyond ASCII seldom stand side by side in its words.
     bool accentsApart;
-    std::array<double, 128> points;  // of each byte from 0x80 up
+    // The points of each byte from 0x80 up, for each share of small letters.
+    std::array<std::array<double, 128>, std::size(kSmallLetters)> points;
     std::array<bool, 128> native;
     std::string nativeWhat;
 };
@@ -200,6 +175,33 @@ struct PageModel {
     const std::uint16_t* high;
     std::array<CharacterClass, 256> classes;
     std::vector<LanguageWeights> languages;
+    // The bytes' classes numbered (ASCII apart from the rest), and what two of
+    // them cost side by side, and at the start of a word: a pair of bytes is
+    // then two lookups, for text with tens of thousands of different pairs.
+    std::array<std::uint8_t, 256> ids;
+    std::size_t idCount = 0;
+    std::vector<double> pairCosts;
+    std::vector<double> wordStartCosts;
+    std::vector<bool> accentedPairs;  // two Latin letters beyond ASCII
+
+    void NumberClasses() {
+        std::vector<std::pair<CharacterClass, bool>> distinct;
+        for (unsigned octet = 0; octet < 256; ++octet) {
+            const std::pair<CharacterClass, bool> key = {classes[octet], octet >= 0x80};
+            const auto found = std::find(distinct.begin(), distinct.end(), key);
+            ids[octet] = static_cast<std::uint8_t>(found - distinct.begin());
+            if (found == distinct.end()) distinct.push_back(key);
+        }
+        idCount = distinct.size();
+        for (const auto& [a, aHigh] : distinct) {
+            for (const auto& [b, bHigh] : distinct) {
+                pairCosts.push_back(Neighbours(a, b));
+                wordStartCosts.push_back(a.closing && b.IsLetter() ? kClosedWordStart : 0);
+                accentedPairs.push_back(aHigh && bHigh && a.IsLetter() && b.IsLetter() &&
+                                        a.script == Script::Latin && b.script == Script::Latin);
+            }
+        }
+    }
 };
 
 std::vector<PageModel> BuildModels() {
@@ -213,26 +215,30 @@ std::vector<PageModel> BuildModels() {
         for (unsigned octet = 0; octet < 256; ++octet) {
             model.classes[octet] = Classify(octet < 0x80 ? octet : table->high[octet - 0x80]);
         }
+        model.NumberClasses();
         std::string_view rest = codes;
         while (!rest.empty()) {
             const std::size_t end = std::min(rest.find(' '), rest.size());
             const Language* language = FindLanguage(rest.substr(0, end));
             rest.remove_prefix(std::min(end + 1, rest.size()));
             if (!language) continue;
-            const auto shares = Shares(*language);
+            const auto shares = LetterShares(*language);
             LanguageWeights& weights = model.languages.emplace_back();
             weights.language = language;
             weights.home = language->home == number;
             weights.accentsApart =
                 language->script == Script::Latin && std::string_view(language->code) != "vi";
             weights.nativeWhat = std::string(language->name) + " letters";
-            for (unsigned i = 0; i < 128; ++i) {
-                const Weighed weighed =
-                    table->high[i] == 0
-                        ? Weighed{kControl, false}
-                        : Likelihood(*language, shares, table->high[i], model.classes[i + 0x80]);
-                weights.points[i] = std::log(weighed.probability) + kRandomByte;
-                weights.native[i] = weighed.native;
+            for (std::size_t cased = 0; cased < std::size(kSmallLetters); ++cased) {
+                for (unsigned i = 0; i < 128; ++i) {
+                    const Weighed weighed =
+                        table->high[i] == 0
+                            ? Weighed{kControl, false}
+                            : Likelihood(*language, shares, table->high[i], model.classes[i + 0x80],
+                                         kSmallLetters[cased]);
+                    weights.points[cased][i] = std::log(weighed.probability) + kRandomByte;
+                    weights.native[i] = weighed.native;
+                }
             }
         }
     }
@@ -324,18 +330,13 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
         double neighbours = 0;
         std::uint64_t accentedNeighbours = 0;
         for (const BytePairs::Pair& pair : pairs.Pairs()) {
-            const CharacterClass& a = model.classes[pair.first];
-            const CharacterClass& b = model.classes[pair.second];
-            neighbours += pair.count * Neighbours(a, b);
-            if (pair.first >= 0x80 && pair.second >= 0x80 && a.IsLetter() && b.IsLetter() &&
-                a.script == Script::Latin && b.script == Script::Latin) {
-                accentedNeighbours += pair.count;
-            }
+            const std::size_t both = model.ids[pair.first] * model.idCount + model.ids[pair.second];
+            neighbours += pair.count * model.pairCosts[both];
+            if (model.accentedPairs[both]) accentedNeighbours += pair.count;
         }
         for (const BytePairs::Pair& pair : pairs.WordStarts()) {
-            if (model.classes[pair.first].closing && model.classes[pair.second].IsLetter()) {
-                neighbours += pair.count * kClosedWordStart;
-            }
+            neighbours += pair.count * model.wordStartCosts[model.ids[pair.first] * model.idCount +
+                                                            model.ids[pair.second]];
         }
         reading.points = -std::numeric_limits<double>::infinity();
         for (const LanguageWeights& weights : model.languages) {
@@ -343,11 +344,18 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
             if (weights.accentsApart)
                 points -= kAccentedNeighbours * static_cast<double>(accentedNeighbours);
             std::uint64_t native = 0;
+            double letters = -std::numeric_limits<double>::infinity();
+            for (const auto& cased : weights.points) {
+                double sum = 0;
+                for (unsigned i = 0; i < 128; ++i) {
+                    const std::uint64_t count = pairs.Count(static_cast<unsigned char>(i + 0x80));
+                    sum += static_cast<double>(count) * cased[i];
+                }
+                letters = std::max(letters, sum);
+            }
+            points += letters;
             for (unsigned i = 0; i < 128; ++i) {
-                const std::uint64_t count = pairs.Count(static_cast<unsigned char>(i + 0x80));
-                if (count == 0) continue;
-                points += static_cast<double>(count) * weights.points[i];
-                if (weights.native[i]) native += count;
+                if (weights.native[i]) native += pairs.Count(static_cast<unsigned char>(i + 0x80));
             }
             if (points > reading.points) {
                 reading.points = points;

@@ -25,6 +25,22 @@ const std::string kGerman1252 =
 const std::string kRussian1251 =
     "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 "
     "\xEA\xEE\xE4\xEE\xE2\xEE\xE9 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB";
+// "ПРИВЕТ, МИР! ЭТО ПРОВЕРКА КОДОВОЙ СТРАНИЦЫ" in 1251, KOI8-R and 866.
+const std::string kRussianCapitals1251 =
+    "\xCF\xD0\xC8\xC2\xC5\xD2, \xCC\xC8\xD0! \xDD\xD2\xCE \xCF\xD0\xCE\xC2\xC5\xD0\xCA\xC0 "
+    "\xCA\xCE\xC4\xCE\xC2\xCE\xC9 \xD1\xD2\xD0\xC0\xCD\xC8\xD6\xDB";
+const std::string kRussianCapitals20866 =
+    "\xF0\xF2\xE9\xF7\xE5\xF4, \xED\xE9\xF2! \xFC\xF4\xEF \xF0\xF2\xEF\xF7\xE5\xF2\xEB\xE1 "
+    "\xEB\xEF\xE4\xEF\xF7\xEF\xEA \xF3\xF4\xF2\xE1\xEE\xE9\xE3\xF9";
+const std::string kRussianCapitals866 =
+    "\x8F\x90\x88\x82\x85\x92, \x8C\x88\x90! \x9D\x92\x8E \x8F\x90\x8E\x82\x85\x90\x8A\x80 "
+    "\x8A\x8E\x84\x8E\x82\x8E\x89 \x91\x92\x90\x80\x8D\x88\x96\x9B";
+// "Привет, мир! Это проверка кодовой страницы" in 936, whose row 0xA7 is Cyrillic.
+const std::string kRussian936 =
+    "\xA7\xB1\xA7\xE2\xA7\xDA\xA7\xD3\xA7\xD6\xA7\xE4, \xA7\xDE\xA7\xDA\xA7\xE2! "
+    "\xA7\xBF\xA7\xE4\xA7\xE0 \xA7\xE1\xA7\xE2\xA7\xE0\xA7\xD3\xA7\xD6\xA7\xE2\xA7\xDC\xA7\xD1 "
+    "\xA7\xDC\xA7\xE0\xA7\xD5\xA7\xE0\xA7\xD3\xA7\xE0\xA7\xDB "
+    "\xA7\xE3\xA7\xE4\xA7\xE2\xA7\xD1\xA7\xDF\xA7\xDA\xA7\xE8\xA7\xED";
 // "Καλημέρα, αυτό είναι ελληνικό κείμενο" in 1253.
 const std::string kGreek1253 =
     "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1, \xE1\xF5\xF4\xFC \xE5\xDF\xED\xE1\xE9 "
@@ -241,6 +257,27 @@ TEST(CodePageSniffTest, Verdicts) {
          "reads as Windows Western European (1252) with nothing replaced"},
         {"Russian in 1251", kRussian1251, true, Basis::Scored, 1251, {1251}, "Russian letters"},
         {"Greek in 1253", kGreek1253, true, Basis::Scored, 1253, {1253}, ""},
+        {"Russian in capitals in 1251",
+         kRussianCapitals1251,
+         true,
+         Basis::Scored,
+         1251,
+         {1251},
+         ""},
+        {"Russian in capitals in 866: not Hebrew in 862",
+         kRussianCapitals866,
+         true,
+         Basis::Scored,
+         866,
+         {866},
+         ""},
+        {"Russian in capitals in KOI8-R: the same in KOI8-U",
+         kRussianCapitals20866,
+         true,
+         Basis::Undecided,
+         0,
+         {20866, 21866},
+         "reads the same in KOI8-R (20866) and in KOI8-U"},
         {"Polish in 1250", kPolish1250, true, Basis::Scored, 1250, {1250}, ""},
         {"Polish in ISO 8859-2: it reads clearly only there",
          kPolish28592,
@@ -263,6 +300,13 @@ TEST(CodePageSniffTest, Verdicts) {
         {"simplified Chinese in 936", kChinese936, true, Basis::Scored, 936, {936}, ""},
         {"Korean in 949", kKorean949, true, Basis::Scored, 949, {949}, ""},
         {"traditional Chinese in 950", kChinese950, true, Basis::Scored, 950, {950}, ""},
+        {"Russian in 936: its own Cyrillic letters, not random Big5 hanzi",
+         kRussian936,
+         true,
+         Basis::Scored,
+         936,
+         {936},
+         "are Latin, Greek or Cyrillic letters"},
         {"932 cut after a lead byte at the end of a start",
          kJapanese932 + "\x93",
          false,

@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
                     candidates.empty() ? "-" : candidates.c_str(), verdict.reason.c_str());
     }
     if (timed && bytes != 0) {
-        std::printf("time\t%.3f ms per MiB over %zu bytes\n",
+        std::printf("time\t%.3f ms per MiB over %s bytes\n",
                     seconds * 1000.0 * static_cast<double>(kStart) / static_cast<double>(bytes),
-                    bytes);
+                    std::to_string(bytes).c_str());
     }
     return failures == 0 ? 0 : 1;
 }
