@@ -171,6 +171,14 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
         return Decided(winner, Describe(winner, false) + "; " + SeparatorName(loser.separator) +
                                    " stands only between digits (a decimal mark)");
     }
+    // A reading without a single misfit over one with some.
+    if ((best.steady == best.sample.records.size()) !=
+        (next.steady == next.sample.records.size())) {
+        const bool bestWhole = best.steady == best.sample.records.size();
+        const Reading& winner = bestWhole ? best : next;
+        const Reading& loser = bestWhole ? next : best;
+        return Decided(winner, Describe(winner, false) + ", " + Describe(loser));
+    }
     SeparatorVerdict verdict;
     verdict.reason = "more than one separator gives a steady number of fields";
     for (const Reading* reading : steady) {
