@@ -188,8 +188,7 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
                 page = verdict.codePage;
                 pageFrom = &path;
             }
-            said = "code page " + CodePageName(anyPage ? 65001 : verdict.codePage) + ": " +
-                   verdict.reason;
+            said = "code page " + CodePageName(verdict.codePage) + ": " + verdict.reason;
         }
         if (commandLine.delimiterAuto && input.readable) {
             const SeparatorVerdict& verdict = input.separator;

@@ -132,6 +132,9 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
                                               "; no other separator stands in most records");
         }
         const Reading& comma = readings.front();
+        if (comma.sample.records.empty() && !comma.sample.unclosedQuote && wholeInput) {
+            return Decided(comma, "no record: every separator reads it alike");
+        }
         if (comma.Steady() && comma.fields == 1 &&
             std::all_of(readings.begin(), readings.end(),
                         [](const Reading& r) { return r.fields == 1; })) {

@@ -915,3 +915,46 @@ TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
                        "932\n"))
         << said;
 }
+
+// The files at the edges: nothing, one line, UTF-16 (read only with
+// --to-utf8), and a character that the first MiB's end cuts in two.
+TEST_F(KestrovaTest, SniffAndAutoAtTheEdges) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("id,name\r\n1,x\r\n")) utf16 += std::string{c, '\0'};
+    // Shift_JIS kana in one long field: the MiB ends between a lead byte and its second.
+    std::string longField = "id;text\r\n1;\"x";
+    std::string kanaUtf8 = "x";
+    while (longField.size() < 1024 * 1024 + 4096) {
+        longField += "\x83\x65\x83\x58\x83\x67";  // テスト
+        kanaUtf8 += "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";
+    }
+    longField += "\"\r\n2;\x83\x65\r\n";
+    ASSERT_EQ((1024 * 1024 - 13) % 2, 1u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool toUtf8;
+        int exitCode;
+        std::string converted;  // by --codepage auto -d auto --quoted-fields
+    } cases[] = {
+        {"empty", "", false, 0, ""},
+        {"one line", "a,b,c\n", false, 0, "a\tb\tc\r\n"},
+        {"UTF-16 with --to-utf8", utf16, true, 0, "id\tname\r\n1\tx\r\n"},
+        {"UTF-16 without it", utf16, false, 1, ""},
+        {"cut at the MiB", longField, true, 0,
+         "id\ttext\r\n1\t" + kanaUtf8 + "\r\n2\t\xE3\x83\x86\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(input, c.bytes);
+        const ProgramRun sniff = RunKestrova({"--sniff", input});
+        EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+        EXPECT_NE(sniff.output.find("\nkestrova --output "), std::string::npos);
+        std::vector<std::string> arguments = {"--codepage",      "auto", "-d", "auto",
+                                              "--quoted-fields", input};
+        if (c.toUtf8) arguments.push_back("--to-utf8");
+        const ProgramRun run = RunKestrova(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_TRUE(run.output == c.converted) << run.output.size() << " bytes";
+    }
+}

@@ -93,6 +93,7 @@ TEST(SeparatorSniff, FindsTheSeparatorThatGivesSteadyFieldCounts) {
          3,
          {}},
         {"a misfit in a short sample", "id,name\n1,a\n2,b,extra\n3,c\n", true, ',', 2, {}},
+        {"nothing but blank lines", "\r\n\n", true, ',', 0, {}},
         {"two steady readings", Rows(10, "", both), false, ',', 0, {',', ';'}},
         {"decimal commas and nothing else", Rows(10, "", onlyNumbers), false, ',', 0, {',', ';'}},
         {"no steady reading", "a,b\nc,d,e\nf;g\nh\n1,2,3,4,5\nx|y\n", false, ',', 0, {}},
