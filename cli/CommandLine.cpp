@@ -116,6 +116,19 @@ const Option* Find(const std::string& argument, std::string& value, bool& valueA
     return &*found;
 }
 
+// With no file named, standard input is read, as cat and sort do; at a
+// terminal a forgotten file name is the likelier story, and that is a mistake.
+bool ReadsStandardInputWithoutFiles(std::vector<std::string>& operands,
+                                    bool standardInputIsTerminal, std::string& error) {
+    if (!operands.empty()) return true;
+    if (standardInputIsTerminal) {
+        error = kNoInputGiven;
+        return false;
+    }
+    operands.push_back("-");
+    return true;
+}
+
 // What only the files named tell wrong.
 std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& error) {
     const std::string& output = commandLine.output;
@@ -200,12 +213,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                     sniffRefuses->longName + " cannot go with it (only --sql can)";
             return std::nullopt;
         }
-        if (operands.empty()) {
-            if (standardInputIsTerminal) {
-                error = kNoInputGiven;
-                return std::nullopt;
-            }
-            operands.push_back("-");
+        if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {
+            return std::nullopt;
         }
         if (std::count(operands.begin(), operands.end(), "-") > 1) {
             error = "standard input (-) can be read only once";
@@ -240,13 +249,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = ToUtf8Refusal(commandLine.codePage);
         return std::nullopt;
     }
-    if (operands.empty()) {
-        // As cat and sort do; at a terminal, a forgotten file name is the likelier story.
-        if (standardInputIsTerminal) {
-            error = kNoInputGiven;
-            return std::nullopt;
-        }
-        operands.push_back("-");
+    if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {
+        return std::nullopt;
     }
     if (commandLine.outputGiven) {
         if (std::count(operands.begin(), operands.end(), "-") > 1) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Utf8Lead.h"
+
 namespace {
 
 // The most bytes one character takes: four of UTF-8, or a UTF-16 surrogate pair.
@@ -263,24 +265,10 @@ std::size_t Utf8Decoder::FromCodePage(const unsigned char* in, std::size_t size,
 
 std::size_t Utf8Decoder::FromUtf8(const unsigned char* in, std::size_t size, char*& out,
                                   bool final) {
-    // The length of the sequence that its first byte begins, and the range of
-    // its second byte, which rules out long forms, surrogates and code points
-    // past U+10FFFF; every later byte is 0x80-0xBF.
-    const unsigned first = in[0];
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        if (first == 0xE0) low = 0xA0;
-        if (first == 0xED) high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        if (first == 0xF0) low = 0x90;
-        if (first == 0xF4) high = 0x8F;
-    }
+    const Utf8Lead lead = ReadUtf8Lead(in[0]);
+    const std::size_t length = lead.length;
+    unsigned low = lead.low;
+    unsigned high = lead.high;
     if (length == 0) {
         Replace(out);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "ByteOrderMark.h"
 #include "CodePageNames.h"
+#include "CountText.h"
 #include "DoubleByteReadings.h"
 #include "SingleByteReadings.h"
 #include "UnicodeShapes.h"
@@ -21,20 +22,6 @@ constexpr double kMargin = 10.0;
 // against the code pages: two bytes may happen to be a UTF-8 sequence.
 constexpr std::uint64_t kFewUtf8Characters = 2;
 constexpr std::size_t kMostCandidates = 6;
-
-std::string Grouped(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
-std::string Plural(std::uint64_t count, const char* one, const char* many) {
-    return Grouped(count) + " " + (count == 1 ? one : many);
-}
 
 // The share in whole percent, 100 only for all.
 std::uint64_t Percent(std::uint64_t part, std::uint64_t whole) {
@@ -64,7 +51,7 @@ bool FromNuls(const NulPattern& nuls, CodePageVerdict& verdict) {
     const auto placedIn = [&](const char* form, const char* where) {
         return "NUL bytes where " + std::string(form) +
                " text without a byte-order mark has them: " + Grouped(nuls.placed) + " of its " +
-               Plural(nuls.nuls, "NUL byte", "NUL bytes") + " " + where;
+               CountOf(nuls.nuls, "NUL byte", "NUL bytes") + " " + where;
     };
     switch (nuls.form) {
         case Form::Text:
@@ -85,10 +72,10 @@ bool FromNuls(const NulPattern& nuls, CodePageVerdict& verdict) {
         case Form::NotText:
             verdict = {Basis::Undecided,
                        0,
-                       Plural(nuls.nuls, "NUL byte", "NUL bytes") +
+                       CountOf(nuls.nuls, "NUL byte", "NUL bytes") +
                            (nuls.unpaired != 0
                                 ? " as in UTF-16, but " +
-                                      Plural(nuls.unpaired, "code unit is", "code units are") +
+                                      CountOf(nuls.unpaired, "code unit is", "code units are") +
                                       " half a surrogate pair: not text"
                                 : " in no pattern of UTF-16 or UTF-32: not text in any code page"),
                        {}};
@@ -103,7 +90,7 @@ CodePageVerdict AsciiOnly(std::string_view start, bool wholeInput) {
     if (wholeInput) return {Basis::AsciiOnly, 20127, std::string("only ASCII: ") + same, {}};
     return {Basis::AsciiOnly,
             20127,
-            "only ASCII in its first " + Plural(start.size(), "byte", "bytes") + ": " + same,
+            "only ASCII in its first " + CountOf(start.size(), "byte", "bytes") + ": " + same,
             {}};
 }
 
@@ -198,7 +185,7 @@ Scoring Score(std::string_view start, bool wholeInput) {
     scoring.verdict = {Basis::Scored, best.codePage,
                        "reads as " + CodePageName(best.codePage) + " with nothing replaced; " +
                            std::to_string(Percent(best.native, best.characters)) + " % of its " +
-                           Plural(best.characters, "non-ASCII character", "non-ASCII characters") +
+                           CountOf(best.characters, "non-ASCII character", "non-ASCII characters") +
                            " " + (best.characters == 1 ? "is " : "are ") + best.nativeWhat,
                        candidates};
     return scoring;
@@ -216,7 +203,7 @@ CodePageVerdict SniffCodePage(std::string_view start, bool wholeInput) {
     const Utf8Tally utf8 = TallyUtf8(start, wholeInput);
     if (utf8.invalid == 0 && utf8.characters == 0) return AsciiOnly(start, wholeInput);
     const std::string characters =
-        Plural(utf8.characters, "non-ASCII character", "non-ASCII characters");
+        CountOf(utf8.characters, "non-ASCII character", "non-ASCII characters");
     if (utf8.invalid == 0) {
         if (utf8.characters <= kFewUtf8Characters) {
             // A code page that reads those few bytes decidedly as its
@@ -242,7 +229,7 @@ CodePageVerdict SniffCodePage(std::string_view start, bool wholeInput) {
         return {
             Basis::Undecided, 0,
             "mostly UTF-8: " + characters + ", but " +
-                Plural(utf8.invalid, "byte sequence that is not", "byte sequences that are not"),
+                CountOf(utf8.invalid, "byte sequence that is not", "byte sequences that are not"),
             candidates};
     }
     return scoring.verdict;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Utf8Lead.h"
+
 namespace {
 
 constexpr std::uint64_t kTops = 0x8080808080808080ull;
@@ -51,23 +53,11 @@ Utf8Tally TallyUtf8(std::string_view text, bool wholeInput) {
             ++i;
             continue;
         }
-        // As the decoder reads it: the second byte's range rules out long forms,
-        // surrogates and code points past U+10FFFF; the longest start of a
-        // sequence is one U+FFFD.
-        std::size_t length = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
-        if (first >= 0xC2 && first <= 0xDF) {
-            length = 2;
-        } else if (first >= 0xE0 && first <= 0xEF) {
-            length = 3;
-            if (first == 0xE0) low = 0xA0;
-            if (first == 0xED) high = 0x9F;
-        } else if (first >= 0xF0 && first <= 0xF4) {
-            length = 4;
-            if (first == 0xF0) low = 0x90;
-            if (first == 0xF4) high = 0x8F;
-        }
+        // As the decoder reads it: the longest start of a sequence is one U+FFFD.
+        const Utf8Lead lead = ReadUtf8Lead(first);
+        const std::size_t length = lead.length;
+        unsigned low = lead.low;
+        unsigned high = lead.high;
         if (length == 0) {
             ++tally.invalid;
             ++i;
