@@ -139,11 +139,12 @@ constexpr Option kOptions[] = {
      }},
     {"--escape", '\0', "C", "a character",
      "with --quoted-fields: inside quotes C before a double quote or before itself makes that "
-     "one byte data (\\\" and \\\\ with --escape '\\', as MySQL's exports write them); before "
-     "any other byte C is data itself, as PostgreSQL's CSV ESCAPE reads it. \"\" in quotes is "
-     "still "
-     "one quote, and outside quotes C is data. One ASCII character other than the separator, "
-     "CR, LF, NUL or 0x1A; '\"' is the rule without it",
+     "one byte data (\\\" and \\\\ with --escape '\\', as MySQL's exports write them), and C "
+     "before a line break (LF, CR LF or CR) is dropped and the line break kept, as MySQL's "
+     "exports write one in a field; before any other byte C is data itself, as PostgreSQL's "
+     "CSV ESCAPE reads it. \"\" in quotes is still one quote, and outside quotes C is data. "
+     "One ASCII character other than the separator, CR, LF, NUL or 0x1A; '\"' is the rule "
+     "without it",
      SetEscape},
     {"--nulls", '\0', "[=empty]", nullptr,
      "with --quoted-fields: an unquoted empty field, or an unquoted \\N, is NULL and written \\N; "

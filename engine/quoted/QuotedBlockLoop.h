@@ -100,7 +100,7 @@ struct ByteClasses {
     Mask ns;  // with NULLs: the letter N, for fields that are \N
     // With an escape byte: the escapes that escape the byte after them (the
     // first, third, ... of a run; `quotes` has none after them), and of those
-    // the ones before a quote or an escape, which are not written.
+    // the ones before a quote, an escape, a CR or an LF, which are not written.
     Mask escaping;
     Mask droppedEscapes;
     Mask secondHalves;  // the second halves of characters
@@ -168,7 +168,7 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
         const auto evenInRun =
             static_cast<Mask>((fromEven & kEvenBits) | (escapes & ~fromEven & ~kEvenBits));
         bytes.escaping = evenInRun;
-        bytes.droppedEscapes = evenInRun & ((bytes.quotes | escapes) >> 1);
+        bytes.droppedEscapes = evenInRun & ((bytes.quotes | escapes | bytes.lfs | bytes.crs) >> 1);
         bytes.quotes &= static_cast<Mask>(~(evenInRun << 1));
     }
     return bytes;

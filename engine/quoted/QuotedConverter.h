@@ -13,8 +13,9 @@
 // - a UTF-8 byte-order mark at the start of the input is dropped;
 // - a field that begins with a quote is quoted: inside it a doubled quote is
 //   one quote, and separators and line ends are data; with an escape byte, it
-//   makes a quote or itself after it one byte of data and is data before any
-//   other byte; after its closing quote the bytes up to the next separator or
+//   makes a quote or itself after it one byte of data, is dropped before a
+//   line break (CR, LF or CR LF, data as ever) and is data before any other
+//   byte; after its closing quote the bytes up to the next separator or
 //   line end are data; elsewhere a quote (and the escape) is data;
 // - outside quotes LF, CR LF and a lone CR each end a record, and a blank line
 //   is no record; 0x1A is data, but for padding at the very end of the input;

@@ -47,7 +47,8 @@ inline constexpr std::uint32_t kMostEndOfTextPadding = 512;
 // into `out` and returns the bytes written. `out` has room for
 // QuotedKernelRoom(size, dialect) bytes. Fields are split at separators and
 // line ends outside quotes and joined by TAB; inside quotes the dialect's
-// escape byte makes a quote or itself after it data; inside a field a
+// escape byte makes a quote or itself after it data and is dropped before a
+// line break, which is data there anyway; inside a field a
 // backslash, TAB, LF and CR are written as \\, \t, \n and \r. Every kernel
 // gives the same bytes and leaves the same state as the scalar one.
 using QuotedKernel = std::size_t (*)(const char* in, std::size_t size, char* out,

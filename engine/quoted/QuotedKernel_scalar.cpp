@@ -85,10 +85,9 @@ char* Take(unsigned char octet, QuotedState& state, const CodePage& codePage,
     if (cr || (lf && !state.afterCr)) ++state.lineEnds;
     state.afterCr = cr;
     if (cr || lf) {
-        if (kEscapes && state.field == Field::Escaped) {
-            state.field = Field::Quoted;
-            out = Written(static_cast<unsigned char>(dialect.escape), out);
-        }
+        // The escape before a line break goes, as MySQL's exports write one in
+        // a field; a CR LF after it is one line end, as elsewhere inside quotes.
+        if (kEscapes && state.field == Field::Escaped) state.field = Field::Quoted;
         if (state.field == Field::Quoted) return Data(octet, state, codePage, out);
         // A blank line is no record; nor is the LF of a CR LF that ended one.
         if (!state.inRecord) return out;

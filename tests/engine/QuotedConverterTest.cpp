@@ -238,8 +238,28 @@ const Case kCases[] = {
          "a\\\\\"b\t\\\\\\\\\tx\\\\\"y\t\\\\\r\n"},
     Case{"EscapedQuoteInAMultiLineField", 1252, B, "\"one \\\"\r\ntwo\\\"\",x\r\n",
          "one \"\\r\\ntwo\"\tx\r\n"},
-    Case{"EscapeBeforeALineEndInsideQuotes", 1252, B, "\"a\\\nb\\\r\nc\\\rd\"\n",
-         "a\\\\\\nb\\\\\\r\\nc\\\\\\rd\r\n"},
+    // Before a line break inside quotes the escape goes and the break is data,
+    // as MySQL's exports write a field's line breaks.
+    Case{"EscapeBeforeALineEndInsideQuotesIsDropped", 1252, B, "\"a\\\nb\\\r\nc\\\rd\"\n",
+         "a\\nb\\r\\nc\\rd\r\n"},
+    Case{"EscapedLineFeedAsMysqlWritesIt", 1252, B, "\"two\\\nlines\",x\n", "two\\nlines\tx\r\n"},
+    Case{"EscapedCrLfInCrLfRecords", 1252, B, "\"a\\\r\nb\",\"c\\\r\n\"\r\nd\r\n",
+         "a\\r\\nb\tc\\r\\n\r\nd\r\n"},
+    Case{"EscapedEscapeBeforeALineBreak", 1252, B, "\"a\\\\\nb\\\\\\\nc\"\n",
+         "a\\\\\\nb\\\\\\nc\r\n"},
+    Case{"EscapedLineBreaksAreLinesForTheCount", 1252, B, "\"a\\\nb\\\r\nc\\\rd\",x\n\"open",
+         "a\\nb\\r\\nc\\rd\tx\r\nopen\r\n", 5},
+    Case{"EscapeAndCrAtTheEndOfTheInput", 1252, B, "x\n\"a\\\r", "x\r\na\\r\r\n", 2},
+    Case{"EscapeAndCrBeforeEndPadding", 1252, B, "\"a\\\r\x1A\x1A", "a\\r\r\n", 1},
+    Case{"EscapeBeforeEndOfTextThenALineBreak", 1252, B, "\"a\\\x1A\n\"\n", "a\\\\\x1A\\n\r\n"},
+    Case{"EscapeOutsideQuotesBeforeALineBreakIsData", 1252, B, "a\\\nb\\\r\n\"c\"\\\rd\n",
+         "a\\\\\r\nb\\\\\r\nc\\\\\r\nd\r\n"},
+    Case{"EscapedLineBreaksUnderOtherOptions", 1252, Nulls(LfOnly(B)),
+         "\\N,\"a\\\r\nb\",\"\\\n\"\r\n", "\\N\ta\\r\\nb\t\\n\n"},
+    Case{"EscapedLineBreakWithAnotherEscape", 1252, Escape(Q, '\''), "\"it''s'\nx\"\n",
+         "it's\\nx\r\n"},
+    Case{"EscapedLineBreakWithTabAsEscape", 1252, Escape(Q, '\t'), "\"a\t\nb\t\r\n\"\n",
+         "a\\nb\\r\\n\r\n"},
     Case{"EscapedQuoteKeepsTheFieldOpenToTheEnd", 1252, B, "x\n\"a\\\",b\n", "x\r\na\",b\\n\r\n",
          2},
     Case{"EscapeAtTheEndOfTheInput", 1252, B, "x\n\"a\\", "x\r\na\\\\\r\n", 2},
@@ -256,6 +276,10 @@ const Case kCases[] = {
     Case{"EscapeAsSecondHalfUnder932", 932, B, "\"\x95\\\",x\n\"\x95\\\\\"\"\n",
          "\x95\\\tx\r\n\x95\\\"\r\n"},
     Case{"EscapeAfterALeadByteAtALineEndUnder932", 932, B, "\"\x81\n\\\"\"\n", "\x81\\n\"\r\n"},
+    Case{"EscapeAsSecondHalfBeforeALineBreakUnder932", 932, B, "\"\x95\\\n\",x\n",
+         "\x95\\\\n\tx\r\n"},
+    Case{"EscapedLineBreakAfterALeadByteUnder932", 932, B, "\"\x81\n\\\r\n\x81\r\\\n\"\n",
+         "\x81\\n\\r\\n\x81\r\\n\r\n"},
     // Double-byte characters.
     Case{"SecondHalfUnder932IsNeverEscapedNorASeparator", 932, Q, "\x95\x5C,\x81,x\n",
          "\x95\x5C\t\x81,x\r\n"},
@@ -280,6 +304,48 @@ INSTANTIATE_TEST_SUITE_P(Fields, QuotedCaseTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) {
                              return param.param.name;
                          });
+
+// An escaped line break at every place of a block and across two, with plain
+// records after it, so that the wide kernels meet the escape and its line
+// break in one block and in two, and a CR in a block's last place; with a
+// backslash (which the wide kernels' plain loop leaves to the general one) and
+// with another escape byte (which the plain loop reads itself).
+TEST(QuotedEscapeTest, EscapedLineBreakAtEveryPlaceOfABlock) {
+    const CodePage codePage = CodePage::FromNumber(1252);
+    struct Break {
+        std::string read;  // after the field's text; E stands for the escape byte
+        std::string written;
+    };
+    const Break kBreaks[] = {
+        {"E\n", "\\n"},    {"E\r\n", "\\r\\n"}, {"E\r", "\\r"},
+        {"EEE\n", "E\\n"}, {"EE\n", "E\\n"},    {"EE\r\nE\r", "E\\r\\n\\r"},
+    };
+    for (const char escape : {'\\', '\''}) {
+        const TestDialect dialect = Escape(Q, escape);
+        // An escape byte of data is written as itself, a backslash doubled.
+        const std::string escapeRead(1, escape);
+        const std::string escapeWritten = escape == '\\' ? "\\\\" : escapeRead;
+        for (const Break& lineBreak : kBreaks) {
+            std::string read;
+            for (const char c : lineBreak.read) read += c == 'E' ? escapeRead : std::string(1, c);
+            std::string written;
+            for (const char c : lineBreak.written) {
+                written += c == 'E' ? escapeWritten : std::string(1, c);
+            }
+            for (std::size_t place = 0; place < 130; ++place) {
+                const std::string text(place, 'x');
+                const std::string input =
+                    "\"" + text + read + "y\",z\n" + PlainLines(dialect, 4, false);
+                const std::string expected =
+                    text + written + "y\tz\r\n" + PlainLines(dialect, 4, true);
+                for (const NamedKernel& kernel : RunnableKernels()) {
+                    ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
+                        << kernel.name << ", escape " << escape << ", " << place << " bytes before";
+                }
+            }
+        }
+    }
+}
 
 // Decoded into UTF-8 first, each case whose bytes are all text in its code page
 // reads as it does undecoded: what comes out is its output in UTF-8.
@@ -359,6 +425,8 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDi
                                    "\"" + e + "\"" + s,
                                    e + "\"\"" + s,
                                    e + "\r\n",
+                                   e + "\n",
+                                   e + "\r",
                                    "\x81" + e + "\"",
                                    "\xEF\xBB\xBF"s};
     const std::string text =
@@ -377,6 +445,7 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDi
             if (random() % 4 == 0) field.insert(random() % (field.size() + 1), 1, separator);
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), e + "\"");
             if (random() % 4 == 0) field.insert(random() % (field.size() + 1), e + e);
+            if (random() % 4 == 0) field.insert(random() % (field.size() + 1), e + "\n");
             input += (random() % 2 == 0 ? s : "\n"s) + "\"" + field + "\"";
         } else {
             input += kPieces[random() % std::size(kPieces)];

@@ -34,7 +34,8 @@ using Record = std::vector<Field>;
 class QuotedParser {
 public:
     // `escape`: inside quotes, this byte before a quote or before itself stands
-    // for that byte; NUL for none.
+    // for that byte, and before a CR or LF it is dropped and the line break is
+    // data; NUL for none.
     QuotedParser(std::string_view text, const CodePage& codePage, char separator,
                  char escape = '\0')
         : m_text(text), m_codePage(codePage), m_separator(separator), m_escape(escape) {}
@@ -121,6 +122,13 @@ private:
                 field.bytes += At(1);
                 field.secondHalf.push_back(false);
                 m_at += 2;
+                continue;
+            }
+            // The line break stays to be taken as any other inside quotes: a CR
+            // LF after the escape is still one line end.
+            if (m_escape != '\0' && At(0) == m_escape && Has(1) &&
+                (At(1) == '\r' || At(1) == '\n')) {
+                ++m_at;
                 continue;
             }
             if (At(0) == '"') {

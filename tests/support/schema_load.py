@@ -37,13 +37,20 @@ def record(*cells, end=CRLF):
     return (list(cells), end)
 
 
-def escaped_record(*values, end=CRLF):
+def escaped_record(*values, end=CRLF, breaks_escaped=False):
     """One record as MySQL's SELECT ... INTO OUTFILE writes it with FIELDS TERMINATED BY ','
     OPTIONALLY ENCLOSED BY '"' (ESCAPED BY '\\', its default): a string in quotes with a
-    backslash before each backslash and quote, its line breaks as they are; a number bare;
-    NULL as \\N. The values go with it: what kestrova --escape '\\' must give back."""
-    cells = ["\\N" if value is None else str(value) if isinstance(value, int)
-             else '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"' for value in values]
+    backslash before each backslash and quote; a number bare; NULL as \\N. Its line breaks
+    are as they are, as writers that escape only quotes and backslashes leave them, or with
+    `breaks_escaped` each after a backslash (LF, CR LF, a lone CR), as MySQL writes them.
+    The values go with it: what kestrova --escape '\\' must give back."""
+    def quoted(value):
+        text = value.replace("\\", "\\\\").replace('"', '\\"')
+        if breaks_escaped:
+            text = re.sub(r"\r\n|\r|\n", lambda found: "\\" + found.group(0), text)
+        return '"' + text + '"'
+    cells = ["\\N" if value is None else str(value) if isinstance(value, int) else quoted(value)
+             for value in values]
     return (cells, end, [None if value is None else str(value) for value in values])
 
 
@@ -123,13 +130,16 @@ NAME_HEADER = ["", "column_1", "id", "id", "Id", "select", '"a""b"', "a`b", "fir
 # PostgreSQL cuts names at 63 bytes of UTF-8, its encoding, whatever the client's: the two
 # long ones are 60 and 56 bytes of Shift_JIS, 90 and 84 of UTF-8, alike in the first 63.
 # What exports that escape their quotes hold: quotes and backslashes everywhere in a field, at
-# its ends, beside the separator and alone; a line break; text that looks like NULL; a NULL.
+# its ends, beside the separator and alone; line breaks as they are and after a backslash; text
+# that looks like NULL; a NULL.
 ESCAPED_ROWS = [
     escaped_record(1, 'say "hi"', "C:\\path\\to", "a\\"),
     escaped_record(2, 'x",y', '"', "\\"),
     escaped_record(3, 'two\nlines, "q"', "back\\\\slashes\\", '"end"'),
     escaped_record(4, "\\N", "", "tab\there, CR LF\r\n", end=LF),
     escaped_record(5, None, '\\"', '""'),
+    escaped_record(6, 'two\nlines', "CR LF\r\nand a lone CR\r", "a\\\nb\\\r\n",
+                   breaks_escaped=True),
 ]
 
 SHIFT_JIS_HEADER = ["名前", "表示", "数", "表" * 30, "表" * 21 + "示" * 7]
