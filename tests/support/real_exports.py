@@ -151,15 +151,6 @@ KNOWN_FAULTS = [
          why="MariaDB's sjis is JIS Shift_JIS, whose 0x5C is the yen sign: it writes a "
              "backslash as 0x81 0x5F, which code page 932 reads as U+FF3C (＼); cp932 "
              "writes 0x5C"),
-    dict(exports=lambda export: export["writer"] == MARIADB and export["line_end"] == "\\n",
-         change=_text_change("\n", "\\\n"),
-         why="MariaDB writes \\ before a line feed in a field (the first byte of LINES "
-             "TERMINATED BY '\\n'); kestrova --escape '\\' keeps a backslash before anything "
-             "but a quote or itself, so the value gains one"),
-    dict(exports=lambda export: export["writer"] == MARIADB and export["line_end"] == "\\r\\n",
-         change=_text_change("\r", "\\\r"),
-         why="MariaDB writes \\ before a CR in a field (the first byte of LINES TERMINATED BY "
-             "'\\r\\n'); kestrova --escape '\\' keeps that backslash"),
     dict(exports=lambda export: (export["writer"] == POSTGRESQL
                                  and "FORCE_QUOTE" not in export["options"]),
          change=lambda value: None if value == "\\N" else value,
