@@ -312,6 +312,9 @@ BytePairs::BytePairs(std::string_view text) {
         beforePrevious = previous;
         previous = octet;
     }
+    for (unsigned high = 0; high < 128; ++high) {
+        if (m_single[high + 0x80] != 0) m_occurring.push_back(static_cast<unsigned char>(high));
+    }
     m_pairs = pairs.Pairs();
     m_wordStarts = wordStarts.Pairs();
 }
@@ -321,9 +324,9 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
     for (const PageModel& model : Models()) {
         Reading& reading = readings.emplace_back();
         reading.codePage = model.number;
-        for (unsigned octet = 0x80; octet < 256; ++octet) {
-            if (model.high[octet - 0x80] == 0)
-                reading.replaced += pairs.Count(static_cast<unsigned char>(octet));
+        for (const unsigned i : pairs.Occurring()) {
+            if (model.high[i] == 0)
+                reading.replaced += pairs.Count(static_cast<unsigned char>(i + 0x80));
         }
         reading.characters = pairs.HighBytes() - reading.replaced;
         if (reading.replaced != 0) continue;
@@ -339,30 +342,32 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
                                                             model.ids[pair.second]];
         }
         reading.points = -std::numeric_limits<double>::infinity();
+        const LanguageWeights* best = nullptr;
         for (const LanguageWeights& weights : model.languages) {
             double points = -neighbours - (weights.home ? 0 : kNotHome);
             if (weights.accentsApart)
                 points -= kAccentedNeighbours * static_cast<double>(accentedNeighbours);
-            std::uint64_t native = 0;
             double letters = -std::numeric_limits<double>::infinity();
             for (const auto& cased : weights.points) {
                 double sum = 0;
-                for (unsigned i = 0; i < 128; ++i) {
+                for (const unsigned i : pairs.Occurring()) {
                     const std::uint64_t count = pairs.Count(static_cast<unsigned char>(i + 0x80));
                     sum += static_cast<double>(count) * cased[i];
                 }
                 letters = std::max(letters, sum);
             }
             points += letters;
-            for (unsigned i = 0; i < 128; ++i) {
-                if (weights.native[i]) native += pairs.Count(static_cast<unsigned char>(i + 0x80));
-            }
             if (points > reading.points) {
                 reading.points = points;
-                reading.language = weights.language->name;
-                reading.native = native;
-                reading.nativeWhat = weights.nativeWhat.c_str();
+                best = &weights;
             }
+        }
+        if (!best) continue;
+        reading.language = best->language->name;
+        reading.nativeWhat = best->nativeWhat.c_str();
+        for (const unsigned i : pairs.Occurring()) {
+            if (best->native[i])
+                reading.native += pairs.Count(static_cast<unsigned char>(i + 0x80));
         }
     }
     return readings;

@@ -21,6 +21,8 @@ public:
 
     std::uint64_t Count(unsigned char octet) const { return m_single[octet]; }
     std::uint64_t HighBytes() const { return m_highBytes; }
+    // The bytes from 0x80 up that occur, less 0x80: what the scores sum over.
+    const std::vector<unsigned char>& Occurring() const { return m_occurring; }
     // Every pair with a byte from 0x80 up in it; a byte at the start pairs with a space.
     const std::vector<Pair>& Pairs() const { return m_pairs; }
     // The pairs whose first byte, from 0x80 up, begins a word: the byte before
@@ -30,6 +32,7 @@ public:
 private:
     std::uint64_t m_single[256] = {};
     std::uint64_t m_highBytes = 0;
+    std::vector<unsigned char> m_occurring;
     std::vector<Pair> m_pairs;
     std::vector<Pair> m_wordStarts;
 };
