@@ -20,10 +20,11 @@ namespace {
 // (20127, ASCII alone) is not scored. Where a language has a Windows page, the
 // DOS, ISO and KOI8 pages of its script list it too, but are not its home.
 constexpr std::string_view kWestern = "de fr es pt it nl ca sv fi da is sq";
-constexpr std::string_view kCentral = "pl cs sk hu hr sl ro de";
+constexpr std::string_view kCentral = "pl cs sk hu hr sl ro de sq";
 constexpr std::string_view kTurkish = "tr de fr es pt it nl ca sv fi da sq";
-// Polish and German are written with the letters of the Baltic pages too.
-constexpr std::string_view kBaltic = "lt lv et pl de";
+// Polish, German and the Nordic languages are written with the letters of the
+// Baltic pages too.
+constexpr std::string_view kBaltic = "lt lv et pl de sv fi da";
 const std::pair<unsigned, std::string_view> kPageLanguages[] = {
     {437, kWestern},
     {720, "ar"},

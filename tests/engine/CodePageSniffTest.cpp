@@ -380,7 +380,8 @@ const PageChart kCharts[] = {
             {U'ó', 0xF3, U'Ó', 0xD3}, {U'õ', 0xF5, U'Õ', 0xD5}, {U'ö', 0xF6, U'Ö', 0xD6},
             {U'ø', 0xF8, U'Ø', 0xD8}, {U'ù', 0xF9, U'Ù', 0xD9}, {U'ú', 0xFA, U'Ú', 0xDA},
             {U'ü', 0xFC, U'Ü', 0xDC}, {U'þ', 0xFE, U'Þ', 0xDE}, {U'ß', 0xDF, U'ß', 0xDF}}},
-    {1250, {{U'á', 0xE1, U'Á', 0xC1}, {U'ă', 0xE3, U'Ă', 0xC3}, {U'ć', 0xE6, U'Ć', 0xC6},
+    {1250, {{U'á', 0xE1, U'Á', 0xC1}, {U'ç', 0xE7, U'Ç', 0xC7}, {U'ë', 0xEB, U'Ë', 0xCB},
+            {U'ö', 0xF6, U'Ö', 0xD6}, {U'ă', 0xE3, U'Ă', 0xC3}, {U'ć', 0xE6, U'Ć', 0xC6},
             {U'č', 0xE8, U'Č', 0xC8}, {U'é', 0xE9, U'É', 0xC9}, {U'ě', 0xEC, U'Ě', 0xCC},
             {U'í', 0xED, U'Í', 0xCD}, {U'ď', 0xEF, U'Ď', 0xCF}, {U'đ', 0xF0, U'Đ', 0xD0},
             {U'ń', 0xF1, U'Ń', 0xD1}, {U'ň', 0xF2, U'Ň', 0xD2}, {U'ó', 0xF3, U'Ó', 0xD3},
@@ -389,25 +390,14 @@ const PageChart kCharts[] = {
             {U'ţ', 0xFE, U'Ţ', 0xDE}, {U'ł', 0xB3, U'Ł', 0xA3}, {U'ş', 0xBA, U'Ş', 0xAA},
             {U'ľ', 0xBE, U'Ľ', 0xBC}, {U'ż', 0xBF, U'Ż', 0xAF}, {U'š', 0x9A, U'Š', 0x8A},
             {U'ž', 0x9E, U'Ž', 0x8E}, {U'ź', 0x9F, U'Ź', 0x8F}}},
-    {1257,
-     {{U'ą', 0xE0, U'Ą', 0xC0},
-      {U'ā', 0xE2, U'Ā', 0xC2},
-      {U'ä', 0xE4, U'Ä', 0xC4},
-      {U'ę', 0xE6, U'Ę', 0xC6},
-      {U'ē', 0xE7, U'Ē', 0xC7},
-      {U'č', 0xE8, U'Č', 0xC8},
-      {U'ė', 0xEB, U'Ė', 0xCB},
-      {U'ķ', 0xED, U'Ķ', 0xCD},
-      {U'ī', 0xEE, U'Ī', 0xCE},
-      {U'ļ', 0xEF, U'Ļ', 0xCF},
-      {U'š', 0xF0, U'Š', 0xD0},
-      {U'ņ', 0xF2, U'Ņ', 0xD2},
-      {U'õ', 0xF5, U'Õ', 0xD5},
-      {U'ö', 0xF6, U'Ö', 0xD6},
-      {U'ū', 0xFB, U'Ū', 0xDB},
-      {U'ü', 0xFC, U'Ü', 0xDC},
-      {U'ž', 0xFE, U'Ž', 0xDE},
-      {U'ß', 0xDF, U'ß', 0xDF}}},
+    {1257, {{U'ą', 0xE0, U'Ą', 0xC0}, {U'å', 0xE5, U'Å', 0xC5}, {U'æ', 0xBF, U'Æ', 0xAF},
+            {U'ø', 0xB8, U'Ø', 0xA8}, {U'é', 0xE9, U'É', 0xC9}, {U'ā', 0xE2, U'Ā', 0xC2},
+            {U'ä', 0xE4, U'Ä', 0xC4}, {U'ę', 0xE6, U'Ę', 0xC6}, {U'ē', 0xE7, U'Ē', 0xC7},
+            {U'č', 0xE8, U'Č', 0xC8}, {U'ė', 0xEB, U'Ė', 0xCB}, {U'ķ', 0xED, U'Ķ', 0xCD},
+            {U'ī', 0xEE, U'Ī', 0xCE}, {U'ļ', 0xEF, U'Ļ', 0xCF}, {U'š', 0xF0, U'Š', 0xD0},
+            {U'ņ', 0xF2, U'Ņ', 0xD2}, {U'õ', 0xF5, U'Õ', 0xD5}, {U'ö', 0xF6, U'Ö', 0xD6},
+            {U'ū', 0xFB, U'Ū', 0xDB}, {U'ü', 0xFC, U'Ü', 0xDC}, {U'ž', 0xFE, U'Ž', 0xDE},
+            {U'ß', 0xDF, U'ß', 0xDF}}},
     {1254,
      {{U'ä', 0xE4, U'Ä', 0xC4},
       {U'ç', 0xE7, U'Ç', 0xC7},
@@ -521,6 +511,20 @@ TEST(CodePageSniffTest, NamesOfManyOrigins) {
     const std::vector<std::u32string_view> balticCities = {
         U"Klaipėda", U"Panevėžys", U"Šiauliai", U"Rīga", U"Jūrmala",    U"Liepāja",
         U"Ķemeri",   U"Jõgeva",    U"Pärnu",    U"Võru", U"Düsseldorf", U"Nürnberg"};
+    const std::vector<std::u32string_view> balticAndNordic = {
+        U"Bērziņš, Māris",  U"Kalniņa, Gaļina", U"Jasikevičius, Šarūnas", U"Žemaitė, Jūratė",
+        U"Ozoliņš, Ēriks",  U"Sørensen, Søren", U"Ødegård, Åse",          U"Kjær, Bjørn",
+        U"Mølgaard, Ærlig", U"Løkken, Åsmund"};
+    const std::vector<std::u32string_view> balticAndNordicCities = {
+        U"Rīga",   U"Klaipėda", U"Liepāja", U"Šiauliai", U"Ålesund",
+        U"Tromsø", U"Ærø",      U"Bodø",    U"Århus",    U"Jūrmala"};
+    // Albanian is written in 1250 too.
+    const std::vector<std::u32string_view> hungarianAndAlbanian = {
+        U"Szőke, Ferenc", U"Kovács, Gábor", U"Tóth, Erzsébet",  U"Szűcs, Zoltán", U"Bölöni, Lőrinc",
+        U"Hoxha, Ermë",   U"Çela, Dritëro", U"Krasniqi, Blerë", U"Gjoni, Tringë", U"Shehu, Mirëlë"};
+    const std::vector<std::u32string_view> hungarianAndAlbanianCities = {
+        U"Győr",    U"Pécs",  U"Kecskemét", U"Nyíregyháza", U"Durrës", U"Korçë",
+        U"Shkodër", U"Vlorë", U"Elbasan",   U"Gjirokastër", U"Sopron"};
     const std::vector<std::u32string_view> turkishAndGerman = {
         U"Yılmaz, Ayşe",    U"Şahin, Ömer",    U"Öztürk, Gülşen", U"Çelik, Çağlar",
         U"Doğan, Işık",     U"Kılıç, Hüseyin", U"Güneş, Ayşegül", U"Müller, Jürgen",
@@ -550,6 +554,13 @@ TEST(CodePageSniffTest, NamesOfManyOrigins) {
         {"Central European, a few rows", 1250, central, centralCities, 4, false, false},
         {"Baltic and German", 1257, balticAndGerman, balticCities, 200, false, true},
         {"Baltic and German, a few rows", 1257, balticAndGerman, balticCities, 4, false, false},
+        {"Baltic and Nordic", 1257, balticAndNordic, balticAndNordicCities, 200, false, true},
+        {"Baltic and Nordic, a few rows", 1257, balticAndNordic, balticAndNordicCities, 4, false,
+         false},
+        {"Hungarian and Albanian", 1250, hungarianAndAlbanian, hungarianAndAlbanianCities, 200,
+         false, true},
+        {"Hungarian and Albanian, a few rows", 1250, hungarianAndAlbanian,
+         hungarianAndAlbanianCities, 4, false, false},
         {"Turkish and German", 1254, turkishAndGerman, turkishCities, 200, false, true},
         {"Turkish and German, in capitals", 1254, turkishAndGerman, turkishCities, 200, true, true},
         {"Turkish and German, a few rows", 1254, turkishAndGerman, turkishCities, 4, false, false},
