@@ -20,6 +20,9 @@ using Basis = CodePageVerdict::Basis;
 // against the code pages: two bytes may happen to be a UTF-8 sequence.
 constexpr std::uint64_t kFewUtf8Characters = 2;
 constexpr std::size_t kMostCandidates = 6;
+// The part of a decided reading's letters that must be its languages' own:
+// text in the right page has hardly any others.
+constexpr std::uint64_t kExplainedPart[] = {3, 4};
 
 std::string Grouped(std::uint64_t number) {
     const std::string digits = std::to_string(number);
@@ -197,6 +200,18 @@ Scoring Score(std::string_view start, bool wholeInput) {
     }
     std::vector<unsigned> candidates = {best.codePage};
     if (scoring.clean.size() > 1) candidates.push_back(scoring.clean[1].codePage);
+    // A page whose languages leave many of its letters unexplained may lead
+    // only for want of a better one: the text's language is none of them, or
+    // the page is wrong.
+    if (best.letters != 0 && best.native * kExplainedPart[1] < best.letters * kExplainedPart[0]) {
+        scoring.verdict = {Basis::Undecided, 0,
+                           "reads best as " + LanguageIn(best) + ", but only " +
+                               std::to_string(Percent(best.native, best.letters)) + " % of its " +
+                               Plural(best.letters, "letter", "letters") + " " +
+                               (best.letters == 1 ? "is " : "are ") + best.nativeWhat,
+                           candidates};
+        return scoring;
+    }
     scoring.verdict = {Basis::Scored, best.codePage,
                        "reads as " + CodePageName(best.codePage) + " with nothing replaced; " +
                            std::to_string(Percent(best.native, best.characters)) + " % of its " +

@@ -22,6 +22,9 @@ struct Reading {
     // frequent range of a double-byte standard.
     std::uint64_t native = 0;
     std::string nativeWhat;  // what those are, in words: "Russian letters", ...
+    // Of the characters, the ones a single-byte page reads as letters (or
+    // combining marks); 0 for a double-byte page.
+    std::uint64_t letters = 0;
 };
 
 // How much better than the next a reading must be to be decided, in nats: the

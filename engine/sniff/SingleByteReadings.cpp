@@ -727,6 +727,11 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs, double elsewhere) {
             }
         }
         if (!best) continue;
+        for (const unsigned i : pairs.Occurring()) {
+            const CharacterClass& k = model.classes[i + 0x80];
+            if (k.kind == Kind::Letter || k.kind == Kind::Mark)
+                reading.letters += pairs.Count(static_cast<unsigned char>(i + 0x80));
+        }
         reading.language = best->language->name;
         reading.nativeWhat = best->nativeWhat;
         for (const unsigned i : pairs.Occurring()) {

@@ -391,13 +391,13 @@ const PageChart kCharts[] = {
             {U'ľ', 0xBE, U'Ľ', 0xBC}, {U'ż', 0xBF, U'Ż', 0xAF}, {U'š', 0x9A, U'Š', 0x8A},
             {U'ž', 0x9E, U'Ž', 0x8E}, {U'ź', 0x9F, U'Ź', 0x8F}}},
     {1257, {{U'ą', 0xE0, U'Ą', 0xC0}, {U'å', 0xE5, U'Å', 0xC5}, {U'æ', 0xBF, U'Æ', 0xAF},
-            {U'ø', 0xB8, U'Ø', 0xA8}, {U'é', 0xE9, U'É', 0xC9}, {U'ā', 0xE2, U'Ā', 0xC2},
-            {U'ä', 0xE4, U'Ä', 0xC4}, {U'ę', 0xE6, U'Ę', 0xC6}, {U'ē', 0xE7, U'Ē', 0xC7},
-            {U'č', 0xE8, U'Č', 0xC8}, {U'ė', 0xEB, U'Ė', 0xCB}, {U'ķ', 0xED, U'Ķ', 0xCD},
-            {U'ī', 0xEE, U'Ī', 0xCE}, {U'ļ', 0xEF, U'Ļ', 0xCF}, {U'š', 0xF0, U'Š', 0xD0},
-            {U'ņ', 0xF2, U'Ņ', 0xD2}, {U'õ', 0xF5, U'Õ', 0xD5}, {U'ö', 0xF6, U'Ö', 0xD6},
-            {U'ū', 0xFB, U'Ū', 0xDB}, {U'ü', 0xFC, U'Ü', 0xDC}, {U'ž', 0xFE, U'Ž', 0xDE},
-            {U'ß', 0xDF, U'ß', 0xDF}}},
+            {U'ø', 0xB8, U'Ø', 0xA8}, {U'é', 0xE9, U'É', 0xC9}, {U'ō', 0xF4, U'Ō', 0xD4},
+            {U'ā', 0xE2, U'Ā', 0xC2}, {U'ä', 0xE4, U'Ä', 0xC4}, {U'ę', 0xE6, U'Ę', 0xC6},
+            {U'ē', 0xE7, U'Ē', 0xC7}, {U'č', 0xE8, U'Č', 0xC8}, {U'ė', 0xEB, U'Ė', 0xCB},
+            {U'ķ', 0xED, U'Ķ', 0xCD}, {U'ī', 0xEE, U'Ī', 0xCE}, {U'ļ', 0xEF, U'Ļ', 0xCF},
+            {U'š', 0xF0, U'Š', 0xD0}, {U'ņ', 0xF2, U'Ņ', 0xD2}, {U'õ', 0xF5, U'Õ', 0xD5},
+            {U'ö', 0xF6, U'Ö', 0xD6}, {U'ū', 0xFB, U'Ū', 0xDB}, {U'ü', 0xFC, U'Ü', 0xDC},
+            {U'ž', 0xFE, U'Ž', 0xDE}, {U'ß', 0xDF, U'ß', 0xDF}}},
     {1254,
      {{U'ä', 0xE4, U'Ä', 0xC4},
       {U'ç', 0xE7, U'Ç', 0xC7},
@@ -579,6 +579,29 @@ TEST(CodePageSniffTest, NamesOfManyOrigins) {
                 << verdict.reason;
         }
     }
+}
+
+// A page that reads the text best, but whose languages leave a quarter of its
+// letters or more unexplained, leads only for want of a better one: Māori
+// place names in 1257 read as Latvian but for ō.
+TEST(CodePageSniffTest, UnexplainedLettersLeaveItUndecided) {
+    const std::vector<std::u32string_view> places = {
+        U"Māori",      U"Tāmaki Makaurau", U"Ōtautahi", U"Whakatāne", U"Ōtepoti",
+        U"Te Āti Awa", U"Ngāti Porou",     U"Pōneke",   U"Kāpiti",    U"Tūranga",
+        U"Ōhope",      U"Waitākere",       U"Tūhoe",    U"Rēhua",     U"Kīngitanga",
+        U"Ōpōtiki",    U"Mātaatua",        U"Pākehā",   U"Hīkoi",     U"Whānau"};
+    std::u32string text = U"place\r\n";
+    for (int i = 0; i < 300; ++i) {
+        text += places[static_cast<std::size_t>(i) % places.size()];
+        text += U"\r\n";
+    }
+    const std::string input = InPage(text, 1257);
+    const CodePageVerdict verdict = SniffCodePage(input, true);
+    EXPECT_EQ(verdict.basis, Basis::Undecided) << verdict.reason;
+    EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), 1257u),
+              verdict.candidates.end())
+        << verdict.reason;
+    EXPECT_NE(verdict.reason.find("but only"), std::string::npos) << verdict.reason;
 }
 
 // A page whose decoder would write U+FFFD is never decided, however well it
