@@ -454,8 +454,8 @@ struct Mix {
 // likeliest, with small letters' share `cased`: each language as likely for a
 // word as its share of the words, the shares found by expectation-maximization
 // (the likelihood has no other peak, and one language alone is one of the
-// mixes it weighs). None (no letters' points) where even each word in the
-// language that reads it best scores less than `floor`.
+// mixes it weighs). None (no letters' points) where there are no words, or
+// even each word in the language that reads it best scores less than `floor`.
 Mix MixLanguages(const PageModel& model, const std::vector<std::size_t>& languages,
                  const std::vector<BytePairs::Word>& words, std::size_t cased, double floor) {
     const std::size_t count = languages.size();
@@ -479,7 +479,7 @@ Mix MixLanguages(const PageModel& model, const std::vector<std::size_t>& languag
         bound += words[w].count * top;
         mix.total += words[w].count;
     }
-    if (bound < floor) return mix;
+    if (mix.total == 0 || bound < floor) return mix;
     for (std::size_t w = 0; w < words.size(); ++w) {
         for (std::size_t j = 0; j < count; ++j) {
             relative[w * count + j] = std::exp(relative[w * count + j] - best[w]);
