@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "ByteOrderMark.h"
 #include "CodePageNames.h"
@@ -15,13 +17,13 @@ namespace {
 
 using Basis = CodePageVerdict::Basis;
 
-// How much better than the next a reading must be to be decided, in nats: the
-// evidence of a few letters that only it reads as its language's.
-constexpr double kMargin = 10.0;
 // Valid UTF-8 with no more characters beyond ASCII than this is checked
 // against the code pages: two bytes may happen to be a UTF-8 sequence.
 constexpr std::uint64_t kFewUtf8Characters = 2;
 constexpr std::size_t kMostCandidates = 6;
+// The part of a decided reading's letters that must be its languages' own:
+// text in the right page has hardly any others.
+constexpr std::uint64_t kExplainedPart[] = {3, 4};
 
 // The share in whole percent, 100 only for all.
 std::uint64_t Percent(std::uint64_t part, std::uint64_t whole) {
@@ -102,19 +104,22 @@ struct Scoring {
 
 // "French in Windows Western European (1252)".
 std::string LanguageIn(const Reading& reading) {
-    return std::string(reading.language) + " in " + CodePageName(reading.codePage);
+    return reading.language + " in " + CodePageName(reading.codePage);
 }
 
 Scoring Score(std::string_view start, bool wholeInput) {
     const BytePairs pairs(start);
-    std::vector<Reading> readings = ReadSingleByte(pairs);
     // The double-byte pages' replacements need counting to the end only where
     // every page replaces some: then the fewest are told.
-    const bool someClean =
-        std::any_of(readings.begin(), readings.end(),
-                    [](const Reading& reading) { return reading.replaced == 0; });
-    const std::uint64_t enough = someClean ? 0 : UINT64_MAX;
-    for (Reading& reading : ReadDoubleByte(start, wholeInput, enough)) readings.push_back(reading);
+    const std::uint64_t enough = SomeSingleByteReadsAll(pairs) ? 0 : UINT64_MAX;
+    std::vector<Reading> doubleByte = ReadDoubleByte(start, wholeInput, enough);
+    double elsewhere = -std::numeric_limits<double>::infinity();
+    for (const Reading& reading : doubleByte) {
+        if (reading.replaced == 0 && reading.characters != 0)
+            elsewhere = std::max(elsewhere, reading.points);
+    }
+    std::vector<Reading> readings = ReadSingleByte(pairs, elsewhere);
+    for (Reading& reading : doubleByte) readings.push_back(std::move(reading));
 
     Scoring scoring;
     for (const Reading& reading : readings) {
@@ -182,6 +187,18 @@ Scoring Score(std::string_view start, bool wholeInput) {
     }
     std::vector<unsigned> candidates = {best.codePage};
     if (scoring.clean.size() > 1) candidates.push_back(scoring.clean[1].codePage);
+    // A page whose languages leave many of its letters unexplained may lead
+    // only for want of a better one: the text's language is none of them, or
+    // the page is wrong.
+    if (best.letters != 0 && best.native * kExplainedPart[1] < best.letters * kExplainedPart[0]) {
+        scoring.verdict = {Basis::Undecided, 0,
+                           "reads best as " + LanguageIn(best) + ", but only " +
+                               std::to_string(Percent(best.native, best.letters)) + " % of its " +
+                               Plural(best.letters, "letter", "letters") + " " +
+                               (best.letters == 1 ? "is " : "are ") + best.nativeWhat,
+                           candidates};
+        return scoring;
+    }
     scoring.verdict = {Basis::Scored, best.codePage,
                        "reads as " + CodePageName(best.codePage) + " with nothing replaced; " +
                            std::to_string(Percent(best.native, best.characters)) + " % of its " +

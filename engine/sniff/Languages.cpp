@@ -21,7 +21,7 @@ const std::array kLanguages = {
     Language{"ca", "Catalan", Latin, 1252, "à20 è15 é15 í12 ò10 ó10 ç8 ú5 ï3 ü2"},
     Language{"sv", "Swedish", Latin, 1252, "ä40 å30 ö28 é2"},
     Language{"fi", "Finnish", Latin, 1252, "ä65 ö33 å1 š0.5 ž0.5"},
-    Language{"da", "Danish and Norwegian", Latin, 1252, "ø35 å33 æ30 é2"},
+    Language{"da", "Danish or Norwegian", Latin, 1252, "ø35 å33 æ30 é2"},
     Language{"is", "Icelandic", Latin, 1252, "ð25 á20 í10 þ8 æ8 ó8 ú7 é5 ö5 ý4"},
     Language{"sq", "Albanian", Latin, 1252, "ë80 ç20"},
     Language{"pl", "Polish", Latin, 1250, "ł22 ę13 ą12 ż10 ó10 ś9 ć5 ń3 ź1"},

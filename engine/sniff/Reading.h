@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // How well one code page reads a text's bytes beyond ASCII.
 struct Reading {
@@ -12,14 +13,23 @@ struct Reading {
     // random bytes, in nats, less what the page is not that language's own: a
     // sum over the characters, so that it grows with the evidence.
     double points = 0;
-    const char* language = "";     // the language it reads best as: "Russian", ...
+    // The language it reads best as: "Russian", ...; or the languages that
+    // together read it best, as names of many origins are: "German, Spanish,
+    // French and 4 more".
+    std::string language;
     std::uint64_t characters = 0;  // characters beyond ASCII
     // Of those, the ones that are the language's own: its letters, or the
     // frequent range of a double-byte standard.
     std::uint64_t native = 0;
-    const char* nativeWhat = "";  // what those are, in words: "Russian letters", ...
+    std::string nativeWhat;  // what those are, in words: "Russian letters", ...
+    // Of the characters, the ones a single-byte page reads as letters (or
+    // combining marks); 0 for a double-byte page.
+    std::uint64_t letters = 0;
 };
 
+// How much better than the next a reading must be to be decided, in nats: the
+// evidence of a few letters that only it reads as its language's.
+inline constexpr double kMargin = 10.0;
 // How much likelier each byte beyond ASCII is in a reading than at random:
 // the points start from this per byte.
 inline constexpr double kRandomByte = 4.852;  // log(128)

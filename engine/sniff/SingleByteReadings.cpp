@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -19,10 +20,11 @@ namespace {
 // (20127, ASCII alone) is not scored. Where a language has a Windows page, the
 // DOS, ISO and KOI8 pages of its script list it too, but are not its home.
 constexpr std::string_view kWestern = "de fr es pt it nl ca sv fi da is sq";
-constexpr std::string_view kCentral = "pl cs sk hu hr sl ro de";
+constexpr std::string_view kCentral = "pl cs sk hu hr sl ro de sq";
 constexpr std::string_view kTurkish = "tr de fr es pt it nl ca sv fi da sq";
-// Polish and German are written with the letters of the Baltic pages too.
-constexpr std::string_view kBaltic = "lt lv et pl de";
+// Polish, German and the Nordic languages are written with the letters of the
+// Baltic pages too.
+constexpr std::string_view kBaltic = "lt lv et pl de sv fi da";
 const std::pair<unsigned, std::string_view> kPageLanguages[] = {
     {437, kWestern},
     {720, "ar"},
@@ -172,6 +174,10 @@ struct LanguageWeights {
 
 struct PageModel {
     unsigned number;
+    std::string_view codes;  // its languages
+    // Those of them whose words a text mixes, as lists of names do: the Latin
+    // languages whose letters beyond ASCII stand apart.
+    std::vector<std::size_t> mixed;
     const std::uint16_t* high;
     std::array<CharacterClass, 256> classes;
     std::vector<LanguageWeights> languages;
@@ -211,6 +217,7 @@ std::vector<PageModel> BuildModels() {
         if (!table || codes.empty()) continue;
         PageModel& model = models.emplace_back();
         model.number = number;
+        model.codes = codes;
         model.high = table->high;
         for (unsigned octet = 0; octet < 256; ++octet) {
             model.classes[octet] = Classify(octet < 0x80 ? octet : table->high[octet - 0x80]);
@@ -229,6 +236,7 @@ std::vector<PageModel> BuildModels() {
             weights.accentsApart =
                 language->script == Script::Latin && std::string_view(language->code) != "vi";
             weights.nativeWhat = std::string(language->name) + " letters";
+            if (weights.accentsApart) model.mixed.push_back(model.languages.size() - 1);
             for (std::size_t cased = 0; cased < std::size(kSmallLetters); ++cased) {
                 for (unsigned i = 0; i < 128; ++i) {
                     const Weighed weighed =
@@ -280,7 +288,7 @@ private:
 
 }  // namespace
 
-BytePairs::BytePairs(std::string_view text) {
+BytePairs::BytePairs(std::string_view text) : m_text(text) {
     PairCounts pairs;
     PairCounts wordStarts;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -312,18 +320,371 @@ BytePairs::BytePairs(std::string_view text) {
         beforePrevious = previous;
         previous = octet;
     }
+    for (unsigned high = 0; high < 128; ++high) {
+        if (m_single[high + 0x80] != 0) m_occurring.push_back(static_cast<unsigned char>(high));
+    }
     m_pairs = pairs.Pairs();
     m_wordStarts = wordStarts.Pairs();
+    for (const Pair& pair : m_pairs) {
+        if (pair.first >= 0x80 && pair.second >= 0x80) m_highPairs.push_back(pair);
+    }
 }
 
-std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
+namespace {
+
+// Counts of word keys in an open-addressed table: a MiB of text has some
+// hundred thousand words, most of Latin text's keys repeat.
+class WordCounts {
+public:
+    void Add(std::uint64_t key) {
+        if (2 * (m_used + 1) > m_slots.size()) Grow();
+        Place(key, 1);
+    }
+    std::vector<BytePairs::Word> Words() const {
+        std::vector<BytePairs::Word> words;
+        words.reserve(m_used);
+        for (const BytePairs::Word& slot : m_slots) {
+            if (slot.count != 0) words.push_back(slot);
+        }
+        return words;
+    }
+
+private:
+    void Place(std::uint64_t key, std::uint32_t count) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[at].count != 0 && m_slots[at].bytes != key) at = (at + 1) & mask;
+        if (m_slots[at].count == 0) ++m_used;
+        m_slots[at].bytes = key;
+        m_slots[at].count += count;
+    }
+    void Grow() {
+        std::vector<BytePairs::Word> old(std::max<std::size_t>(1024, 2 * m_slots.size()));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const BytePairs::Word& slot : old) {
+            if (slot.count != 0) Place(slot.bytes, slot.count);
+        }
+    }
+
+    std::vector<BytePairs::Word> m_slots;
+    std::size_t m_used = 0;
+};
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x80 * kOnes;
+
+// Eight bytes, the first in the lowest.
+std::uint64_t LoadEight(const unsigned char* at) {
+    std::uint64_t eight;
+    std::memcpy(&eight, at, 8);
+    if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+    return eight;
+}
+
+// The top bit of each byte of `eight` below 0x80 that is no ASCII letter (and
+// of some bytes from 0x80 up).
+std::uint64_t NonLetters(std::uint64_t eight) {
+    const std::uint64_t folded = (eight & ~kHighBits) | 0x20 * kOnes;  // small letters
+    const std::uint64_t fromA = folded + (0x80 - 'a') * kOnes;         // top bit: from 'a'
+    const std::uint64_t pastZ = folded + (0x80 - 'z' - 1) * kOnes;     // top bit: past 'z'
+    return (~fromA | pastZ) & kHighBits;
+}
+
+void EndWord(WordCounts& counts, std::uint64_t& key, unsigned& shift) {
+    counts.Add(key);
+    key = 0;
+    shift = 0;
+}
+
+}  // namespace
+
+const std::vector<BytePairs::Word>& BytePairs::Words() const {
+    if (m_words) return *m_words;
+    WordCounts counts;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_text.data());
+    const std::size_t size = m_text.size();
+    std::uint64_t key = 0;
+    unsigned shift = 0;
+    const auto take = [&](unsigned octet) {
+        key |= static_cast<std::uint64_t>(octet) << shift;
+        shift += 8;
+        if (shift == 64) EndWord(counts, key, shift);
+    };
+    std::size_t i = 0;
+    // Eight bytes at a time, to the next byte from 0x80 up: a word with such
+    // bytes ends at the first byte before it that is no ASCII letter.
+    for (; i + 8 <= size;) {
+        const std::uint64_t eight = LoadEight(bytes + i);
+        const std::uint64_t high = eight & kHighBits;
+        const std::uint64_t before = high == 0 ? kHighBits : ((high & (~high + 1)) - 1) & kHighBits;
+        if (shift != 0 && (NonLetters(eight) & before) != 0) EndWord(counts, key, shift);
+        if (high == 0) {
+            i += 8;
+            continue;
+        }
+        const unsigned at = static_cast<unsigned>(std::countr_zero(high)) / 8;
+        take(bytes[i + at]);
+        i += at + 1;
+    }
+    for (; i < size; ++i) {
+        if (bytes[i] >= 0x80) {
+            take(bytes[i]);
+        } else if (shift != 0 && !IsAsciiLetter(bytes[i])) {
+            EndWord(counts, key, shift);
+        }
+    }
+    if (shift != 0) EndWord(counts, key, shift);
+    m_words = counts.Words();
+    return *m_words;
+}
+
+namespace {
+
+// How a page's reading of a text's words scores as a mix of its Latin
+// languages: each word in one of them, as in a list of names of many origins.
+struct Mix {
+    double letters = -std::numeric_limits<double>::infinity();
+    std::vector<double> words;  // each language's share of the words, in words
+    double used = 0;            // the languages with a word or more
+    double total = 0;           // all words
+};
+
+// The mix of `languages` (indices into `model.languages`) that reads `words`
+// likeliest, with small letters' share `cased`: each language as likely for a
+// word as its share of the words, the shares found by expectation-maximization
+// (the likelihood has no other peak, and one language alone is one of the
+// mixes it weighs). None (no letters' points) where there are no words, or
+// even each word in the language that reads it best scores less than `floor`.
+Mix MixLanguages(const PageModel& model, const std::vector<std::size_t>& languages,
+                 const std::vector<BytePairs::Word>& words, std::size_t cased, double floor) {
+    const std::size_t count = languages.size();
+    Mix mix;
+    // Each word's likelihood in each language, relative to its likeliest.
+    std::vector<double> relative(words.size() * count);
+    std::vector<double> best(words.size());
+    double bound = 0;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        double top = -std::numeric_limits<double>::infinity();
+        for (std::size_t j = 0; j < count; ++j) {
+            const auto& points = model.languages[languages[j]].points[cased];
+            double sum = 0;
+            for (std::uint64_t bytes = words[w].bytes; bytes != 0; bytes >>= 8) {
+                sum += points[(bytes & 0xFF) - 0x80];
+            }
+            relative[w * count + j] = sum;
+            top = std::max(top, sum);
+        }
+        best[w] = top;
+        bound += words[w].count * top;
+        mix.total += words[w].count;
+    }
+    if (mix.total == 0 || bound < floor) return mix;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        for (std::size_t j = 0; j < count; ++j) {
+            relative[w * count + j] = std::exp(relative[w * count + j] - best[w]);
+        }
+    }
+    std::vector<double> share(count, 1.0 / static_cast<double>(count));
+    // Twenty rounds bring the shares near enough: the likelihood is flat
+    // about its peak, each round only raises it, and a language with less
+    // than a word's share is left out below.
+    for (int round = 0; round < 20; ++round) {
+        // Each language's words, as likely as the shares make them.
+        mix.words.assign(count, 0.0);
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const double* row = &relative[w * count];
+            double sum = 0;
+            for (std::size_t j = 0; j < count; ++j) sum += share[j] * row[j];
+            const double scale = words[w].count / sum;
+            for (std::size_t j = 0; j < count; ++j) mix.words[j] += scale * share[j] * row[j];
+        }
+        double moved = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            moved = std::max(moved, std::abs(mix.words[j] - share[j] * mix.total));
+            share[j] = mix.words[j] / mix.total;
+        }
+        if (moved < 0.05) break;
+    }
+    const double most = *std::max_element(share.begin(), share.end());
+    double kept = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        if (share[j] * mix.total < 1 && share[j] < most) share[j] = 0;
+        kept += share[j];
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        share[j] /= kept;
+        mix.words[j] = share[j] * mix.total;
+        mix.used += share[j] > 0 ? 1 : 0;
+    }
+    // What the mix costs to tell, where one language's reading costs nothing:
+    // which of the languages it takes, and their shares to the precision that
+    // this many words tell them.
+    double choices = 0;  // the log of the number of ways to take them
+    for (double k = 1; k <= mix.used; ++k) {
+        choices += std::log((static_cast<double>(count) - k + 1) / k);
+    }
+    mix.letters = -choices - 0.5 * (mix.used - 1) * std::log(mix.total);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const double* row = &relative[w * count];
+        double sum = 0;
+        for (std::size_t j = 0; j < count; ++j) sum += share[j] * row[j];
+        mix.letters += words[w].count * (best[w] + std::log(sum));
+    }
+    return mix;
+}
+
+// "German, Spanish, French and 4 more", the likeliest first.
+std::string Listed(const PageModel& model, const std::vector<std::size_t>& languages,
+                   const Mix& mix) {
+    std::vector<std::size_t> order(languages.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return mix.words[a] > mix.words[b]; });
+    std::string names;
+    const std::size_t used = static_cast<std::size_t>(mix.used);
+    const std::size_t named = used > 4 ? 3 : used;
+    for (std::size_t k = 0; k < named; ++k) {
+        if (k != 0) names += k + 1 == named && used == named ? " and " : ", ";
+        names += model.languages[languages[order[k]]].language->name;
+    }
+    if (used > named) names += " and " + std::to_string(used - named) + " more";
+    return names;
+}
+
+struct PageRead {
+    const PageModel* model;
+    Reading* reading;
+    // What its neighbouring characters cost in a language whose letters beyond
+    // ASCII stand apart, as all mixed ones do.
+    double neighbours;
+    std::size_t cased;  // the share of small letters of its best language
+};
+
+// Whether a mix of the page's languages may read the text at `floor` or
+// better, from `bound`, which reads each byte in the language that reads it
+// best (`top`): no mix reads a word better than one language does, which
+// reads two neighbouring bytes together. Each pair of bytes from 0x80 up
+// lowers the bound by half what reading it in one language costs, as a byte
+// inside a run stands in two pairs; text of a script without ASCII letters
+// has many, and the first few hundred rule its page out.
+bool MayReach(const BytePairs& pairs, const PageModel& model, std::size_t cased,
+              const std::array<double, 128>& top, double bound, double floor) {
+    for (const BytePairs::Pair& pair : pairs.HighPairs()) {
+        if (bound < floor) return false;
+        double most = -std::numeric_limits<double>::infinity();
+        for (const std::size_t j : model.mixed) {
+            const auto& points = model.languages[j].points[cased];
+            most = std::max(most, points[pair.first - 0x80] + points[pair.second - 0x80]);
+        }
+        bound -= 0.5 * pair.count * (top[pair.first - 0x80] + top[pair.second - 0x80] - most);
+    }
+    return bound >= floor;
+}
+
+// Where a page with several Latin languages may read the text about as well as
+// the best reading or better: its reading of the words as a mix of them. The
+// words are counted only where some page needs them.
+void MixWhereClose(const BytePairs& pairs, std::vector<PageRead>& read, double elsewhere) {
+    double bar = elsewhere;
+    for (const PageRead& page : read) bar = std::max(bar, page.reading->points);
+    struct Candidate {
+        PageRead* page;
+        std::array<double, 128> top;  // each byte's points in the language that reads it best
+        double bound;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(read.size());
+    for (PageRead& page : read) {
+        const PageModel& model = *page.model;
+        if (model.mixed.size() < 2) continue;
+        // No mix reads a byte better than the language that reads it best.
+        Candidate& candidate = candidates.emplace_back();
+        candidate.page = &page;
+        candidate.top.fill(-std::numeric_limits<double>::infinity());
+        for (const std::size_t j : model.mixed) {
+            const auto& points = model.languages[j].points[page.cased];
+            for (const unsigned i : pairs.Occurring()) {
+                candidate.top[i] = std::max(candidate.top[i], points[i]);
+            }
+        }
+        candidate.bound = -page.neighbours;
+        for (const unsigned i : pairs.Occurring()) {
+            candidate.bound +=
+                static_cast<double>(pairs.Count(static_cast<unsigned char>(i + 0x80))) *
+                candidate.top[i];
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    struct Mixed {
+        const PageModel* model;
+        Mix mix;
+    };
+    std::vector<Mixed> mixed;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.bound < bar - kMargin) break;
+        const PageModel& model = *candidate.page->model;
+        if (!MayReach(pairs, model, candidate.page->cased, candidate.top, candidate.bound,
+                      bar - kMargin)) {
+            continue;
+        }
+        // A page that reads every byte as one mixed already, in the same
+        // languages, mixes them the same way.
+        const auto same = std::find_if(mixed.begin(), mixed.end(), [&](const Mixed& other) {
+            return other.model->codes == model.codes &&
+                   ReadTheSame(other.model->number, model.number, pairs);
+        });
+        Mix mix;
+        if (same != mixed.end()) {
+            mix = same->mix;
+        } else {
+            mix = MixLanguages(model, model.mixed, pairs.Words(), candidate.page->cased,
+                               bar - kMargin + candidate.page->neighbours);
+            mixed.push_back({&model, mix});
+        }
+        if (mix.used < 2) continue;
+        double home = 0;
+        std::array<bool, 128> native{};
+        for (std::size_t j = 0; j < model.mixed.size(); ++j) {
+            const LanguageWeights& weights = model.languages[model.mixed[j]];
+            if (weights.home) home += mix.words[j] / mix.total;
+            if (mix.words[j] == 0) continue;
+            for (const unsigned i : pairs.Occurring()) native[i] = native[i] || weights.native[i];
+        }
+        const double points = mix.letters - candidate.page->neighbours - kNotHome * (1 - home);
+        bar = std::max(bar, points);
+        Reading& reading = *candidate.page->reading;
+        if (points <= reading.points) continue;
+        reading.points = points;
+        reading.language = Listed(model, model.mixed, mix);
+        reading.nativeWhat = "letters of " + reading.language;
+        reading.native = 0;
+        for (const unsigned i : pairs.Occurring()) {
+            if (native[i]) reading.native += pairs.Count(static_cast<unsigned char>(i + 0x80));
+        }
+    }
+}
+
+}  // namespace
+
+bool SomeSingleByteReadsAll(const BytePairs& pairs) {
+    return std::any_of(Models().begin(), Models().end(), [&](const PageModel& model) {
+        return std::all_of(pairs.Occurring().begin(), pairs.Occurring().end(),
+                           [&](unsigned i) { return model.high[i] != 0; });
+    });
+}
+
+std::vector<Reading> ReadSingleByte(const BytePairs& pairs, double elsewhere) {
     std::vector<Reading> readings;
+    readings.reserve(Models().size());
+    std::vector<PageRead> read;
     for (const PageModel& model : Models()) {
         Reading& reading = readings.emplace_back();
         reading.codePage = model.number;
-        for (unsigned octet = 0x80; octet < 256; ++octet) {
-            if (model.high[octet - 0x80] == 0)
-                reading.replaced += pairs.Count(static_cast<unsigned char>(octet));
+        for (const unsigned i : pairs.Occurring()) {
+            if (model.high[i] == 0)
+                reading.replaced += pairs.Count(static_cast<unsigned char>(i + 0x80));
         }
         reading.characters = pairs.HighBytes() - reading.replaced;
         if (reading.replaced != 0) continue;
@@ -339,32 +700,49 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs) {
                                                             model.ids[pair.second]];
         }
         reading.points = -std::numeric_limits<double>::infinity();
+        const LanguageWeights* best = nullptr;
+        std::size_t bestCased = 0;
         for (const LanguageWeights& weights : model.languages) {
             double points = -neighbours - (weights.home ? 0 : kNotHome);
             if (weights.accentsApart)
                 points -= kAccentedNeighbours * static_cast<double>(accentedNeighbours);
-            std::uint64_t native = 0;
             double letters = -std::numeric_limits<double>::infinity();
-            for (const auto& cased : weights.points) {
+            std::size_t cased = 0;
+            for (std::size_t k = 0; k < weights.points.size(); ++k) {
                 double sum = 0;
-                for (unsigned i = 0; i < 128; ++i) {
+                for (const unsigned i : pairs.Occurring()) {
                     const std::uint64_t count = pairs.Count(static_cast<unsigned char>(i + 0x80));
-                    sum += static_cast<double>(count) * cased[i];
+                    sum += static_cast<double>(count) * weights.points[k][i];
                 }
-                letters = std::max(letters, sum);
+                if (sum > letters) {
+                    letters = sum;
+                    cased = k;
+                }
             }
             points += letters;
-            for (unsigned i = 0; i < 128; ++i) {
-                if (weights.native[i]) native += pairs.Count(static_cast<unsigned char>(i + 0x80));
-            }
             if (points > reading.points) {
                 reading.points = points;
-                reading.language = weights.language->name;
-                reading.native = native;
-                reading.nativeWhat = weights.nativeWhat.c_str();
+                best = &weights;
+                bestCased = cased;
             }
         }
+        if (!best) continue;
+        for (const unsigned i : pairs.Occurring()) {
+            const CharacterClass& k = model.classes[i + 0x80];
+            if (k.kind == Kind::Letter || k.kind == Kind::Mark)
+                reading.letters += pairs.Count(static_cast<unsigned char>(i + 0x80));
+        }
+        reading.language = best->language->name;
+        reading.nativeWhat = best->nativeWhat;
+        for (const unsigned i : pairs.Occurring()) {
+            if (best->native[i])
+                reading.native += pairs.Count(static_cast<unsigned char>(i + 0x80));
+        }
+        read.push_back({&model, &reading,
+                        neighbours + kAccentedNeighbours * static_cast<double>(accentedNeighbours),
+                        bestCased});
     }
+    MixWhereClose(pairs, read, elsewhere);
     return readings;
 }
 

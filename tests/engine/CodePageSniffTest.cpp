@@ -355,6 +355,255 @@ TEST(CodePageSniffTest, Verdicts) {
     }
 }
 
+// A small letter beyond ASCII, its capital, and their bytes in a code page,
+// from the page's chart.
+struct PageLetter {
+    char32_t small;
+    unsigned char smallByte;
+    char32_t capital;
+    unsigned char capitalByte;
+};
+
+struct PageChart {
+    unsigned page;
+    std::vector<PageLetter> letters;
+};
+
+// The letters that the name lists below take (ß has no capital in these
+// pages; Turkish has a dotless ı, whose capital is I, beside i and İ).
+const PageChart kCharts[] = {
+    {1252, {{U'á', 0xE1, U'Á', 0xC1}, {U'ã', 0xE3, U'Ã', 0xC3}, {U'ä', 0xE4, U'Ä', 0xC4},
+            {U'å', 0xE5, U'Å', 0xC5}, {U'æ', 0xE6, U'Æ', 0xC6}, {U'ç', 0xE7, U'Ç', 0xC7},
+            {U'è', 0xE8, U'È', 0xC8}, {U'é', 0xE9, U'É', 0xC9}, {U'ê', 0xEA, U'Ê', 0xCA},
+            {U'ë', 0xEB, U'Ë', 0xCB}, {U'ì', 0xEC, U'Ì', 0xCC}, {U'í', 0xED, U'Í', 0xCD},
+            {U'ð', 0xF0, U'Ð', 0xD0}, {U'ñ', 0xF1, U'Ñ', 0xD1}, {U'ò', 0xF2, U'Ò', 0xD2},
+            {U'ó', 0xF3, U'Ó', 0xD3}, {U'õ', 0xF5, U'Õ', 0xD5}, {U'ö', 0xF6, U'Ö', 0xD6},
+            {U'ø', 0xF8, U'Ø', 0xD8}, {U'ù', 0xF9, U'Ù', 0xD9}, {U'ú', 0xFA, U'Ú', 0xDA},
+            {U'ü', 0xFC, U'Ü', 0xDC}, {U'þ', 0xFE, U'Þ', 0xDE}, {U'ß', 0xDF, U'ß', 0xDF}}},
+    {1250, {{U'á', 0xE1, U'Á', 0xC1}, {U'ç', 0xE7, U'Ç', 0xC7}, {U'ë', 0xEB, U'Ë', 0xCB},
+            {U'ö', 0xF6, U'Ö', 0xD6}, {U'ă', 0xE3, U'Ă', 0xC3}, {U'ć', 0xE6, U'Ć', 0xC6},
+            {U'č', 0xE8, U'Č', 0xC8}, {U'é', 0xE9, U'É', 0xC9}, {U'ě', 0xEC, U'Ě', 0xCC},
+            {U'í', 0xED, U'Í', 0xCD}, {U'ď', 0xEF, U'Ď', 0xCF}, {U'đ', 0xF0, U'Đ', 0xD0},
+            {U'ń', 0xF1, U'Ń', 0xD1}, {U'ň', 0xF2, U'Ň', 0xD2}, {U'ó', 0xF3, U'Ó', 0xD3},
+            {U'ő', 0xF5, U'Ő', 0xD5}, {U'ř', 0xF8, U'Ř', 0xD8}, {U'ů', 0xF9, U'Ů', 0xD9},
+            {U'ú', 0xFA, U'Ú', 0xDA}, {U'ű', 0xFB, U'Ű', 0xDB}, {U'ý', 0xFD, U'Ý', 0xDD},
+            {U'ţ', 0xFE, U'Ţ', 0xDE}, {U'ł', 0xB3, U'Ł', 0xA3}, {U'ş', 0xBA, U'Ş', 0xAA},
+            {U'ľ', 0xBE, U'Ľ', 0xBC}, {U'ż', 0xBF, U'Ż', 0xAF}, {U'š', 0x9A, U'Š', 0x8A},
+            {U'ž', 0x9E, U'Ž', 0x8E}, {U'ź', 0x9F, U'Ź', 0x8F}}},
+    {1257, {{U'ą', 0xE0, U'Ą', 0xC0}, {U'å', 0xE5, U'Å', 0xC5}, {U'æ', 0xBF, U'Æ', 0xAF},
+            {U'ø', 0xB8, U'Ø', 0xA8}, {U'é', 0xE9, U'É', 0xC9}, {U'ō', 0xF4, U'Ō', 0xD4},
+            {U'ā', 0xE2, U'Ā', 0xC2}, {U'ä', 0xE4, U'Ä', 0xC4}, {U'ę', 0xE6, U'Ę', 0xC6},
+            {U'ē', 0xE7, U'Ē', 0xC7}, {U'č', 0xE8, U'Č', 0xC8}, {U'ė', 0xEB, U'Ė', 0xCB},
+            {U'ķ', 0xED, U'Ķ', 0xCD}, {U'ī', 0xEE, U'Ī', 0xCE}, {U'ļ', 0xEF, U'Ļ', 0xCF},
+            {U'š', 0xF0, U'Š', 0xD0}, {U'ņ', 0xF2, U'Ņ', 0xD2}, {U'õ', 0xF5, U'Õ', 0xD5},
+            {U'ö', 0xF6, U'Ö', 0xD6}, {U'ū', 0xFB, U'Ū', 0xDB}, {U'ü', 0xFC, U'Ü', 0xDC},
+            {U'ž', 0xFE, U'Ž', 0xDE}, {U'ß', 0xDF, U'ß', 0xDF}}},
+    {1254,
+     {{U'ä', 0xE4, U'Ä', 0xC4},
+      {U'ç', 0xE7, U'Ç', 0xC7},
+      {U'ğ', 0xF0, U'Ğ', 0xD0},
+      {U'ö', 0xF6, U'Ö', 0xD6},
+      {U'ü', 0xFC, U'Ü', 0xDC},
+      {U'ı', 0xFD, U'I', 'I'},
+      {U'i', 'i', U'İ', 0xDD},
+      {U'ş', 0xFE, U'Ş', 0xDE},
+      {U'ß', 0xDF, U'ß', 0xDF}}},
+};
+
+// `text` in code page `page`, letter by letter from the page's chart above.
+std::string InPage(std::u32string_view text, unsigned page) {
+    const auto chart = std::find_if(std::begin(kCharts), std::end(kCharts),
+                                    [&](const PageChart& each) { return each.page == page; });
+    std::string bytes;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        const auto found = std::find_if(
+            chart->letters.begin(), chart->letters.end(),
+            [&](const PageLetter& each) { return each.small == c || each.capital == c; });
+        if (found == chart->letters.end()) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c)
+                          << " is not in the chart of " << std::dec << page;
+            continue;
+        }
+        bytes += static_cast<char>(found->small == c ? found->smallByte : found->capitalByte);
+    }
+    return bytes;
+}
+
+// The capital of `c`, a letter of ASCII or of the charts.
+char32_t Capital(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - U'a' + U'A';
+    for (const PageChart& chart : kCharts) {
+        for (const PageLetter& letter : chart.letters) {
+            if (letter.small == c) return letter.capital;
+        }
+    }
+    return c;
+}
+
+// An export of `rows` customers, "id,name,city,amount", their names and cities
+// taken in turn from the lists (the cities at a stride, to vary the pairs),
+// in capitals where `capitals`, as some systems write names.
+std::u32string Customers(const std::vector<std::u32string_view>& names,
+                         const std::vector<std::u32string_view>& cities, int rows, bool capitals) {
+    std::u32string text = U"id,name,city,amount\r\n";
+    const auto add = [&](std::u32string_view part) {
+        for (const char32_t c : part) text += capitals ? Capital(c) : c;
+    };
+    const auto number = [&](int value) {
+        for (const char digit : std::to_string(value)) text += static_cast<char32_t>(digit);
+    };
+    for (int i = 0; i < rows; ++i) {
+        number(i + 1);
+        text += U",\"";
+        add(names[static_cast<std::size_t>(i) % names.size()]);
+        text += U"\",";
+        add(cities[static_cast<std::size_t>(i) * 5 % cities.size()]);
+        text += U",";
+        number(i * 37 % 1000);
+        text += U".50\r\n";
+    }
+    return text;
+}
+
+// Names of many origins in one list, as customer exports hold them: each word
+// is in one language, but the list in none. A page that reads the words as its
+// languages' is decided, never a page whose one language reads many of the
+// letters (Western names in 1250 read as Hungarian with some others: ö é ü í
+// ú á ó are Hungarian letters, ñ ë è ã Å Ø ç read as ń ë č ă Ĺ Ř ç). A few rows
+// may leave it undecided, but never decide another page.
+TEST(CodePageSniffTest, NamesOfManyOrigins) {
+    // Western names whose accents are mostly ones Hungarian has too.
+    const std::vector<std::u32string_view> westernLikeHungarian = {
+        U"Schröder, Björn", U"Müller, Jürgen", U"Gómez, Raúl",      U"Jiménez, Sofía",
+        U"Pérez, Inés",     U"Núñez, Martín",  U"Rodríguez, Lucía", U"Fernández, Óscar",
+        U"Böhm, Günter",    U"Köhler, Jörg",   U"Brontë, Zoë",      U"Lefèvre, Hélène",
+        U"Gonçalves, João", U"Åkesson, Åsa",   U"Sørensen, Søren"};
+    const std::vector<std::u32string_view> westernLikeHungarianCities = {
+        U"Zürich",     U"Köln",   U"München", U"Málaga",    U"Córdoba", U"Bogotá",    U"Reykjavík",
+        U"Düsseldorf", U"Mérida", U"Kraków",  U"São Paulo", U"Øresund", U"Göttingen", U"Lübeck"};
+    const std::vector<std::u32string_view> western = {
+        U"Müller, Jürgen",  U"Schäfer, Günther",   U"Weiß, Käthe",        U"Lefèvre, François",
+        U"Dupré, Hélène",   U"Noël, Gaëlle",       U"Núñez, José",        U"Ibáñez, Begoña",
+        U"Gonçalves, João", U"Simões, Inês",       U"Kierkegaard, Søren", U"Ødegård, Åse",
+        U"Nordström, Åsa",  U"Þórsdóttir, Guðrún", U"Pääkkönen, Jyrki",   U"Niccolò, Forlì"};
+    const std::vector<std::u32string_view> westernCities = {
+        U"Düsseldorf", U"Besançon", U"Orléans",  U"Logroño",   U"São Paulo", U"Brasília",
+        U"Tromsø",     U"Ærø",      U"Göteborg", U"Reykjavík", U"Jyväskylä", U"Cantù"};
+    const std::vector<std::u32string_view> central = {
+        U"Wróbel, Łukasz", U"Wójcik, Małgorzata", U"Zieliński, Józef", U"Kaźmierczak, Żaneta",
+        U"Dvořák, Jiří",   U"Černý, Petr",        U"Růžička, Zdeněk",  U"Štefánik, Ľubomír",
+        U"Kováč, Dušan",   U"Ďurišová, Ivana",    U"Szőke, Ferenc",    U"Kovács, Gábor",
+        U"Szűcs, Zoltán",  U"Mureşan, Ştefan",    U"Bălan, Ionuţ",     U"Đurđević, Marko",
+        U"Ćosić, Vesna"};
+    const std::vector<std::u32string_view> centralCities = {
+        U"Łódź",      U"Gdańsk",    U"Wrocław", U"Plzeň",   U"Ústí nad Labem",
+        U"Žilina",    U"Košice",    U"Győr",    U"Pécs",    U"Kecskemét",
+        U"Constanţa", U"Timişoara", U"Brăila",  U"Čakovec", U"Šibenik"};
+    const std::vector<std::u32string_view> balticAndGerman = {
+        U"Jasikevičius, Šarūnas", U"Žemaitė, Jūratė", U"Grybauskaitė, Dalia",
+        U"Kęstutis, Ąžuolas",     U"Bērziņš, Māris",  U"Kalniņa, Gaļina",
+        U"Ozoliņš, Ēriks",        U"Tõnisson, Tõnu",  U"Mägi, Jüri",
+        U"Müller, Jürgen",        U"Schröder, Käthe", U"Großmann, Jörg"};
+    const std::vector<std::u32string_view> balticCities = {
+        U"Klaipėda", U"Panevėžys", U"Šiauliai", U"Rīga", U"Jūrmala",    U"Liepāja",
+        U"Ķemeri",   U"Jõgeva",    U"Pärnu",    U"Võru", U"Düsseldorf", U"Nürnberg"};
+    const std::vector<std::u32string_view> balticAndNordic = {
+        U"Bērziņš, Māris",  U"Kalniņa, Gaļina", U"Jasikevičius, Šarūnas", U"Žemaitė, Jūratė",
+        U"Ozoliņš, Ēriks",  U"Sørensen, Søren", U"Ødegård, Åse",          U"Kjær, Bjørn",
+        U"Mølgaard, Ærlig", U"Løkken, Åsmund"};
+    const std::vector<std::u32string_view> balticAndNordicCities = {
+        U"Rīga",   U"Klaipėda", U"Liepāja", U"Šiauliai", U"Ålesund",
+        U"Tromsø", U"Ærø",      U"Bodø",    U"Århus",    U"Jūrmala"};
+    // Albanian is written in 1250 too.
+    const std::vector<std::u32string_view> hungarianAndAlbanian = {
+        U"Szőke, Ferenc", U"Kovács, Gábor", U"Tóth, Erzsébet",  U"Szűcs, Zoltán", U"Bölöni, Lőrinc",
+        U"Hoxha, Ermë",   U"Çela, Dritëro", U"Krasniqi, Blerë", U"Gjoni, Tringë", U"Shehu, Mirëlë"};
+    const std::vector<std::u32string_view> hungarianAndAlbanianCities = {
+        U"Győr",    U"Pécs",  U"Kecskemét", U"Nyíregyháza", U"Durrës", U"Korçë",
+        U"Shkodër", U"Vlorë", U"Elbasan",   U"Gjirokastër", U"Sopron"};
+    const std::vector<std::u32string_view> turkishAndGerman = {
+        U"Yılmaz, Ayşe",    U"Şahin, Ömer",    U"Öztürk, Gülşen", U"Çelik, Çağlar",
+        U"Doğan, Işık",     U"Kılıç, Hüseyin", U"Güneş, Ayşegül", U"Müller, Jürgen",
+        U"Schröder, Käthe", U"Weiß, Günther",  U"Großmann, Jörg"};
+    const std::vector<std::u32string_view> turkishCities = {
+        U"İstanbul", U"İzmir",      U"Eskişehir", U"Muğla",   U"Şanlıurfa",
+        U"Kütahya",  U"Düsseldorf", U"Köln",      U"Nürnberg"};
+    const struct {
+        const char* what;
+        unsigned page;
+        const std::vector<std::u32string_view>& names;
+        const std::vector<std::u32string_view>& cities;
+        int rows;
+        bool capitals;
+        bool decided;  // else it may be undecided, the page a candidate
+    } cases[] = {
+        {"Western, with accents Hungarian has", 1252, westernLikeHungarian,
+         westernLikeHungarianCities, 200, false, true},
+        {"Western, with accents Hungarian has, in capitals", 1252, westernLikeHungarian,
+         westernLikeHungarianCities, 200, true, true},
+        {"Western, with accents Hungarian has, a few rows", 1252, westernLikeHungarian,
+         westernLikeHungarianCities, 8, false, false},
+        {"Western", 1252, western, westernCities, 200, false, true},
+        {"Western, a few rows", 1252, western, westernCities, 4, false, false},
+        {"Central European", 1250, central, centralCities, 200, false, true},
+        {"Central European, in capitals", 1250, central, centralCities, 200, true, true},
+        {"Central European, a few rows", 1250, central, centralCities, 4, false, false},
+        {"Baltic and German", 1257, balticAndGerman, balticCities, 200, false, true},
+        {"Baltic and German, a few rows", 1257, balticAndGerman, balticCities, 4, false, false},
+        {"Baltic and Nordic", 1257, balticAndNordic, balticAndNordicCities, 200, false, true},
+        {"Baltic and Nordic, a few rows", 1257, balticAndNordic, balticAndNordicCities, 4, false,
+         false},
+        {"Hungarian and Albanian", 1250, hungarianAndAlbanian, hungarianAndAlbanianCities, 200,
+         false, true},
+        {"Hungarian and Albanian, a few rows", 1250, hungarianAndAlbanian,
+         hungarianAndAlbanianCities, 4, false, false},
+        {"Turkish and German", 1254, turkishAndGerman, turkishCities, 200, false, true},
+        {"Turkish and German, in capitals", 1254, turkishAndGerman, turkishCities, 200, true, true},
+        {"Turkish and German, a few rows", 1254, turkishAndGerman, turkishCities, 4, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(c.page) + ", " +
+                     std::to_string(c.rows) + " rows");
+        const std::string input = InPage(Customers(c.names, c.cities, c.rows, c.capitals), c.page);
+        const CodePageVerdict verdict = SniffCodePage(input, true);
+        if (c.decided || verdict.basis != Basis::Undecided) {
+            EXPECT_EQ(verdict.basis, Basis::Scored) << verdict.reason;
+            EXPECT_EQ(verdict.codePage, c.page) << verdict.reason;
+        } else {
+            EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), c.page),
+                      verdict.candidates.end())
+                << verdict.reason;
+        }
+    }
+}
+
+// A page that reads the text best, but whose languages leave a quarter of its
+// letters or more unexplained, leads only for want of a better one: Māori
+// place names in 1257 read as Latvian but for ō.
+TEST(CodePageSniffTest, UnexplainedLettersLeaveItUndecided) {
+    const std::vector<std::u32string_view> places = {
+        U"Māori",      U"Tāmaki Makaurau", U"Ōtautahi", U"Whakatāne", U"Ōtepoti",
+        U"Te Āti Awa", U"Ngāti Porou",     U"Pōneke",   U"Kāpiti",    U"Tūranga",
+        U"Ōhope",      U"Waitākere",       U"Tūhoe",    U"Rēhua",     U"Kīngitanga",
+        U"Ōpōtiki",    U"Mātaatua",        U"Pākehā",   U"Hīkoi",     U"Whānau"};
+    std::u32string text = U"place\r\n";
+    for (int i = 0; i < 300; ++i) {
+        text += places[static_cast<std::size_t>(i) % places.size()];
+        text += U"\r\n";
+    }
+    const std::string input = InPage(text, 1257);
+    const CodePageVerdict verdict = SniffCodePage(input, true);
+    EXPECT_EQ(verdict.basis, Basis::Undecided) << verdict.reason;
+    EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), 1257u),
+              verdict.candidates.end())
+        << verdict.reason;
+    EXPECT_NE(verdict.reason.find("but only"), std::string::npos) << verdict.reason;
+}
+
 // A page whose decoder would write U+FFFD is never decided, however well it
 // reads the rest: 1252 leaves 0x81 undefined, Shift_JIS a lead byte before a space.
 TEST(CodePageSniffTest, APageThatReplacesIsOut) {
@@ -409,6 +658,61 @@ TEST(CodePageSniffTest, CodePageInstead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.input) + " read as " + std::to_string(c.used));
         EXPECT_EQ(CodePageInstead(c.input, true, c.used), c.instead);
+    }
+}
+
+// The words a mix of languages is read by: the bytes from 0x80 up of each run
+// of ASCII letters and such bytes, eight to a key, the first in its lowest
+// byte; runs that cross the eight-byte steps the text is read in are one word.
+TEST(CodePageSniffTest, WordsAndTheirBytes) {
+    using Words = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+    const struct {
+        const char* what;
+        std::string text;
+        Words words;
+    } cases[] = {
+        {"two words", "K\xF6ln, Z\xFCrich", {{0xF6, 1}, {0xFC, 1}}},
+        {"one word twice", "M\xFCller M\xFCller", {{0xFC, 2}}},
+        {"two bytes in a word, the first lowest",
+         "Gr\xFC\xDF"
+         "e",
+         {{0xDFFC, 1}}},
+        {"a word after a comma", "ab,\xE9", {{0xE9, 1}}},
+        {"letters across eight-byte steps",
+         "\xE9"
+         "abcdefghijklmnop\xE8",
+         {{0xE8E9, 1}}},
+        {"a space beyond the first eight bytes",
+         "\xE9"
+         "abcdefgh ijklmnop\xE8",
+         {{0xE8, 1}, {0xE9, 1}}},
+        {"a word with nine such bytes",
+         "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8",
+         {{0xC8, 1}, {0xC7C6C5C4C3C2C1C0, 1}}},
+        {"a space after the word, among the same eight bytes",
+         "\xE9"
+         "ab\xE8 cdefgh",
+         {{0xE8E9, 1}}},
+        {"digits between",
+         "\xE9"
+         "1\xE8",
+         {{0xE8, 1}, {0xE9, 1}}},
+        {"an apostrophe before",
+         "O'Br\xED"
+         "en",
+         {{0xED, 1}}},
+        {"a word at the end", "id,name\r\n1,Zo\xEB", {{0xEB, 1}}},
+        {"a word that ends eight bytes", "abcdefg\xE9 abcdefgh", {{0xE9, 1}}},
+        {"none", "id,name\r\n1,Zoe\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BytePairs pairs(c.text);
+        Words words;
+        for (const BytePairs::Word& word : pairs.Words())
+            words.emplace_back(word.bytes, word.count);
+        std::sort(words.begin(), words.end());
+        EXPECT_EQ(words, c.words);
     }
 }
 
