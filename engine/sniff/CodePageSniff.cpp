@@ -194,7 +194,7 @@ Scoring Score(std::string_view start, bool wholeInput) {
         scoring.verdict = {Basis::Undecided, 0,
                            "reads best as " + LanguageIn(best) + ", but only " +
                                std::to_string(Percent(best.native, best.letters)) + " % of its " +
-                               Plural(best.letters, "letter", "letters") + " " +
+                               CountOf(best.letters, "letter", "letters") + " " +
                                (best.letters == 1 ? "is " : "are ") + best.nativeWhat,
                            candidates};
         return scoring;

@@ -106,9 +106,11 @@ public:
     ForeignLetters() {
         for (const Language& language : Languages()) {
             for (const auto& [letter, share] : LetterShares(language)) {
+                // A lambda takes no structured binding before C++20: a copy.
+                const auto wanted = letter;
                 const auto found =
                     std::find_if(m_shares.begin(), m_shares.end(),
-                                 [&](const auto& entry) { return entry.first == letter; });
+                                 [&](const auto& entry) { return entry.first == wanted; });
                 if (found == m_shares.end()) {
                     m_shares.emplace_back(letter, share);
                 } else {
