@@ -470,7 +470,7 @@ Mix MixLanguages(const PageModel& model, const std::vector<std::size_t>& languag
             const auto& points = model.languages[languages[j]].points[cased];
             double sum = 0;
             for (std::uint64_t bytes = words[w].bytes; bytes != 0; bytes >>= 8) {
-                sum += points[(bytes & 0xFF) - 0x80];
+                sum += points[static_cast<std::size_t>(bytes & 0xFF) - 0x80];
             }
             relative[w * count + j] = sum;
             top = std::max(top, sum);

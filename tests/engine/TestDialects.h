@@ -77,7 +77,8 @@ inline std::string Describe(const TestDialect& dialect) {
     if (dialect.escape == '\\') {
         words += ", escape backslash";
     } else if (dialect.escape != 0) {
-        words += ", escape " + std::string(1, dialect.escape);
+        words += ", escape ";
+        words += dialect.escape;
     }
     return words;
 }
