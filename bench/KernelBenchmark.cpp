@@ -51,9 +51,10 @@ void Kernel(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
-// The same for the kernels that keep quoted fields whole, with an escape byte or none.
+// The same for the kernels that keep quoted fields whole, with an escape byte or
+// none, and with empty unquoted fields written as \N or not.
 void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, CsvText text,
-            char escape = 0) {
+            char escape = 0, bool nulls = false) {
     const Kernels* const kernels = KernelsNamed(name);
     const QuotedKernel kernel = kernels ? kernels->quoted : nullptr;
     if (!kernel) {
@@ -65,6 +66,7 @@ void Quoted(benchmark::State& state, const char* name, unsigned codePageNumber, 
     const CodePage codePage = CodePage::FromNumber(codePageNumber);
     Dialect dialect;
     dialect.escape = escape;
+    dialect.nulls = nulls;
     std::vector<char> out(QuotedKernelRoom(size, dialect));
     for (auto _ : state) {
         QuotedState converter;
@@ -136,6 +138,13 @@ BENCHMARK_CAPTURE(Quoted, quoted_escaped_avx2_1252, "avx2", 1252, CsvText::Latin
     ->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_escaped_avx512_1252, "avx512", 1252, CsvText::LatinBackslashes,
                   '\\')
+    ->Arg(kReadSize);
+// --nulls on the same text, which has an empty unquoted field about every 130 bytes.
+BENCHMARK_CAPTURE(Quoted, quoted_nulls_scalar_1252, "scalar", 1252, CsvText::Latin, 0, true)
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_nulls_avx2_1252, "avx2", 1252, CsvText::Latin, 0, true)
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_nulls_avx512_1252, "avx512", 1252, CsvText::Latin, 0, true)
     ->Arg(kReadSize);
 
 BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
