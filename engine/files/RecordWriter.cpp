@@ -32,8 +32,7 @@ std::size_t LastLineFeed(const char* data, std::size_t size) {
 }  // namespace
 
 RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
-                           std::size_t largestPiece, bool holdRecords, PieceReader* reader,
-                           WriterThreadChoice threadChoice)
+                           std::size_t largestPiece, bool holdRecords, PieceReader* reader)
     : m_outputName(std::move(outputName)),
       m_files(files),
       m_input(input),
@@ -41,8 +40,7 @@ RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const File
       // What moves to the next buffer is shorter than kWholeRecordSize.
       m_bufferSize(std::max(kHandOverSize, kWholeRecordSize + largestPiece)),
       m_holdRecords(holdRecords),
-      m_reader(reader),
-      m_threadChoice(threadChoice) {
+      m_reader(reader) {
     for (std::unique_ptr<Buffer>& buffer : m_buffers)
         buffer = std::make_unique<Buffer>(m_bufferSize);
 }
@@ -175,31 +173,14 @@ bool RecordWriter::Open() {
 bool RecordWriter::HandOver(std::size_t size) {
     if (!Open()) return false;
     const char* const full = m_buffers[m_current]->data();
-    if (m_threadChoice.OwnThread()) {
-        m_thread->Append(full, size);
-        // The next buffer went to be written kBuffers - 1 hand-overs ago.
-        if (!m_thread->Wait(kBuffers - 1, m_problem.reason))
-            return Fail(WriteProblem::Kind::CannotWrite);
-    } else if (!WriteHere(full, size)) {
-        return false;
-    }
+    m_thread->Append(full, size);
+    // The next buffer went to be written kBuffers - 1 hand-overs ago.
     m_current = (m_current + 1) % kBuffers;
-    if (m_threadChoice.Written(size, WriterThreadChoice::Clock::now())) {
-        // The segment's bytes are all written before its time is taken.
-        if (!m_thread->Wait(0, m_problem.reason)) return Fail(WriteProblem::Kind::CannotWrite);
-        m_threadChoice.SegmentWritten(WriterThreadChoice::Clock::now());
-    }
+    if (!m_thread->Wait(kBuffers - 1, m_problem.reason))
+        return Fail(WriteProblem::Kind::CannotWrite);
     m_used -= size;
     std::memcpy(m_buffers[m_current]->data(), full + size, m_used);
     m_whole = 0;
-    return true;
-}
-
-bool RecordWriter::WriteHere(const char* data, std::size_t size) {
-    // Whatever went to the thread before goes first.
-    if (!m_thread->Wait(0, m_problem.reason)) return Fail(WriteProblem::Kind::CannotWrite);
-    if (m_reader) m_reader->Read(data, size);
-    if (!m_file->Append(data, size, m_problem.reason)) return Fail(WriteProblem::Kind::CannotWrite);
     return true;
 }
 

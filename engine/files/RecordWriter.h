@@ -9,7 +9,6 @@
 #include "Buffer.h"
 #include "FileSystem.h"
 #include "WriteProblem.h"
-#include "WriterThreadChoice.h"
 
 // Where records go when no output file is named.
 inline constexpr const char* kDefaultOutputName = "db.csv";
@@ -20,8 +19,7 @@ inline constexpr const char* kDefaultOutputName = "db.csv";
 // records, as many as a buffer holds, so that two converters appending to one
 // file at once interleave records, never halves of them; only a record longer
 // than kWholeRecordSize goes out in pieces. The writes happen on a thread of
-// their own while the caller fills the next buffer, or on the caller's thread
-// where that goes faster (WriterThreadChoice).
+// their own while the caller fills the next buffer.
 class RecordWriter {
 public:
     static constexpr std::size_t kWholeRecordSize = 256 * 1024;
@@ -34,8 +32,7 @@ public:
     // `reader` (may be null) reads what is written, in order: on the writing
     // thread, or on this one while that waits.
     RecordWriter(std::string outputName, FileSystem& files, const FileIdentity& input,
-                 std::size_t largestPiece, bool holdRecords = false, PieceReader* reader = nullptr,
-                 WriterThreadChoice threadChoice = WriterThreadChoice::Chosen());
+                 std::size_t largestPiece, bool holdRecords = false, PieceReader* reader = nullptr);
     ~RecordWriter();
 
     RecordWriter(const RecordWriter&) = delete;
@@ -69,8 +66,6 @@ private:
     // Sends the first `size` bytes of the current buffer to be written and
     // moves the rest to the start of the next one.
     bool HandOver(std::size_t size);
-    // Writes `size` bytes at `data` on this thread, once the writing thread wrote what it holds.
-    bool WriteHere(const char* data, std::size_t size);
     bool Fail(WriteProblem::Kind kind);
     // Moves the whole current buffer, all of one unfinished record, to the spill file.
     bool Spill();
@@ -95,6 +90,5 @@ private:
     std::string m_spillPath;
     std::uint64_t m_spilled = 0;  // bytes of the unfinished record in the spill file
     PieceReader* m_reader;
-    WriterThreadChoice m_threadChoice;
     std::unique_ptr<AppendThread> m_thread;  // last: it writes from the buffers to the file
 };

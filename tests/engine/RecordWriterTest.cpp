@@ -117,18 +117,6 @@ std::string ManyRecords(std::mt19937& random) {
     return text + "unfinished";
 }
 
-// The ways of writing: on a thread of its own, on the caller's, and switching
-// between the two every few hand-overs, as a run does when neither is faster.
-struct WritingWay {
-    const char* name;
-    WriterThreadChoice choice;
-};
-const WritingWay kWritingWays[] = {
-    {"own thread", WriterThreadChoice::Fixed(true)},
-    {"caller's thread", WriterThreadChoice::Fixed(false)},
-    {"switching", WriterThreadChoice::WithSegments(300 * 1024)},
-};
-
 // Hands `text` to `writer` in pieces of random sizes; false once Commit is.
 bool CommitInPieces(RecordWriter& writer, const std::string& text, std::mt19937& random) {
     for (std::size_t at = 0; at < text.size();) {
@@ -147,56 +135,48 @@ bool CommitInPieces(RecordWriter& writer, const std::string& text, std::mt19937&
 TEST(RecordWriterTest, EveryWriteHoldsWholeRecordsInOrder) {
     std::mt19937 random(2718);
     const std::string text = ManyRecords(random);
-    for (const WritingWay& way : kWritingWays)
-        for (bool keepUnfinished : {true, false}) {
-            SCOPED_TRACE(way.name);
-            SCOPED_TRACE(keepUnfinished ? "unfinished record kept" : "unfinished record dropped");
-            TempFolder folder;
-            RecordingFiles files;
-            RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize, false,
-                                nullptr, way.choice);
-            ASSERT_TRUE(CommitInPieces(writer, text, random));
-            ASSERT_TRUE(writer.Finish(keepUnfinished));
+    for (bool keepUnfinished : {true, false}) {
+        SCOPED_TRACE(keepUnfinished ? "unfinished record kept" : "unfinished record dropped");
+        TempFolder folder;
+        RecordingFiles files;
+        RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
+        ASSERT_TRUE(CommitInPieces(writer, text, random));
+        ASSERT_TRUE(writer.Finish(keepUnfinished));
 
-            const std::string expected =
-                keepUnfinished ? text : text.substr(0, text.rfind('\n') + 1);
-            EXPECT_EQ(ReadBytes(folder / "out.tab"), expected);
-            EXPECT_GT(files.appends.size(), 2u);
-            EXPECT_EQ(files.OutputOpens(), 1);
-            std::size_t end = 0;
-            for (const std::string& append : files.appends) {
-                end += append.size();
-                if (end == expected.size() || text[end - 1] == '\n') continue;
-                const std::size_t start = text.rfind('\n', end - 1) + 1;
-                const std::size_t length = text.find('\n', end) + 1 - start;
-                EXPECT_GT(length, RecordWriter::kWholeRecordSize) << "a write ends at " << end;
-            }
+        const std::string expected = keepUnfinished ? text : text.substr(0, text.rfind('\n') + 1);
+        EXPECT_EQ(ReadBytes(folder / "out.tab"), expected);
+        EXPECT_GT(files.appends.size(), 2u);
+        EXPECT_EQ(files.OutputOpens(), 1);
+        std::size_t end = 0;
+        for (const std::string& append : files.appends) {
+            end += append.size();
+            if (end == expected.size() || text[end - 1] == '\n') continue;
+            const std::size_t start = text.rfind('\n', end - 1) + 1;
+            const std::size_t length = text.find('\n', end) + 1 - start;
+            EXPECT_GT(length, RecordWriter::kWholeRecordSize) << "a write ends at " << end;
         }
+    }
 }
 
 // The writes go on while the next pieces come: a write that fails is reported
 // by a later Commit or by Finish, with the system's reason, and nothing after
 // it is written.
 TEST(RecordWriterTest, FailedWriteIsReportedAndEndsTheWriting) {
-    for (const WritingWay& way : kWritingWays) {
-        SCOPED_TRACE(way.name);
-        std::mt19937 random(31415);
-        const std::string text = ManyRecords(random);
-        TempFolder folder;
-        FaultyFiles files;
-        files.FailAt(FaultyFiles::Call::Append, 2, "No space left on device");
-        RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize, false, nullptr,
-                            way.choice);
-        const bool committed = CommitInPieces(writer, text, random);
-        EXPECT_FALSE(committed && writer.Finish(true));
-        EXPECT_EQ(writer.Problem().kind, WriteProblem::Kind::CannotWrite);
-        EXPECT_EQ(writer.Problem().reason, "No space left on device");
-        EXPECT_EQ(files.Failed(), FaultyFiles::Call::Append);
-        // The first write whole, then half of the second (as a full disk leaves it).
-        const std::string written = ReadBytes(folder / "out.tab");
-        EXPECT_LT(written.size(), text.size() / 2);
-        EXPECT_EQ(written, text.substr(0, written.size()));
-    }
+    std::mt19937 random(31415);
+    const std::string text = ManyRecords(random);
+    TempFolder folder;
+    FaultyFiles files;
+    files.FailAt(FaultyFiles::Call::Append, 2, "No space left on device");
+    RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
+    const bool committed = CommitInPieces(writer, text, random);
+    EXPECT_FALSE(committed && writer.Finish(true));
+    EXPECT_EQ(writer.Problem().kind, WriteProblem::Kind::CannotWrite);
+    EXPECT_EQ(writer.Problem().reason, "No space left on device");
+    EXPECT_EQ(files.Failed(), FaultyFiles::Call::Append);
+    // The first write whole, then half of the second (as a full disk leaves it).
+    const std::string written = ReadBytes(folder / "out.tab");
+    EXPECT_LT(written.size(), text.size() / 2);
+    EXPECT_EQ(written, text.substr(0, written.size()));
 }
 
 TEST(RecordWriterTest, NothingToWriteOpensNothing) {
