@@ -179,31 +179,33 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
 }
 
 // Takes the quotes that stand inside a field begun without one (12" pizza,
-// 5'11") out of `bytes.quotes`, and turns `prefixXor` to match: they are data,
-// as the scalar kernel's Field::Unquoted takes them. Such a quote is one that
-// the parity puts outside quotes before it and that neither starts a field
-// nor follows a quote. Taking one out turns the parity of every byte after
-// it, and so what the quotes after it are: the lowest goes first, then the
-// rest are looked at again (a run of them, a""b, goes one by one: the next
-// no longer follows a quote). Where the parity is already wrong, after a byte
-// that stops the block, this takes out quotes it should not, but nothing past
-// that byte is kept.
+// 5'11") out of `bytes.quotes`, and turns `inside` (the bytes inside quotes by
+// the parity) to match: they are data, as the scalar kernel's Field::Unquoted
+// takes them. Such a quote is one that the parity puts outside quotes before
+// it and that neither starts a field nor follows a quote. Taking one out turns
+// the parity of every byte after it, and so what the quotes after it are: the
+// lowest goes first, then the rest are looked at again (a run of them, a""b,
+// goes one by one: the next no longer follows a quote). Where the parity is
+// already wrong, after a byte that stops the block, this takes out quotes it
+// should not, but nothing past that byte is kept.
 template <class Mask>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline void TakeOutStrayQuotes(
-    ByteClasses<Mask>& bytes, Mask& prefixXor, const Carries<Mask>& carries) {
-    const auto notAfterEnd = static_cast<Mask>(~(((bytes.separators | bytes.crs | bytes.lfs) << 1) |
-                                                 carries.atStart | carries.afterClose));
-    Mask strays = bytes.quotes & (prefixXor ^ carries.inside) & notAfterEnd &
-                  static_cast<Mask>(~(bytes.quotes << 1));
+    ByteClasses<Mask>& bytes, Mask& inside, const Carries<Mask>& carries) {
+    const auto findStrays = [&] {
+        return bytes.quotes & inside &
+               static_cast<Mask>(
+                   ~(((bytes.separators | (bytes.crs | bytes.lfs) | bytes.quotes) << 1) |
+                     carries.atStart | carries.afterClose));
+    };
+    Mask strays = findStrays();
     if (strays == 0) [[likely]] {  // most blocks
         return;
     }
     do {
         const auto lowest = static_cast<Mask>(strays & (Mask{0} - strays));
         bytes.quotes ^= lowest;
-        prefixXor ^= static_cast<Mask>(Mask{0} - lowest);
-        strays = bytes.quotes & (prefixXor ^ carries.inside) & notAfterEnd &
-                 static_cast<Mask>(~(bytes.quotes << 1));
+        inside ^= static_cast<Mask>(Mask{0} - lowest);
+        strays = findStrays();
     } while (strays != 0);
 }
 
@@ -227,16 +229,16 @@ struct Structure {
 };
 
 // The only place that knows the record and line-end rules: quotes, line ends,
-// blank lines, NULLs.
+// blank lines, NULLs. `inside`: the bytes inside quotes, by the parity of
+// `bytes.quotes` (stray quotes taken out).
 template <class Mask, class Rules>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> FindStructure(
-    const ByteClasses<Mask>& bytes, Mask prefixXor, const Carries<Mask>& carries) {
+    const ByteClasses<Mask>& bytes, Mask inside, const Carries<Mask>& carries) {
     constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (8 * sizeof(Mask) - 1));
     const Mask lfs = bytes.lfs;
     const Mask crs = bytes.crs;
     const Mask quotes = bytes.quotes;
     Structure<Mask> found{};
-    const Mask inside = prefixXor ^ carries.inside;
     const Mask opening = quotes & inside;
     const auto closing = static_cast<Mask>(quotes & ~inside);
     const Mask lineBytes = crs | lfs;
@@ -321,9 +323,9 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     constexpr std::size_t kLast = kWidth - 1;
     ByteClasses<Mask> bytes =
         Classify<Block, kPlainBytes>(block, doubleByte, rules, v, carries.secondHalf);
-    Mask prefixXor = Block::PrefixXor(bytes.quotes);
-    TakeOutStrayQuotes(bytes, prefixXor, carries);
-    const Structure<Mask> found = FindStructure<Mask, Rules>(bytes, prefixXor, carries);
+    Mask inside = Block::PrefixXor(bytes.quotes) ^ carries.inside;
+    TakeOutStrayQuotes(bytes, inside, carries);
+    const Structure<Mask> found = FindStructure<Mask, Rules>(bytes, inside, carries);
 
     std::size_t taken = kWidth;
     auto within = static_cast<Mask>(~Mask{0});
