@@ -436,12 +436,13 @@ TEST(QuotedCaseDecodedTest, DecodedIntoUtf8FirstTheSameRecords) {
 
 // Pieces of CSV with every byte that matters in every role: quoted fields
 // short and long (longer than a block), doubled quotes, quotes where they are
-// data (after a closed field, in one that began without a quote: 12" pizza), the separator and the
-// other separators' bytes, every kind of line end inside and outside quotes, blank lines, TAB,
-// backslash, NUL, 0x1A, \N and empty fields, byte-order marks, and lead bytes followed by a
-// separator, a quote, a backslash or a line end, and the escape byte (a backslash where there is
-// none) before a quote, itself, a line end and other bytes. Some inputs begin with a byte-order
-// mark and some end with 0x1A padding.
+// data (after a closed field, and in one that began without a quote: 12"
+// pizza), the separator and the other separators' bytes, every kind of line end
+// inside and outside quotes, blank lines, TAB, backslash, NUL, 0x1A, \N and
+// empty fields, byte-order marks, and lead bytes followed by a separator, a
+// quote, a backslash or a line end, and the escape byte (a backslash where
+// there is none) before a quote, itself, a line end and other bytes. Some
+// inputs begin with a byte-order mark and some end with 0x1A padding.
 std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDialect& dialect) {
     const char separator = dialect.separator;
     const std::string s(1, separator);
