@@ -44,6 +44,9 @@ const char* const kNotes[] = {
     "",    "ok",           "call back, after 5pm",     "said \"\"fine\"\"",
     "n/a", "paid in full", "\"\"urgent\"\", see mail", "box 4, shelf 2"};
 const char* const kStatus[] = {"active", "closed", "pending", ""};
+// Sizes and heights with inch and foot marks, bare: each quote is data.
+const char* const kItems[] = {"12\" pizza", "5'11\"",        "27\" monitor",   "3.5\" floppy",
+                              "6'2\"",      "2'6\" x 4'0\"", "8\"x10\" print", "a 6\" sub"};
 // Japanese notes, long ones among them, and status in Shift_JIS: 配送先の住所変更あり。...,
 // 午後5時以降に折り返し電話, ... / 有効, 終了, 保留中, 要確認
 const char* const kJapaneseNotes[] = {
@@ -133,6 +136,13 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
     }
     out += "\",";
     out += latin ? random.Pick(kStatus) : random.Pick(kJapaneseStatus);
+    // Drawn from numbers of its own, so that the other fields are the Latin rows' own.
+    if (text == CsvText::LatinStray || text == CsvText::LatinStrayFree) {
+        out += ',';
+        for (const char* c = Random(id).Pick(kItems); *c; ++c) {
+            out += *c == '"' && text == CsvText::LatinStrayFree ? '\'' : *c;
+        }
+    }
     out += "\r\n";
 }
 
@@ -140,7 +150,9 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
 
 std::string GenerateCsv(std::size_t size, CsvText text, unsigned long long seed) {
     Random random(seed);
-    std::string csv = "id,name,city,date,amount,reference,note,status\r\n";
+    std::string csv = "id,name,city,date,amount,reference,note,status";
+    if (text == CsvText::LatinStray || text == CsvText::LatinStrayFree) csv += ",item";
+    csv += "\r\n";
     csv.reserve(size + 256);
     for (std::uint64_t id = 1; csv.size() < size; ++id) AppendRow(csv, random, text, id);
     csv.resize(size);

@@ -13,6 +13,12 @@ enum class CsvText {
     // Latin with a quote in a quoted field written \" rather than "", as
     // MySQL's exports write it (read with --escape '\').
     LatinBackslashes,
+    // Latin with one more field on every line, bare, holding a quote or two
+    // as data (12" pizza, 5'11"), as real exports write sizes and heights.
+    LatinStray,
+    // The same rows with an apostrophe for each of those quotes: as long, and
+    // with no quote outside quotes, to compare LatinStray with.
+    LatinStrayFree,
 };
 
 std::string GenerateCsv(std::size_t size, CsvText text, unsigned long long seed = 2026);

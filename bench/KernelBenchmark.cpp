@@ -146,6 +146,16 @@ BENCHMARK_CAPTURE(Quoted, quoted_nulls_avx2_1252, "avx2", 1252, CsvText::Latin, 
     ->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_nulls_avx512_1252, "avx512", 1252, CsvText::Latin, 0, true)
     ->Arg(kReadSize);
+// Text with a quote or two in a bare field on every line (12" pizza), and the
+// same text with an apostrophe for each of those quotes.
+BENCHMARK_CAPTURE(Quoted, quoted_stray_avx2_1252, "avx2", 1252, CsvText::LatinStray)
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_stray_avx512_1252, "avx512", 1252, CsvText::LatinStray)
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_strayfree_avx2_1252, "avx2", 1252, CsvText::LatinStrayFree)
+    ->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_strayfree_avx512_1252, "avx512", 1252, CsvText::LatinStrayFree)
+    ->Arg(kReadSize);
 
 BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Decode, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);

@@ -1,4 +1,5 @@
-// Writes the benchmark's input: make-csv SIZE_MB FILE [latin|japanese|backslashes]
+// Writes the benchmark's input:
+// make-csv SIZE_MB FILE [latin|japanese|backslashes|stray|stray-free]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,13 +9,16 @@
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
-        std::fputs("usage: make-csv SIZE_MB FILE [latin|japanese|backslashes]\n", stderr);
+        std::fputs("usage: make-csv SIZE_MB FILE [latin|japanese|backslashes|stray|stray-free]\n",
+                   stderr);
         return 2;
     }
     const std::size_t megabytes = std::strtoul(argv[1], nullptr, 10);
     const char* const name = argc == 4 ? argv[3] : "latin";
     const CsvText text = std::strcmp(name, "japanese") == 0      ? CsvText::Japanese
                          : std::strcmp(name, "backslashes") == 0 ? CsvText::LatinBackslashes
+                         : std::strcmp(name, "stray") == 0       ? CsvText::LatinStray
+                         : std::strcmp(name, "stray-free") == 0  ? CsvText::LatinStrayFree
                                                                  : CsvText::Latin;
     // Written in slices so that memory stays small; each slice has its own seed.
     std::FILE* file = std::fopen(argv[2], "wb");

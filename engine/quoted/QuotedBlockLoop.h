@@ -15,11 +15,15 @@
 // or a quote. With an escape byte, the quotes it escapes are taken out of the
 // mask first: in a run of escapes the first, third, ... each escape the byte
 // after them, which holds inside quotes, where every escape must stand. A
-// quote anywhere else, 0x1A, a CR in the last place (its LF may be in the next
-// block), an escape that escapes outside quotes or in the last place and,
-// under a code page with lead bytes below 0x80, such a lead byte stop the
-// block there: the scalar kernel takes over for a byte or two, and the next
-// block starts after them.
+// quote that the parity puts outside quotes and that neither starts a field
+// nor follows a quote stands in a field that began without one (12" pizza,
+// 5'11"): it is data, so it is taken out of the mask as well, the lowest
+// first, and the parity of the bytes after it turned (TakeOutStrayQuotes).
+// A closing quote followed by any other byte, 0x1A, a CR in the last place
+// (its LF may be in the next block), an escape that escapes outside quotes or
+// in the last place and, under a code page with lead bytes below 0x80, such a
+// lead byte stop the block there: the scalar kernel takes over for a byte or
+// two, and the next block starts after them.
 
 #include <algorithm>
 #include <cstddef>
@@ -174,6 +178,37 @@ Classify(const Block& block, bool doubleByte, const Rules& rules, typename Block
     return bytes;
 }
 
+// Takes the quotes that stand inside a field begun without one (12" pizza,
+// 5'11") out of `bytes.quotes`, and turns `inside` (the bytes inside quotes by
+// the parity) to match: they are data, as the scalar kernel's Field::Unquoted
+// takes them. Such a quote is one that the parity puts outside quotes before
+// it and that neither starts a field nor follows a quote. Taking one out turns
+// the parity of every byte after it, and so what the quotes after it are: the
+// lowest goes first, then the rest are looked at again (a run of them, a""b,
+// goes one by one: the next no longer follows a quote). Where the parity is
+// already wrong, after a byte that stops the block, this takes out quotes it
+// should not, but nothing past that byte is kept.
+template <class Mask>
+KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline void TakeOutStrayQuotes(
+    ByteClasses<Mask>& bytes, Mask& inside, const Carries<Mask>& carries) {
+    const auto findStrays = [&] {
+        return bytes.quotes & inside &
+               static_cast<Mask>(
+                   ~(((bytes.separators | (bytes.crs | bytes.lfs) | bytes.quotes) << 1) |
+                     carries.atStart | carries.afterClose));
+    };
+    Mask strays = findStrays();
+    if (strays == 0) [[likely]] {  // most blocks
+        return;
+    }
+    do {
+        const auto lowest = static_cast<Mask>(strays & (Mask{0} - strays));
+        bytes.quotes ^= lowest;
+        inside ^= static_cast<Mask>(Mask{0} - lowest);
+        strays = findStrays();
+    } while (strays != 0);
+}
+
 // What a block's bytes are in its records and fields, and so what is written.
 template <class Mask>
 struct Structure {
@@ -194,24 +229,21 @@ struct Structure {
 };
 
 // The only place that knows the record and line-end rules: quotes, line ends,
-// blank lines, NULLs.
+// blank lines, NULLs. `inside`: the bytes inside quotes, by the parity of
+// `bytes.quotes` (stray quotes taken out).
 template <class Mask, class Rules>
 KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> FindStructure(
-    const ByteClasses<Mask>& bytes, Mask prefixXor, const Carries<Mask>& carries) {
+    const ByteClasses<Mask>& bytes, Mask inside, const Carries<Mask>& carries) {
     constexpr Mask kLastBit = static_cast<Mask>(Mask{1} << (8 * sizeof(Mask) - 1));
     const Mask lfs = bytes.lfs;
     const Mask crs = bytes.crs;
     const Mask quotes = bytes.quotes;
     Structure<Mask> found{};
-    const Mask inside = prefixXor ^ carries.inside;
     const Mask opening = quotes & inside;
     const auto closing = static_cast<Mask>(quotes & ~inside);
     const Mask lineBytes = crs | lfs;
-    // A byte before an opening quote is outside quotes: a separator or line
-    // end there starts a field, and a quote there has just closed one, so
-    // that the two quotes are one quote of data.
-    const auto mayOpenAfter = static_cast<Mask>(((bytes.separators | lineBytes | quotes) << 1) |
-                                                carries.atStart | carries.afterClose);
+    // With the stray quotes taken out, a quote that opens starts a field or
+    // follows one that has just closed a field: then the two are one quote of data.
     const auto doubled = static_cast<Mask>(opening & ((quotes << 1) | carries.afterClose));
     const Mask mayFollowClose = bytes.separators | lineBytes | quotes;
     Mask stops = bytes.stops;
@@ -220,7 +252,6 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline Structure<Mask> Fin
     if constexpr (Rules::escapes) {
         stops |= bytes.escaping & static_cast<Mask>(~inside | kLastBit);
     }
-    stops |= opening & static_cast<Mask>(~mayOpenAfter);
     stops |= closing & static_cast<Mask>(~(mayFollowClose >> 1) & ~kLastBit);
     stops |= carries.afterClose & static_cast<Mask>(~mayFollowClose);
 
@@ -290,10 +321,11 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     using Mask = typename Block::Mask;
     constexpr std::size_t kWidth = 8 * sizeof(Mask);
     constexpr std::size_t kLast = kWidth - 1;
-    const ByteClasses<Mask> bytes =
+    ByteClasses<Mask> bytes =
         Classify<Block, kPlainBytes>(block, doubleByte, rules, v, carries.secondHalf);
-    const Structure<Mask> found =
-        FindStructure<Mask, Rules>(bytes, Block::PrefixXor(bytes.quotes), carries);
+    Mask inside = Block::PrefixXor(bytes.quotes) ^ carries.inside;
+    TakeOutStrayQuotes(bytes, inside, carries);
+    const Structure<Mask> found = FindStructure<Mask, Rules>(bytes, inside, carries);
 
     std::size_t taken = kWidth;
     auto within = static_cast<Mask>(~Mask{0});

@@ -149,6 +149,20 @@ const Case kCases[] = {
     Case{"SeparatorAloneIsTwoEmptyFields", 1252, Q, ",\n", "\t\r\n"},
     Case{"TabAndBackslashAreEscaped", 1252, Q, "x\ty,z\\w\n", "x\\ty\tz\\\\w\r\n"},
     Case{"NulIsData", 1252, Q, "a\0,b\n"s, "a\0\tb\r\n"s},
+    // Quotes in a field that began without one (stray quotes): data, as
+    // exports write sizes and heights.
+    Case{"InchAndFootMarksInBareFieldsAreData", 1252, Q, "12\" pizza,5'11\",x\r\n",
+         "12\" pizza\t5'11\"\tx\r\n"},
+    Case{"QuotesInARowInABareFieldAreData", 1252, Q, "a\"\"b,a\"\"\"c,d\"\"\n",
+         "a\"\"b\ta\"\"\"c\td\"\"\r\n"},
+    Case{"QuotedFieldsAfterStrayQuotes", 1252, Q, "a\"b,\"c,d\",5'11\",\"e\"\"f\"\n",
+         "a\"b\tc,d\t5'11\"\te\"f\r\n"},
+    Case{"StrayQuoteAtALineEndThenALineBreakInsideQuotes", 1252, Q, "x,5'11\"\r\n\"a\nb\",6'2\"\n",
+         "x\t5'11\"\r\na\\nb\t6'2\"\r\n"},
+    Case{"StrayQuotesAfterAClosedField", 1252, Q, "\"a\"b\"\"c\",d\n", "ab\"\"c\"\td\r\n"},
+    Case{"StrayQuoteAtTheEndOfTheInput", 1252, Q, "x,a\"", "x\ta\"\r\n"},
+    Case{"StrayQuoteOpensNoFieldForTheCount", 1252, Q, "\"x\ny\",a\"\nb,\"c\n",
+         "x\\ny\ta\"\r\nb\tc\\n\r\n", 3},
     // Line ends.
     Case{"LineFeedInsideQuotes", 1252, Q, "\"a\nb\",c\n", "a\\nb\tc\r\n"},
     Case{"CrLfInsideQuotesIsKept", 1252, Q, "a,\"x\r\ny\",c\r\n", "a\tx\\r\\ny\tc\r\n"},
@@ -222,6 +236,8 @@ const Case kCases[] = {
     Case{"NullsBackslashNBeforeEndPadding", 1252, Nulls(Q),
          std::string(60, 'x') + "\n\\N" + std::string(7, '\x1A'),
          std::string(60, 'x') + "\r\n\\N\r\n"},
+    Case{"NullsStrayQuotes", 1252, Nulls(Q), "\\N\",a\"\",,\\N,\\\"N,\"\\N\"\n",
+         "\\\\N\"\ta\"\"\t\\N\t\\N\t\\\\\"N\t\\\\N\r\n"},
     Case{"NullsUnderOtherOptions", 1252, Nulls(LfOnly(Separator(Q, '\t'))), "\t\\N\t\"\"\r",
          "\\N\t\\N\t\n"},
     // The escape byte, inside quotes only.
@@ -234,6 +250,10 @@ const Case kCases[] = {
     Case{"EscapeBeforeAnyOtherByteIsData", 1252, B, "\"a\\b\\,\\\t\\\xE9\"\n",
          "a\\\\b\\\\,\\\\\\t\\\\\xE9\r\n"},
     Case{"DoubledQuoteIsStillOneQuote", 1252, B, "\"a\"\"b\\\"\"\n", "a\"b\"\r\n"},
+    Case{"EscapeAndStrayQuotesInBareFields", 1252, B, "a\\\"b,c\"\\\\d,\"e\\\"f\",5'11\"\n",
+         "a\\\\\"b\tc\"\\\\\\\\d\te\"f\t5'11\"\r\n"},
+    Case{"StrayQuotesWithAnApostropheAsEscape", 1252, Escape(Q, '\''), "5'11\",'a'\"b,\"it''s\"\n",
+         "5'11\"\t'a'\"b\tit's\r\n"},
     Case{"EscapeOutsideQuotesIsData", 1252, B, "a\\\"b,\\\\,\"x\"\\\"y,\\\n",
          "a\\\\\"b\t\\\\\\\\\tx\\\\\"y\t\\\\\r\n"},
     Case{"EscapedQuoteInAMultiLineField", 1252, B, "\"one \\\"\r\ntwo\\\"\",x\r\n",
@@ -286,6 +306,10 @@ const Case kCases[] = {
     Case{"TheSameBytesUnder1252", 1252, Q, "\x95\x5C,\x81,x\n", "\x95\\\\\t\x81\tx\r\n"},
     Case{"LeadByteBeforeAQuoteUnder932KeepsTheFieldOpen", 932, Q, "\"\x81\"\",x\"\n",
          "\x81\"\tx\"\r\n"},
+    Case{"StrayQuotesAfterCharactersUnder932", 932, Q, "\x82\xA0\"x,\x81\"\",\x95\\\"y\n",
+         "\x82\xA0\"x\t\x81\"\"\t\x95\\\"y\r\n"},
+    Case{"StrayQuoteAfterASeparatorAsSecondHalfUnder932", 932, Separator(Q, ';'),
+         "\x81;\"x;\"y\"\n", "\x81;\"x\ty\r\n"},
     Case{"LeadByteBeforeALineEndStandsAlone", 932, Q, "\x81\r\n\"\x81\n\",\x81\n",
          "\x81\r\n\x81\\n\t\x81\r\n"},
     Case{"LeadByteBeforeACrTakesIt", 932, Q, "\x81\r,x\n", "\x81\r\tx\r\n"},
@@ -347,6 +371,46 @@ TEST(QuotedEscapeTest, EscapedLineBreakAtEveryPlaceOfABlock) {
     }
 }
 
+// Quotes in a field that began without one at every place of a block and
+// across two, with a quoted field after them, whose quotes the wide kernels
+// tell only once the stray quotes are taken out; under NULLs, with escape
+// bytes, and after double-byte characters.
+TEST(QuotedStrayTest, StrayQuotesAtEveryPlaceOfABlock) {
+    struct Stray {
+        unsigned codePage;
+        std::string read;  // a field, or fields, that begin a record
+        std::string written;
+    };
+    const Stray kStrays[] = {
+        {1252, "5'11\"", "5'11\""},
+        {1252, "a\"\"b", "a\"\"b"},
+        {1252, "x\"y\"z\"", "x\"y\"z\""},
+        {1252, "\"q\"r\"s", "qr\"s"},
+        {1252, "2'6\" x 4'0\" and 8\"x10\",12\" a\"\"b\"\"\"c",
+         "2'6\" x 4'0\" and 8\"x10\"\t12\" a\"\"b\"\"\"c"},
+        {932, "\x82\xA0\"x", "\x82\xA0\"x"},
+        {932, "\x81\"\"\x95\\\"", "\x81\"\"\x95\\\""},
+    };
+    for (const TestDialect& dialect : {Q, Nulls(Q), B, Escape(Q, '\'')}) {
+        for (const Stray& stray : kStrays) {
+            const CodePage codePage = CodePage::FromNumber(stray.codePage);
+            for (std::size_t place = 0; place < 130; ++place) {
+                // A record of `place` bytes first (none: a blank line).
+                const std::string text(place, 'x');
+                const std::string input =
+                    text + "\n" + stray.read + ",\"q,\"\"r\"\n" + PlainLines(dialect, 4, false);
+                const std::string expected = (place == 0 ? "" : text + "\r\n") + stray.written +
+                                             "\tq,\"r\r\n" + PlainLines(dialect, 4, true);
+                for (const NamedKernel& kernel : RunnableKernels()) {
+                    ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
+                        << kernel.name << ", " << dialects::Name(dialect) << ", " << stray.read
+                        << " after " << place << " bytes";
+                }
+            }
+        }
+    }
+}
+
 // Decoded into UTF-8 first, each case whose bytes are all text in its code page
 // reads as it does undecoded: what comes out is its output in UTF-8.
 // (Bytes that are not text read otherwise once decoded: those cases are left out.)
@@ -372,7 +436,8 @@ TEST(QuotedCaseDecodedTest, DecodedIntoUtf8FirstTheSameRecords) {
 
 // Pieces of CSV with every byte that matters in every role: quoted fields
 // short and long (longer than a block), doubled quotes, quotes where they are
-// data, the separator and the other separators' bytes, every kind of line end
+// data (after a closed field, and in one that began without a quote: 12"
+// pizza), the separator and the other separators' bytes, every kind of line end
 // inside and outside quotes, blank lines, TAB, backslash, NUL, 0x1A, \N and
 // empty fields, byte-order marks, and lead bytes followed by a separator, a
 // quote, a backslash or a line end, and the escape byte (a backslash where
@@ -415,6 +480,9 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDi
                                    "\n\""s,
                                    s + "\"\"" + s,
                                    "\"a,b\"\"c\""s,
+                                   "12\" pizza"s,
+                                   "5'11\""s,
+                                   "a\"\"b"s,
                                    s + "\\N" + s,
                                    "\\N"s,
                                    "\n\\N"s,
@@ -455,6 +523,22 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDi
     return input;
 }
 
+// How many quotes of `input` stand in a field that began without one, as the
+// scalar kernel reads them, one byte at a time.
+std::size_t StrayQuotes(const std::string& input, const CodePage& codePage,
+                        const TestDialect& dialect) {
+    QuotedState state;
+    std::vector<char> out(QuotedKernelRoom(1, dialect));
+    std::size_t strays = 0;
+    for (const char byte : input) {
+        if (byte == '"' && state.field == QuotedState::Field::Unquoted && !state.secondHalf) {
+            ++strays;
+        }
+        ConvertQuotedScalar(&byte, 1, out.data(), state, codePage, dialect);
+    }
+    return strays;
+}
+
 // Generated inputs under each option and some together, cut at every offset
 // and at many random ones, so that every special byte, line end, lead byte and
 // quote lands on both sides of a cut and at every place in a block.
@@ -463,10 +547,12 @@ class QuotedGeneratedTest : public testing::TestWithParam<TestDialect> {};
 TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
     const TestDialect& dialect = GetParam();
     std::mt19937 random(1313);
+    int withStrayQuotes = 0;
     for (unsigned number : {1252u, 932u}) {
         const CodePage codePage = CodePage::FromNumber(number);
         for (int round = 0; round < 24; ++round) {
             const std::string input = GenerateInput(random, 1 + random() % 24, dialect);
+            if (StrayQuotes(input, codePage, dialect) != 0) ++withStrayQuotes;
             const reference::QuotedOutput expected =
                 reference::ConvertQuotedFile(input, codePage, dialect);
             std::vector<std::vector<std::size_t>> cuttings{{}};
@@ -490,6 +576,8 @@ TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
             }
         }
     }
+    // The wide kernels read those otherwise than the scalar one: make sure they meet them.
+    EXPECT_GT(withStrayQuotes, 0) << "no generated input has a quote in a field begun without one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, QuotedGeneratedTest,
