@@ -28,12 +28,13 @@ KESTROVA_KERNEL_TARGET std::uint32_t EqualAvx2(__m256i v, char value) {
 }
 
 KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx2(const char* in, std::size_t size, char*& written,
-                                                   const Utf8Bytes* high, bool stopAtEof,
+                                                   const HighBytes& table, bool stopAtEof,
                                                    LineEnds& counted) {
     // Kept in registers: through the references, each store to `out` would
     // make the compiler read both again.
     char* out = written;
     LineEnds lines = counted;
+    const Utf8Bytes* const high = table.characters;
     const std::uint32_t eofKept = stopAtEof ? ~0u : 0u;
     std::size_t i = 0;
     // A run of ASCII is copied 32 bytes at a time from where it starts, so 32
@@ -79,7 +80,7 @@ KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx2(const char* in, std::size_t s
     }
     written = out;
     counted = lines;
-    return i + kDecodeScalar.bytes(in + i, size - i, written, high, stopAtEof, counted);
+    return i + kDecodeScalar.bytes(in + i, size - i, written, table, stopAtEof, counted);
 }
 
 KESTROVA_KERNEL_TARGET std::size_t DecodeUnitsAvx2(const char* in, std::size_t units,

@@ -46,12 +46,13 @@ KESTROVA_KERNEL_TARGET void CopyRunAvx512(char*& out, const char* from, std::siz
 }
 
 KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t size,
-                                                     char*& written, const Utf8Bytes* high,
+                                                     char*& written, const HighBytes& table,
                                                      bool stopAtEof, LineEnds& counted) {
     // Kept in registers: through the references, each store to `out` would
     // make the compiler read both again.
     char* out = written;
     LineEnds lines = counted;
+    const Utf8Bytes* const high = table.characters;
     const __m512i eof = _mm512_set1_epi8('\x1A');
     const Mask eofKept = stopAtEof ? ~Mask{0} : 0;
     std::size_t i = 0;

@@ -210,12 +210,13 @@ TEST(Utf8DecoderTest, Rules) {
 // alignment, the length, and where the bytes it stops at stand.
 TEST(DecodeKernelTest, EveryKernelDecodesAsTheScalarOne) {
     // A table that reads some bytes from 0x80 up alone, in one to three bytes.
-    Utf8Bytes high[128] = {};
+    Utf8Bytes alone[128] = {};
     for (unsigned i = 0; i < 128; i += 2) {
-        high[i] = {{static_cast<char>(0xC2 + i / 64), static_cast<char>(0x80 + i % 64), 'x'},
-                   static_cast<unsigned char>(i % 6 == 0 ? 3 : 2)};
+        alone[i] = {{static_cast<char>(0xC2 + i / 64), static_cast<char>(0x80 + i % 64), 'x'},
+                    static_cast<unsigned char>(i % 6 == 0 ? 3 : 2)};
     }
-    high[1] = {{'!', 0, 0}, 1};
+    alone[1] = {{'!', 0, 0}, 1};
+    const HighBytes high(alone);
     std::uint64_t seed = 5;
     const auto next = [&] {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
