@@ -72,7 +72,7 @@ struct DecodeKernels {
 extern const DecodeKernels kDecodeScalar;
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_DECODE_KERNELS 1
-// Only where the processor has AVX2, or AVX-512 BW, with POPCNT and BMI1.
+// Only where the processor has AVX2, or AVX-512 BW, VBMI and VBMI2, with POPCNT and BMI1.
 extern const DecodeKernels kDecodeAvx2;
 extern const DecodeKernels kDecodeAvx512;
 #endif
