@@ -155,9 +155,9 @@ KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t DecodeBlocksAvx512(
     char* out = written;
     LineEnds lines = counted;
     const PlanesAvx512 planes = {
-        _mm512_load_si512(high.first),  _mm512_load_si512(high.first + 64),
-        _mm512_load_si512(high.second), _mm512_load_si512(high.second + 64),
-        _mm512_load_si512(high.third),  _mm512_load_si512(high.third + 64),
+        _mm512_loadu_si512(high.first),  _mm512_loadu_si512(high.first + 64),
+        _mm512_loadu_si512(high.second), _mm512_loadu_si512(high.second + 64),
+        _mm512_loadu_si512(high.third),  _mm512_loadu_si512(high.third + 64),
     };
     const __m512i eof = _mm512_set1_epi8('\x1A');
     unsigned mixed = 0;  // blocks still to take before two of ASCII are looked for again
