@@ -157,9 +157,13 @@ BENCHMARK_CAPTURE(Quoted, quoted_strayfree_avx2_1252, "avx2", 1252, CsvText::Lat
 BENCHMARK_CAPTURE(Quoted, quoted_strayfree_avx512_1252, "avx512", 1252, CsvText::LatinStrayFree)
     ->Arg(kReadSize);
 
-BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Decode, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Decode, avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
+// In the read size the same text comes round again and the processor learns
+// where its characters fall; in 64 MiB it cannot, as in a run.
+BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize)->Arg(kLarge);
+BENCHMARK_CAPTURE(Decode, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize)->Arg(kLarge);
+BENCHMARK_CAPTURE(Decode, avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize)->Arg(kLarge);
+// A double-byte page hands the kernels short runs between its pairs.
+BENCHMARK_CAPTURE(Decode, avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Decode, avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
 
 BENCHMARK_MAIN();

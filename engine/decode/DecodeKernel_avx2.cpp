@@ -1,5 +1,5 @@
-// Runs only where the processor reports AVX2 and POPCNT: 32 bytes (16 UTF-16
-// code units) at a time, the rest one by one as the scalar kernel does.
+// Runs only where the processor reports AVX2 and POPCNT: 64 or 32 bytes (16
+// UTF-16 code units) at a time, the rest one by one as the scalar kernel does.
 #include <cstring>
 
 #include "DecodeKernel.h"
@@ -13,12 +13,12 @@
 namespace {
 
 // Counts the line ends among the first `size` bytes that `cr` and `lf` mark.
-KESTROVA_KERNEL_TARGET void CountLinesAvx2(std::uint32_t cr, std::uint32_t lf, std::size_t size,
+KESTROVA_KERNEL_TARGET void CountLinesAvx2(std::uint64_t cr, std::uint64_t lf, std::size_t size,
                                            LineEnds& lines) {
-    const std::uint32_t kept = size >= 32 ? ~0u : (1u << size) - 1;
+    const std::uint64_t kept = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
     cr &= kept;
     lf &= kept & ~((cr << 1) | (lines.afterCr ? 1u : 0u));
-    lines.count += static_cast<unsigned>(__builtin_popcount(cr) + __builtin_popcount(lf));
+    lines.count += static_cast<unsigned>(__builtin_popcountll(cr) + __builtin_popcountll(lf));
     if (size != 0) lines.afterCr = (cr >> (size - 1)) & 1u;
 }
 
@@ -27,27 +27,93 @@ KESTROVA_KERNEL_TARGET std::uint32_t EqualAvx2(__m256i v, char value) {
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(value))));
 }
 
+KESTROVA_KERNEL_TARGET std::uint64_t JoinAvx2(std::uint32_t low, std::uint32_t high) {
+    return low | std::uint64_t{high} << 32;
+}
+
+KESTROVA_KERNEL_TARGET __m256i LoadAvx2(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+KESTROVA_KERNEL_TARGET void StoreAvx2(char* at, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
 KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx2(const char* in, std::size_t size, char*& written,
-                                                   const Utf8Bytes* high, bool stopAtEof,
+                                                   const HighBytes& table, bool stopAtEof,
                                                    LineEnds& counted) {
     // Kept in registers: through the references, each store to `out` would
     // make the compiler read both again.
     char* out = written;
     LineEnds lines = counted;
-    const std::uint32_t eofKept = stopAtEof ? ~0u : 0u;
+    const Utf8Bytes* const high = table.characters;
     std::size_t i = 0;
-    // A run of ASCII is copied 32 bytes at a time from where it starts, so 32
-    // bytes past the block must be there to read.
+    // 64 bytes at a time: they go out whole, and after each character from
+    // 0x80 up the 64 bytes that follow it, which the next character, or the
+    // next 64, write over where they are not the text's (each byte read makes
+    // at least one, so they lie within the room). In text the branch that ends
+    // a block's characters goes the way not foreseen about once a block: at 64
+    // bytes a block, half as often as at 32. The copy after the last character
+    // reads 64 bytes past the block.
+    while (i + 128 <= size) {
+        // A read leaves its bytes in the second-level cache at best: they are
+        // asked for into the first a few blocks ahead.
+        _mm_prefetch(in + i + 1024, _MM_HINT_T0);
+        const __m256i low = LoadAvx2(in + i);
+        const __m256i up = LoadAvx2(in + i + 32);
+        std::uint64_t others = JoinAvx2(static_cast<std::uint32_t>(_mm256_movemask_epi8(low)),
+                                        static_cast<std::uint32_t>(_mm256_movemask_epi8(up)));
+        // A branch, not arithmetic: the next block's load need not wait for this one's bytes.
+        std::size_t end = 64;
+        if (stopAtEof) {
+            const std::uint64_t eof = JoinAvx2(EqualAvx2(low, '\x1A'), EqualAvx2(up, '\x1A'));
+            if (eof != 0) [[unlikely]] {
+                end = static_cast<std::size_t>(__builtin_ctzll(eof));
+                others &= (std::uint64_t{1} << end) - 1;
+            }
+        }
+        StoreAvx2(out, low);
+        StoreAvx2(out + 32, up);
+        std::size_t from = 0;
+        while (others != 0) {
+            const auto at = static_cast<std::size_t>(__builtin_ctzll(others));
+            const Utf8Bytes& character = high[static_cast<unsigned char>(in[i + at]) - 0x80];
+            if (character.size == 0) [[unlikely]] {
+                end = at;
+                break;
+            }
+            out += at - from;
+            std::memcpy(out, &character, sizeof character);
+            out += character.size;
+            from = at + 1;
+            StoreAvx2(out, LoadAvx2(in + i + from));
+            StoreAvx2(out + 32, LoadAvx2(in + i + from + 32));
+            others &= others - 1;
+        }
+        out += end - from;
+        // A character between a CR and an LF parts them: counted on the bytes as
+        // they stand, they are two line ends.
+        CountLinesAvx2(JoinAvx2(EqualAvx2(low, '\r'), EqualAvx2(up, '\r')),
+                       JoinAvx2(EqualAvx2(low, '\n'), EqualAvx2(up, '\n')), end, lines);
+        i += end;
+        if (end != 64) {
+            written = out;
+            counted = lines;
+            return i;
+        }
+    }
+    // The last bytes 32 at a time, each run of ASCII copied 32 bytes at a time
+    // from where it starts, so 32 bytes past the block must be there to read.
+    const std::uint32_t eofKept = stopAtEof ? ~0u : 0u;
     while (i + 64 <= size) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i v = LoadAvx2(in + i);
         const std::uint32_t eof = EqualAvx2(v, '\x1A') & eofKept;
         std::size_t end = eof ? static_cast<std::size_t>(__builtin_ctz(eof)) : 32;
         std::uint32_t others = static_cast<std::uint32_t>(_mm256_movemask_epi8(v)) &
                                (end == 32 ? ~0u : (1u << end) - 1);
         std::size_t from = 0;
         // Each run goes out whole, 32 bytes, of which the next character
-        // overwrites what is not the run's: each byte read makes at least one,
-        // so they lie within the room.
+        // overwrites what is not the run's.
         while (others != 0) {
             const auto at = static_cast<std::size_t>(__builtin_ctz(others));
             const Utf8Bytes& character = high[static_cast<unsigned char>(in[i + at]) - 0x80];
@@ -55,20 +121,15 @@ KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx2(const char* in, std::size_t s
                 end = at;
                 break;
             }
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(out),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + from)));
+            StoreAvx2(out, LoadAvx2(in + i + from));
             out += at - from;
             std::memcpy(out, &character, sizeof character);
             out += character.size;
             from = at + 1;
             others &= others - 1;
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + from)));
+        StoreAvx2(out, LoadAvx2(in + i + from));
         out += end - from;
-        // A character between a CR and an LF parts them: counted on the bytes as
-        // they stand, they are two line ends.
         CountLinesAvx2(EqualAvx2(v, '\r'), EqualAvx2(v, '\n'), end, lines);
         i += end;
         if (end != 32) {
@@ -79,7 +140,7 @@ KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx2(const char* in, std::size_t s
     }
     written = out;
     counted = lines;
-    return i + kDecodeScalar.bytes(in + i, size - i, written, high, stopAtEof, counted);
+    return i + kDecodeScalar.bytes(in + i, size - i, written, table, stopAtEof, counted);
 }
 
 KESTROVA_KERNEL_TARGET std::size_t DecodeUnitsAvx2(const char* in, std::size_t units,

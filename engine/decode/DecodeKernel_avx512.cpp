@@ -1,5 +1,9 @@
-// Runs only where the processor reports AVX-512 BW and POPCNT: 64 bytes (32
-// UTF-16 code units) at a time, the last ones with masked loads and stores.
+// Runs only where the processor reports AVX-512 BW, VBMI and VBMI2 with POPCNT
+// and BMI1: 64 bytes (32 UTF-16 code units) at a time, the last ones with
+// masked loads and stores. Where a call has two blocks or more to go, each
+// block's characters are looked up at once, by the low seven bits of its
+// bytes, and its bytes squeezed into place with compress; elsewhere a
+// character at a time.
 #include <cstring>
 
 #include "DecodeKernel.h"
@@ -8,22 +12,51 @@
 
 #include <immintrin.h>
 
-#define KESTROVA_KERNEL_TARGET __attribute__((target("avx512f,avx512bw,popcnt,bmi")))
+#define KESTROVA_KERNEL_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi")))
 
 namespace {
 
 using Mask = std::uint64_t;
 
-KESTROVA_KERNEL_TARGET Mask FirstBitsAvx512(std::size_t count) {
+// Byte 2j of the first half and byte 2j + 1 of the second: with the first
+// bytes of 32 characters as the first table and their second bytes as the
+// second, each character in two places.
+constexpr struct Interleave {
+    unsigned char places[64];
+    constexpr Interleave() : places() {
+        for (unsigned j = 0; j < 32; ++j) {
+            places[2 * j] = static_cast<unsigned char>(j);
+            places[2 * j + 1] = static_cast<unsigned char>(64 + j);
+        }
+    }
+} kInterleave;
+
+// Byte 4j + k: j, for every k: a quarter's 16 characters, each in four places.
+constexpr struct Spread {
+    unsigned char places[64];
+    constexpr Spread() : places() {
+        for (unsigned j = 0; j < 64; ++j) places[j] = static_cast<unsigned char>(j / 4);
+    }
+} kSpread;
+
+constexpr Mask kEveryOther = 0x5555555555555555ull;   // bit 2j: the first of two places
+constexpr Mask kEveryFourth = 0x1111111111111111ull;  // bit 4j: the first of four places
+
+// The helpers go into the loops that call them: apart, each call would pass
+// its vectors through memory.
+#define KESTROVA_INLINE_KERNEL KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline
+
+KESTROVA_INLINE_KERNEL Mask FirstBitsAvx512(std::size_t count) {
     return count >= 64 ? ~Mask{0} : (Mask{1} << count) - 1;
 }
 
-KESTROVA_KERNEL_TARGET std::size_t FirstSetAvx512(Mask bits, std::size_t otherwise) {
+KESTROVA_INLINE_KERNEL std::size_t FirstSetAvx512(Mask bits, std::size_t otherwise) {
     return bits ? static_cast<std::size_t>(__builtin_ctzll(bits)) : otherwise;
 }
 
 // Counts the line ends among the first `size` bytes of `v`.
-KESTROVA_KERNEL_TARGET void CountLinesAvx512(__m512i v, std::size_t size, LineEnds& lines) {
+KESTROVA_INLINE_KERNEL void CountLinesAvx512(__m512i v, std::size_t size, LineEnds& lines) {
     const Mask kept = FirstBitsAvx512(size);
     const Mask cr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) & kept;
     const Mask lf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')) & kept &
@@ -34,7 +67,7 @@ KESTROVA_KERNEL_TARGET void CountLinesAvx512(__m512i v, std::size_t size, LineEn
 
 // Copies the `length` bytes at `from` to `out` and moves past them; with
 // `spare`, 64 bytes are there to read and to write.
-KESTROVA_KERNEL_TARGET void CopyRunAvx512(char*& out, const char* from, std::size_t length,
+KESTROVA_INLINE_KERNEL void CopyRunAvx512(char*& out, const char* from, std::size_t length,
                                           bool spare) {
     if (spare) {
         _mm512_storeu_si512(out, _mm512_loadu_si512(from));
@@ -45,17 +78,143 @@ KESTROVA_KERNEL_TARGET void CopyRunAvx512(char*& out, const char* from, std::siz
     out += length;
 }
 
-KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t size,
-                                                     char*& written, const Utf8Bytes* high,
-                                                     bool stopAtEof, LineEnds& counted) {
+// Writes the bytes of `v` that `keep` has, in order, as one vector, and moves
+// `out` past them.
+KESTROVA_INLINE_KERNEL void WriteKeptAvx512(__m512i v, Mask keep, char*& out) {
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+    out += __builtin_popcountll(keep);
+}
+
+// The characters of a block whose first bytes are `firsts` and second bytes
+// `seconds`, none longer than two bytes: each in two places, the second empty
+// where the character has one byte.
+KESTROVA_INLINE_KERNEL void WriteTwoAvx512(__m512i firsts, __m512i seconds, char*& out) {
+    const __m512i places = _mm512_loadu_si512(kInterleave.places);
+    const __m512i low = _mm512_permutex2var_epi8(firsts, places, seconds);
+    const __m512i high =
+        _mm512_permutex2var_epi8(firsts, _mm512_add_epi8(places, _mm512_set1_epi8(32)), seconds);
+    // A first byte may be 0 (NUL is text), a second one never is.
+    WriteKeptAvx512(low, (_mm512_test_epi8_mask(low, low) & ~kEveryOther) | kEveryOther, out);
+    WriteKeptAvx512(high, (_mm512_test_epi8_mask(high, high) & ~kEveryOther) | kEveryOther, out);
+}
+
+// The same where some characters take three bytes: each in four places.
+KESTROVA_INLINE_KERNEL void WriteThreeAvx512(__m512i firsts, __m512i seconds, __m512i thirds,
+                                             char*& out) {
+    const __m512i spread = _mm512_loadu_si512(kSpread.places);
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const __m512i places =
+            _mm512_add_epi8(spread, _mm512_set1_epi8(static_cast<char>(16 * quarter)));
+        __m512i bytes = _mm512_maskz_permutexvar_epi8(kEveryFourth, places, firsts);
+        bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 1, places, seconds);
+        bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 2, places, thirds);
+        WriteKeptAvx512(bytes, (_mm512_test_epi8_mask(bytes, bytes) & ~kEveryFourth) | kEveryFourth,
+                        out);
+    }
+}
+
+// The characters' bytes, each table of 128 in two vectors, for looking up the
+// bytes of a block by their low seven bits at once.
+struct PlanesAvx512 {
+    __m512i firstLow, firstHigh, secondLow, secondHigh, thirdLow, thirdHigh;
+};
+
+// The bytes of `v` to stop at: 0x1A where `eofKept` has it, and a byte from
+// 0x80 up that the table does not read alone, which has no first byte.
+KESTROVA_INLINE_KERNEL Mask StopsAvx512(__m512i v, Mask highs, __m512i firsts, Mask eofKept) {
+    return (highs & ~_mm512_test_epi8_mask(firsts, firsts)) |
+           (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\x1A')) & eofKept);
+}
+
+// Writes the block `v`, whose bytes from 0x80 up `highs` has and whose
+// characters' first bytes are `firsts` there.
+KESTROVA_INLINE_KERNEL void WriteBlockAvx512(const PlanesAvx512& planes, __m512i v, Mask highs,
+                                             __m512i firsts, char*& out) {
+    const __m512i seconds =
+        _mm512_maskz_permutex2var_epi8(highs, planes.secondLow, v, planes.secondHigh);
+    const __m512i thirds =
+        _mm512_maskz_permutex2var_epi8(highs, planes.thirdLow, v, planes.thirdHigh);
+    firsts = _mm512_mask_blend_epi8(highs, v, firsts);
+    if (_mm512_test_epi8_mask(thirds, thirds) == 0) {
+        WriteTwoAvx512(firsts, seconds, out);
+    } else {
+        WriteThreeAvx512(firsts, seconds, thirds, out);
+    }
+}
+
+// Whole blocks from `in` while there is a block to spare after them, up to
+// one that holds a byte to stop at; returns the bytes read. Each block's
+// characters are looked up at once, without a branch per character: in text
+// where they fall anywhere, such branches go the way not foreseen about once
+// a block.
+KESTROVA_KERNEL_TARGET __attribute__((noinline)) std::size_t DecodeBlocksAvx512(
+    const char* in, std::size_t size, char*& written, const HighBytes& high, Mask eofKept,
+    LineEnds& counted) {
+    // Kept in registers: through the references, each store to `out` would
+    // make the compiler read both again.
+    char* out = written;
+    LineEnds lines = counted;
+    const PlanesAvx512 planes = {
+        _mm512_loadu_si512(high.first),  _mm512_loadu_si512(high.first + 64),
+        _mm512_loadu_si512(high.second), _mm512_loadu_si512(high.second + 64),
+        _mm512_loadu_si512(high.third),  _mm512_loadu_si512(high.third + 64),
+    };
+    const __m512i eof = _mm512_set1_epi8('\x1A');
+    unsigned mixed = 0;  // blocks still to take before two of ASCII are looked for again
+    std::size_t i = 0;
+    // Whole vectors go out: each byte read makes at least one, so with a block
+    // to spare they lie within the room. A byte to stop at ends the loop with a
+    // branch, so that the next block's load need not wait for this one's bytes.
+    while (i + 128 <= size) {
+        const __m512i v = _mm512_loadu_si512(in + i);
+        // Two blocks of ASCII go out as they are, as before these kernels, at
+        // a branch per two blocks; looked for again only a few blocks after
+        // they were not found, so that where most blocks have bytes from 0x80
+        // up the branch seldom goes the way not foreseen.
+        if (mixed != 0) {
+            --mixed;
+        } else if (i + 192 <= size) {
+            const __m512i next = _mm512_loadu_si512(in + i + 64);
+            const Mask eofs =
+                (_mm512_cmpeq_epi8_mask(v, eof) | _mm512_cmpeq_epi8_mask(next, eof)) & eofKept;
+            if ((_mm512_movepi8_mask(_mm512_or_si512(v, next)) | eofs) == 0) {
+                _mm512_storeu_si512(out, v);
+                _mm512_storeu_si512(out + 64, next);
+                out += 128;
+                CountLinesAvx512(v, 64, lines);
+                CountLinesAvx512(next, 64, lines);
+                i += 128;
+                continue;
+            }
+            mixed = 3;
+        }
+        const Mask highs = _mm512_movepi8_mask(v);
+        const __m512i firsts =
+            _mm512_maskz_permutex2var_epi8(highs, planes.firstLow, v, planes.firstHigh);
+        if (StopsAvx512(v, highs, firsts, eofKept) != 0) break;
+        WriteBlockAvx512(planes, v, highs, firsts, out);
+        CountLinesAvx512(v, 64, lines);
+        i += 64;
+    }
+    written = out;
+    counted = lines;
+    return i;
+}
+
+// Blocks a character at a time, the last ones with masked loads and stores,
+// `blocks` of them at most; returns the bytes read, and sets `stopped` where
+// it stopped at a byte.
+KESTROVA_INLINE_KERNEL std::size_t DecodeCharactersAvx512(const char* in, std::size_t size,
+                                                          std::size_t blocks, char*& written,
+                                                          const Utf8Bytes* high, Mask eofKept,
+                                                          LineEnds& counted, bool& stopped) {
     // Kept in registers: through the references, each store to `out` would
     // make the compiler read both again.
     char* out = written;
     LineEnds lines = counted;
     const __m512i eof = _mm512_set1_epi8('\x1A');
-    const Mask eofKept = stopAtEof ? ~Mask{0} : 0;
     std::size_t i = 0;
-    while (i < size) {
+    for (; i < size && blocks != 0; --blocks) {
         const std::size_t block = size - i < 64 ? size - i : 64;
         const Mask present = FirstBitsAvx512(block);
         const __m512i v = _mm512_maskz_loadu_epi8(present, in + i);
@@ -86,10 +245,32 @@ KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t
         // they stand, they are two line ends.
         CountLinesAvx512(v, end, lines);
         i += end;
-        if (end != block) break;
+        if (end != block) {
+            stopped = true;
+            break;
+        }
     }
     written = out;
     counted = lines;
+    return i;
+}
+
+KESTROVA_KERNEL_TARGET std::size_t DecodeBytesAvx512(const char* in, std::size_t size,
+                                                     char*& written, const HighBytes& table,
+                                                     bool stopAtEof, LineEnds& counted) {
+    const Mask eofKept = stopAtEof ? ~Mask{0} : 0;
+    bool stopped = false;
+    // The first block a character at a time: a double-byte code page hands
+    // over runs that mostly end in it, not worth loading the tables for.
+    std::size_t i =
+        DecodeCharactersAvx512(in, size, 1, written, table.characters, eofKept, counted, stopped);
+    if (!stopped && size - i >= 128) {
+        i += DecodeBlocksAvx512(in + i, size - i, written, table, eofKept, counted);
+    }
+    if (!stopped) {
+        i += DecodeCharactersAvx512(in + i, size - i, ~std::size_t{0}, written, table.characters,
+                                    eofKept, counted, stopped);
+    }
     return i;
 }
 

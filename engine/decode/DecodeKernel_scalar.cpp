@@ -15,12 +15,13 @@ bool HasByte(std::uint64_t word, unsigned char octet) {
     return ((differ - kOnes) & ~differ & kTops) != 0;
 }
 
-std::size_t DecodeBytes(const char* in, std::size_t size, char*& written, const Utf8Bytes* high,
+std::size_t DecodeBytes(const char* in, std::size_t size, char*& written, const HighBytes& table,
                         bool stopAtEof, LineEnds& counted) {
     // Kept in registers: through the references, each store to `out` would
     // make the compiler read both again.
     char* out = written;
     LineEnds lines = counted;
+    const Utf8Bytes* const high = table.characters;
     std::size_t i = 0;
     while (i < size) {
         // Eight bytes of ASCII without a line end go out at once: most text is such.

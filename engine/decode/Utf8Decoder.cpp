@@ -11,7 +11,7 @@ namespace {
 // The most bytes one character takes: four of UTF-8, or a UTF-16 surrogate pair.
 constexpr std::size_t kLongestCharacter = 4;
 // The kernel's table while no byte from 0x80 up stands for a character alone.
-constexpr Utf8Bytes kNoneAlone[128] = {};
+constexpr HighBytes kNoneAlone{};
 
 }  // namespace
 
@@ -19,7 +19,7 @@ Utf8Decoder::Utf8Decoder(const Utf8Table* table, const DecodeKernels& kernels, b
     : m_table(table),
       m_kernels(kernels),
       m_endsAtEof(endsAtEof),
-      m_high(table ? table->High() : kNoneAlone),
+      m_high(table ? &table->High() : &kNoneAlone),
       m_fallback(table ? Reading::CodePage : Reading::Utf8) {
     if (table) std::snprintf(m_name, sizeof m_name, "code page %u", table->Number());
 }
@@ -90,7 +90,7 @@ void Utf8Decoder::ReadMark(bool final) {
     const auto take = [&](Reading reading, std::size_t markSize) {
         m_reading = reading;
         // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
-        if (reading != Reading::CodePage) m_high = kNoneAlone;
+        if (reading != Reading::CodePage) m_high = &kNoneAlone;
         m_heldSize -= markSize;
         std::memmove(m_held, m_held + markSize, m_heldSize);
     };
@@ -156,7 +156,7 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
                 used += 2 * m_kernels.units(from, (size - used) / 2, kReading == Reading::Utf16Be,
                                             out, m_endsAtEof, m_lines);
             } else {
-                used += m_kernels.bytes(from, size - used, out, m_high, m_endsAtEof, m_lines);
+                used += m_kernels.bytes(from, size - used, out, *m_high, m_endsAtEof, m_lines);
             }
             if (used + kUnit > size) break;
         }
@@ -169,8 +169,11 @@ std::size_t Utf8Decoder::DecodeRun(const unsigned char* in, std::size_t size, ch
 }
 
 std::size_t Utf8Decoder::DecodeCodePage(const unsigned char* in, std::size_t size, char*& out) {
-    const Utf8Bytes* const high = m_high;
-    const auto alone = [&](unsigned char octet) { return octet < 0x80 || high[octet - 0x80].size; };
+    const HighBytes& high = *m_high;
+    const Utf8Bytes* const characters = high.characters;
+    const auto alone = [&](unsigned char octet) {
+        return octet < 0x80 || characters[octet - 0x80].size;
+    };
     std::size_t used = 0;
     while (used < size) {
         const unsigned char octet = in[used];
@@ -187,7 +190,7 @@ std::size_t Utf8Decoder::DecodeCodePage(const unsigned char* in, std::size_t siz
                 PutAscii(out, octet);
                 if (m_ended) return size;
             } else {
-                Put(out, high[octet - 0x80]);
+                Put(out, characters[octet - 0x80]);
             }
             ++used;
             continue;
@@ -247,8 +250,8 @@ std::size_t Utf8Decoder::DecodeCharacter(const unsigned char* in, std::size_t si
 
 std::size_t Utf8Decoder::FromCodePage(const unsigned char* in, std::size_t size, char*& out,
                                       bool final) {
-    if (m_high[in[0] - 0x80u].size != 0) {
-        Put(out, m_high[in[0] - 0x80u]);
+    if (const Utf8Bytes& alone = m_high->characters[in[0] - 0x80u]; alone.size != 0) {
+        Put(out, alone);
         return 1;
     }
     if (const Utf8Bytes* const pairs = m_table->Pairs(in[0])) {

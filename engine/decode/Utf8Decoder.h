@@ -73,7 +73,7 @@ private:
     bool m_ended = false;  // a 0x1A ended the text
     // What the kernel reads of the bytes from 0x80 up: the code page's bytes
     // that stand alone, or none while reading UTF-8 or UTF-16.
-    const Utf8Bytes* m_high;
+    const HighBytes* m_high;
     char m_name[24] = {};
     Reading m_reading = Reading::Unknown;
     Reading m_fallback;  // what the input is read as without a byte-order mark

@@ -39,7 +39,9 @@ unsigned WriteUtf8(char* out, unsigned codePoint) {
 
 Utf8Table::Utf8Table(const CodePageTable& table) : m_number(table.number) {
     // Every character of the tables is in the Basic Multilingual Plane: three bytes at most.
-    for (std::size_t i = 0; i < m_high.size(); ++i) m_high[i] = AsUtf8(table.high[i]);
+    Utf8Bytes alone[128];
+    for (std::size_t i = 0; i < 128; ++i) alone[i] = AsUtf8(table.high[i]);
+    m_high = HighBytes(alone);
     if (!table.rows) return;
     unsigned rows = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {

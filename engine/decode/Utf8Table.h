@@ -15,7 +15,7 @@ public:
 
     unsigned Number() const { return m_number; }
     // The bytes from 0x80 up read alone; an empty entry for the others.
-    const Utf8Bytes* High() const { return m_high.data(); }
+    const HighBytes& High() const { return m_high; }
     // The characters that `lead` makes with each byte after it, or null when it
     // is no lead byte.
     const Utf8Bytes* Pairs(unsigned char lead) const {
@@ -25,7 +25,7 @@ public:
 
 private:
     unsigned m_number;
-    std::array<Utf8Bytes, 128> m_high{};
+    HighBytes m_high;
     std::array<std::uint8_t, 128> m_rows{};
     std::vector<Utf8Bytes> m_pairs;
 };

@@ -26,7 +26,11 @@ constexpr std::size_t kMarkSize = 4;
 // Decoded into UTF-8, a piece goes to the converter in steps that, grown by as
 // much as three times, still fit the room made for a piece.
 constexpr std::size_t kDecodeStep = 32 * 1024;
-static_assert(Utf8Decoder::Room(kDecodeStep) <= kPieceSize);
+// Where the decoded text starts in its buffer: half a page from where the step
+// read starts in its own. At the same place in a page, the decoder's reads
+// wait for its writes, which the processor takes for the same address.
+constexpr std::size_t kDecodedStart = 2048;
+static_assert(kDecodedStart + Utf8Decoder::Room(kDecodeStep) <= kPieceSize);
 
 // The most a piece's conversion writes, for the input's converter.
 std::size_t LargestPiece(const ConversionOptions& options) {
@@ -157,8 +161,9 @@ private:
         const char* text = raw;
         std::size_t length = size;
         if (m_decoder) {
-            text = m_pipeline.m_decoded->data();
-            length = m_decoder->Decode(raw, size, m_pipeline.m_decoded->data());
+            char* const decoded = m_pipeline.m_decoded->data() + kDecodedStart;
+            text = decoded;
+            length = m_decoder->Decode(raw, size, decoded);
         }
         if (m_notice) m_notice->Look(text, length);
         char* const out = m_writer.Reserve(m_converter.MaxOutput(length));
@@ -172,7 +177,7 @@ private:
                                            m_converter.MaxOutput(0));
         std::size_t size = 0;
         if (m_decoder) {
-            char* const decoded = m_pipeline.m_decoded->data();
+            char* const decoded = m_pipeline.m_decoded->data() + kDecodedStart;
             size = m_converter.Convert(decoded, m_decoder->Finish(decoded), out);
         }
         size += m_converter.Finish(out + size);

@@ -33,7 +33,7 @@ bool ProcessorRuns(const char* name) {
     if (std::strcmp(name, "avx2") == 0) return bitInstructions && __builtin_cpu_supports("avx2");
     if (std::strcmp(name, "avx512") == 0) {
         return bitInstructions && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi2");
+               __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
     }
 #endif
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CodePageTables.h"
@@ -210,12 +212,13 @@ TEST(Utf8DecoderTest, Rules) {
 // alignment, the length, and where the bytes it stops at stand.
 TEST(DecodeKernelTest, EveryKernelDecodesAsTheScalarOne) {
     // A table that reads some bytes from 0x80 up alone, in one to three bytes.
-    Utf8Bytes high[128] = {};
+    Utf8Bytes alone[128] = {};
     for (unsigned i = 0; i < 128; i += 2) {
-        high[i] = {{static_cast<char>(0xC2 + i / 64), static_cast<char>(0x80 + i % 64), 'x'},
-                   static_cast<unsigned char>(i % 6 == 0 ? 3 : 2)};
+        alone[i] = {{static_cast<char>(0xC2 + i / 64), static_cast<char>(0x80 + i % 64), 'x'},
+                    static_cast<unsigned char>(i % 6 == 0 ? 3 : 2)};
     }
-    high[1] = {{'!', 0, 0}, 1};
+    alone[1] = {{'!', 0, 0}, 1};
+    const HighBytes high(alone);
     std::uint64_t seed = 5;
     const auto next = [&] {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -275,6 +278,147 @@ TEST(DecodeKernelTest, EveryKernelDecodesAsTheScalarOne) {
                 EXPECT_EQ(unitsGotEnd - unitsGot.data(), static_cast<std::ptrdiff_t>(unitsGotRead));
                 EXPECT_EQ(unitsGotLines.count, unitsExpectedLines.count);
                 EXPECT_EQ(unitsGotLines.afterCr, unitsExpectedLines.afterCr);
+            }
+        }
+    }
+}
+
+// What a kernel makes of a text handed to it in pieces, each piece and each
+// output in an allocation of its own size, until a piece stops early at a
+// byte the kernel leaves to the decoder.
+struct KernelOutput {
+    std::size_t read = 0;
+    std::string text;
+    std::uint64_t lines = 0;
+    bool afterCr = false;
+
+    bool operator==(const KernelOutput&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const KernelOutput& output) {
+    return out << output.read << " bytes read, " << output.lines << " line ends"
+               << (output.afterCr ? " after a CR, " : ", ") << DecodedText{output.text, 0, 0};
+}
+
+KernelOutput RunKernel(const DecodeKernels& kernels, const std::string& in, const HighBytes& high,
+                       bool stopAtEof, bool afterCr, std::size_t firstPiece) {
+    KernelOutput output;
+    LineEnds lines{7, afterCr};
+    for (std::size_t at = 0, piece = firstPiece; at < in.size(); piece = in.size()) {
+        const std::size_t size = std::min(piece, in.size() - at);
+        const auto bytes = std::make_unique<char[]>(size);
+        in.copy(bytes.get(), size, at);
+        const auto out = std::make_unique<char[]>(3 * size + 4);
+        char* end = out.get();
+        const std::size_t read = kernels.bytes(bytes.get(), size, end, high, stopAtEof, lines);
+        output.text.append(out.get(), end);
+        output.read += read;
+        at += size;
+        if (read != size) break;
+    }
+    output.lines = lines.count;
+    output.afterCr = lines.afterCr;
+    return output;
+}
+
+// Text as the kernels meet it in a file: stretches of ASCII of any length,
+// stretches with a byte read alone every few dozen bytes, stretches of little
+// else, line ends of every kind between them; every byte from 0x80 up that
+// `high` reads alone, none that it does not.
+std::string MixedText(const HighBytes& high, std::size_t size, std::uint64_t seed) {
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(seed >> 33);
+    };
+    std::vector<char> alone;
+    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+        if (high.characters[byte - 0x80].size != 0) alone.push_back(static_cast<char>(byte));
+    }
+    const std::string ascii = "abc,;\"0 \t\r\n\n\x01";
+    std::string text;
+    while (text.size() < size) {
+        const unsigned kind = next() % 4;
+        const std::size_t length = 1 + next() % 200;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned pick = next() % 40;
+            const bool readAlone = kind == 1 ? pick == 0 : kind == 2 && pick != 0;
+            if (kind == 3) {
+                text += "\r\n\r\n"[next() % 4];
+            } else {
+                text += readAlone ? alone[next() % alone.size()] : ascii[next() % ascii.size()];
+            }
+        }
+    }
+    text.resize(size);
+    return text;
+}
+
+// The code pages' tables, and one with characters of one, two and three
+// bytes side by side, of which the wide kernels read many at once.
+std::vector<std::pair<std::string, HighBytes>> KernelTables() {
+    std::vector<std::pair<std::string, HighBytes>> tables;
+    for (const unsigned page : {1252u, 1251u, 874u}) {
+        tables.emplace_back("code page " + std::to_string(page), TableOf(page)->High());
+    }
+    Utf8Bytes alone[128] = {};
+    for (unsigned i = 0; i < 128; ++i) {
+        const unsigned size = i % 8 == 7 ? 0 : 1 + i % 3;
+        alone[i] = {{static_cast<char>(size == 1 ? '!' + i % 64 : 0xE0 + i % 16),
+                     static_cast<char>(0x80 + i % 64), static_cast<char>(0xBF - i % 64)},
+                    static_cast<unsigned char>(size)};
+    }
+    tables.emplace_back("one to three bytes", HighBytes(alone));
+    return tables;
+}
+
+// Generated text read whole, and in two pieces cut at every place: each
+// kernel reads, writes and counts as the scalar one does.
+TEST(DecodeKernelTest, MixedTextCutAtEveryPlace) {
+    for (const auto& [name, high] : KernelTables()) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            const std::string text = MixedText(high, 700, seed);
+            const bool afterCr = seed == 2;
+            const KernelOutput expected =
+                RunKernel(kDecodeScalar, text, high, true, afterCr, text.size());
+            ASSERT_EQ(expected.read, text.size()) << name;
+            for (const Kernels* kernels : RunnableKernels()) {
+                SCOPED_TRACE(std::string(kernels->name) + ", " + name + ", seed " +
+                             std::to_string(seed));
+                for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                    ASSERT_EQ(RunKernel(kernels->decode, text, high, true, afterCr, cut), expected)
+                        << "first piece " << cut;
+                }
+            }
+        }
+    }
+}
+
+// The same text with a byte to stop at in every place in turn: a byte not
+// read alone, or 0x1A, which stops the kernels only with the plain rules.
+TEST(DecodeKernelTest, MixedTextStoppedAtEveryPlace) {
+    for (const auto& [name, high] : KernelTables()) {
+        char unread = 0;
+        for (unsigned byte = 0xFF; byte >= 0x80 && unread == 0; --byte) {
+            if (high.characters[byte - 0x80].size == 0) unread = static_cast<char>(byte);
+        }
+        const std::string text = MixedText(high, 500, 4);
+        for (const Kernels* kernels : RunnableKernels()) {
+            SCOPED_TRACE(std::string(kernels->name) + ", " + name);
+            for (std::size_t place = 0; place < text.size(); ++place) {
+                for (const char stop : {unread, '\x1A'}) {
+                    if (stop == 0) continue;
+                    std::string stopped = text;
+                    stopped[place] = stop;
+                    for (const bool stopAtEof : {false, true}) {
+                        const KernelOutput expected = RunKernel(kDecodeScalar, stopped, high,
+                                                                stopAtEof, false, stopped.size());
+                        ASSERT_EQ(RunKernel(kernels->decode, stopped, high, stopAtEof, false,
+                                            stopped.size()),
+                                  expected)
+                            << "byte " << static_cast<unsigned>(static_cast<unsigned char>(stop))
+                            << " at " << place << (stopAtEof ? ", stopping at 0x1A" : "");
+                    }
+                }
             }
         }
     }
