@@ -108,6 +108,47 @@ TEST_F(ToUtf8RunTest, GeneratedInputsConvertAsTheirUtf8Does) {
     }
 }
 
+// The generated inputs of a single-byte page one after another, many times
+// over, are read in many steps: the plain conversion, which decodes such a
+// page as it converts, writes what the models make of their UTF-8, counts
+// the bytes that are not text and their first line, and stops at a 0x1A.
+TEST_F(ToUtf8RunTest, LongSingleByteInputsConvertAsTheirUtf8Does) {
+    const CodePage utf8 = CodePage::FromNumber(65001);
+    const TestDialect dialects[] = {dialects::Plain(), dialects::LfOnly(dialects::Plain()),
+                                    dialects::Separator(dialects::Plain(), ';')};
+    for (const unsigned page : {1252u, 1251u, 874u}) {
+        // A first byte that no byte-order mark begins with; the 0x1A comes last.
+        std::string input = "x";
+        std::string read = "x";
+        while (input.size() < (300u << 10)) {
+            for (const decode_cases::DecodeCase& c : decode_cases::Cases()) {
+                // Not those read by a byte-order mark at their start.
+                const bool mark =
+                    !c.input.empty() &&
+                    (c.input[0] == '\xEF' || c.input[0] == '\xFE' || c.input[0] == '\xFF');
+                if (c.page != page || mark || c.input.find('\x1A') != std::string::npos) continue;
+                input += c.input;
+                read += c.expected;
+            }
+        }
+        ASSERT_GT(Counted(read).count, 0u) << page;
+        for (const bool ended : {false, true}) {
+            const std::string text = ended ? input + "\r\x1A\x81,\"\n" : input;
+            const std::string utf8Read = ended ? read + "\r\x1A" : read;
+            for (const TestDialect& dialect : dialects) {
+                SCOPED_TRACE("code page " + std::to_string(page) + ", " +
+                             dialects::Describe(dialect) + (ended ? ", ended" : ""));
+                const Replacements replaced = Counted(utf8Read);
+                const ConversionOutcome outcome = Run({text}, Options(page, dialect));
+                EXPECT_TRUE(ReadBytes(output) == reference::ConvertFile(utf8Read, utf8, dialect));
+                ASSERT_EQ(outcome.replaced.size(), 1u);
+                EXPECT_EQ(outcome.replaced[0].count, replaced.count);
+                EXPECT_EQ(outcome.replaced[0].firstLine, replaced.firstLine);
+            }
+        }
+    }
+}
+
 // Each input with bytes that are not text is named on its own, with its own
 // count and first line; the run converts every input whole all the same.
 TEST_F(ToUtf8RunTest, EachInputWithReplacementsIsNamed) {
