@@ -43,7 +43,6 @@ constexpr struct Spread {
     }
 } kSpread;
 
-constexpr Mask kEveryOther = 0x5555555555555555ull;   // bit 2j: the first of two places
 constexpr Mask kEveryFourth = 0x1111111111111111ull;  // bit 4j: the first of four places
 
 KESTROVA_INLINE_KERNEL Mask Equal(__m512i v, char value) {
@@ -57,28 +56,24 @@ KESTROVA_INLINE_KERNEL void WriteKept(__m512i v, Mask keep, char*& out) {
     out += __builtin_popcountll(keep);
 }
 
-// Keeps the bytes of characters spread out to `places` apart: every first
-// byte but those of the characters `dropped` has (from bit 0), and the other
-// bytes that are there.
-KESTROVA_INLINE_KERNEL Mask Kept(__m512i bytes, Mask firstPlaces, Mask dropped) {
-    const Mask starts = firstPlaces & ~_pdep_u64(dropped, firstPlaces);
-    return (_mm512_test_epi8_mask(bytes, bytes) & ~firstPlaces) | starts;
-}
+// The bytes of characters spread out, but the empty places: no character
+// the kernel writes this way has a NUL byte.
+KESTROVA_INLINE_KERNEL Mask Kept(__m512i bytes) { return _mm512_test_epi8_mask(bytes, bytes); }
 
 // The characters of a block whose first bytes are `firsts` and second bytes
-// `seconds`, none longer than two bytes, but those `dropped` has.
-KESTROVA_INLINE_KERNEL void WriteTwo(__m512i firsts, __m512i seconds, Mask dropped, char*& out) {
+// `seconds`, none longer than two bytes, but those whose first byte is 0.
+KESTROVA_INLINE_KERNEL void WriteTwo(__m512i firsts, __m512i seconds, char*& out) {
     const __m512i places = _mm512_loadu_si512(kInterleave.places);
     const __m512i low = _mm512_permutex2var_epi8(firsts, places, seconds);
     const __m512i high =
         _mm512_permutex2var_epi8(firsts, _mm512_add_epi8(places, _mm512_set1_epi8(32)), seconds);
-    WriteKept(low, Kept(low, kEveryOther, dropped & 0xFFFFFFFFu), out);
-    WriteKept(high, Kept(high, kEveryOther, dropped >> 32), out);
+    WriteKept(low, Kept(low), out);
+    WriteKept(high, Kept(high), out);
 }
 
 // The same where some characters take three bytes: each in four places.
 KESTROVA_INLINE_KERNEL void WriteThree(__m512i firsts, __m512i seconds, __m512i thirds,
-                                       Mask dropped, char*& out) {
+                                       char*& out) {
     const __m512i spread = _mm512_loadu_si512(kSpread.places);
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
         const __m512i places =
@@ -86,7 +81,7 @@ KESTROVA_INLINE_KERNEL void WriteThree(__m512i firsts, __m512i seconds, __m512i 
         __m512i bytes = _mm512_maskz_permutexvar_epi8(kEveryFourth, places, firsts);
         bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 1, places, seconds);
         bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 2, places, thirds);
-        WriteKept(bytes, Kept(bytes, kEveryFourth, (dropped >> (16 * quarter)) & 0xFFFFu), out);
+        WriteKept(bytes, Kept(bytes), out);
     }
 }
 
@@ -141,8 +136,9 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertDecodingBlocks(const char* in, std::si
         const Mask crs = Equal(v, '\r');
         const Mask lfs = Equal(v, '\n');
         const __m512i firsts = _mm512_maskz_permutex2var_epi8(highs, firstLow, v, firstHigh);
-        Mask stops =
-            Equal(v, '\x1A') | (crs & kLastBit) | (highs & ~_mm512_test_epi8_mask(firsts, firsts));
+        // A NUL is text, but it would go for an empty place: the scalar kernel takes it.
+        Mask stops = Equal(v, '\x1A') | Equal(v, '\0') | (crs & kLastBit) |
+                     (highs & ~_mm512_test_epi8_mask(firsts, firsts));
         // An LF without its CR is written with one.
         if constexpr (!kLfOnly) stops |= lfs & ~(crs << 1);
         // The block is taken up to the first byte to stop at, and a CR just
@@ -159,11 +155,12 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertDecodingBlocks(const char* in, std::si
                 _mm512_maskz_permutex2var_epi8(highsWithin, secondLow, v, secondHigh);
             const __m512i thirds =
                 _mm512_maskz_permutex2var_epi8(highsWithin, thirdLow, v, thirdHigh);
-            const __m512i bytes = _mm512_mask_blend_epi8(highs, text, firsts);
+            const __m512i bytes =
+                _mm512_maskz_mov_epi8(~dropped, _mm512_mask_blend_epi8(highs, text, firsts));
             if (_mm512_test_epi8_mask(thirds, thirds) == 0) {
-                WriteTwo(bytes, seconds, dropped, out);
+                WriteTwo(bytes, seconds, out);
             } else {
-                WriteThree(bytes, seconds, thirds, dropped, out);
+                WriteThree(bytes, seconds, thirds, out);
             }
         }
         CountLines(crs, lfs, taken, lines);
