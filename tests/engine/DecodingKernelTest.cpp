@@ -182,7 +182,7 @@ TEST(DecodingKernelTest, CsvTextCutAtEveryPlace) {
         for (const auto& [rules, dialect] : Dialects()) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
                 const std::string text = CsvText(high, 600, seed);
-                const Start start = starts[seed - 1];
+                const Start start = starts[static_cast<std::size_t>(seed - 1)];
                 const Converted expected = Reference(text, high, dialect, start);
                 ASSERT_EQ(expected.read, text.size()) << table;
                 for (const auto& [name, kernel] : DecodingKernels()) {
