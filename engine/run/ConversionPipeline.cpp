@@ -82,9 +82,10 @@ public:
         }
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
         if constexpr (std::is_same_v<Converter, TextConverter>) {
-            // Neither the notice nor the raw records look at the text decoded
-            // on its own: the plain conversion may decode it as it goes.
-            m_decodes = m_decoder && !m_notice && !m_raw && m_converter.Decodes();
+            // The raw records never look at the text decoded on its own, and
+            // the notice does not past the start it looks through: the plain
+            // conversion may decode it as it goes.
+            m_decodes = m_decoder && !m_raw && m_converter.Decodes();
         }
     }
 
@@ -166,7 +167,7 @@ private:
     // Converts the `size` bytes of input at `raw` and passes them on.
     bool Step(const char* raw, std::size_t size) {
         if constexpr (std::is_same_v<Converter, TextConverter>) {
-            if (m_decodes) {
+            if (m_decodes && (!m_notice || m_notice->Done())) {
                 if (const HighBytes* high = m_decoder->SingleBytes()) {
                     return DecodingStep(raw, size, *high);
                 }
