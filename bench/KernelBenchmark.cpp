@@ -99,6 +99,47 @@ void Decode(benchmark::State& state, const char* name, unsigned codePageNumber, 
     SetBytes(state, size);
 }
 
+// Decoding 1252 text into UTF-8 and converting it with the plain rules, in
+// the steps the converter decodes a piece in: one after the other, or in one
+// pass where the kernels have one.
+void ToUtf8(benchmark::State& state, const char* name, bool onePass) {
+    const Kernels* const kernels = KernelsNamed(name);
+    if (!kernels || (onePass && !kernels->plainDecoding)) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return;
+    }
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string in = GenerateCsv(size, CsvText::Latin);
+    const Utf8Table table(*FindCodePageTable(1252));
+    const CodePage utf8 = CodePage::FromNumber(65001);
+    const Dialect dialect;
+    constexpr std::size_t kStep = 32 << 10;
+    std::vector<char> decoded(Utf8Decoder::Room(kStep));
+    std::vector<char> out(2 * Utf8Decoder::Room(kStep) + 2 + 64);
+    for (auto _ : state) {
+        Utf8Decoder decoder(&table, kernels->decode, true);
+        ConverterState converter;
+        LineEnds lines;
+        for (std::size_t at = 0; at < size; at += kStep) {
+            const std::size_t step = std::min(kStep, size - at);
+            if (onePass) {
+                char* end = out.data();
+                if (kernels->plainDecoding(in.data() + at, step, end, converter, utf8, dialect,
+                                           table.High(), lines) != step) {
+                    state.SkipWithError("the text has a byte the one pass leaves");
+                    return;
+                }
+            } else {
+                const std::size_t length = decoder.Decode(in.data() + at, step, decoded.data());
+                benchmark::DoNotOptimize(
+                    kernels->plain(decoded.data(), length, out.data(), converter, utf8, dialect));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, size);
+}
+
 constexpr int64_t kReadSize = 128 << 10;
 constexpr int64_t kLarge = 64 << 20;
 
@@ -162,6 +203,10 @@ BENCHMARK_CAPTURE(Quoted, quoted_strayfree_avx512_1252, "avx512", 1252, CsvText:
 BENCHMARK_CAPTURE(Decode, scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize)->Arg(kLarge);
 BENCHMARK_CAPTURE(Decode, avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize)->Arg(kLarge);
 BENCHMARK_CAPTURE(Decode, avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize)->Arg(kLarge);
+BENCHMARK_CAPTURE(ToUtf8, avx2_1252, "avx2", false)->Arg(kReadSize)->Arg(kLarge);
+BENCHMARK_CAPTURE(ToUtf8, avx512_1252, "avx512", false)->Arg(kReadSize)->Arg(kLarge);
+BENCHMARK_CAPTURE(ToUtf8, one_pass_scalar_1252, "scalar", true)->Arg(kReadSize);
+BENCHMARK_CAPTURE(ToUtf8, one_pass_avx512_1252, "avx512", true)->Arg(kReadSize)->Arg(kLarge);
 // A double-byte page hands the kernels short runs between its pairs.
 BENCHMARK_CAPTURE(Decode, avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Decode, avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);

@@ -42,6 +42,18 @@ public:
     // Bytes are held: a character's start, or the start of a byte-order mark.
     bool Holding() const { return m_heldSize != 0; }
 
+    // For a converter that decodes as it goes: the table of the single-byte
+    // code page being read, while the next bytes are read with it alone (no
+    // byte-order mark to look for, nothing held, the text not ended); else
+    // null. It counts the line ends it passes into Lines().
+    const HighBytes* SingleBytes() const {
+        return m_reading == Reading::CodePage && m_heldSize == 0 && !m_ended &&
+                       m_table->SingleByte()
+                   ? m_high
+                   : nullptr;
+    }
+    LineEnds& Lines() { return m_lines; }
+
 private:
     enum class Reading { Unknown, CodePage, Utf8, Utf16Le, Utf16Be };
 

@@ -16,6 +16,8 @@ public:
     unsigned Number() const { return m_number; }
     // The bytes from 0x80 up read alone; an empty entry for the others.
     const HighBytes& High() const { return m_high; }
+    // No byte is a lead byte.
+    bool SingleByte() const { return m_pairs.empty(); }
     // The characters that `lead` makes with each byte after it, or null when it
     // is no lead byte.
     const Utf8Bytes* Pairs(unsigned char lead) const {

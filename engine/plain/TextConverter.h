@@ -4,6 +4,7 @@
 
 #include "CodePage.h"
 #include "ConvertKernel.h"
+#include "DecodingKernel.h"
 
 // Converts a comma-separated text stream into tab-delimited text as it arrives,
 // piece by piece, holding no more than a few flags between pieces:
@@ -14,8 +15,11 @@
 class TextConverter {
 public:
     // `kernel` is usually ChosenKernels()'s; tests check each one.
-    TextConverter(const CodePage& codePage, const Dialect& dialect, ConvertKernel kernel)
-        : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel) {}
+    // `decoding`, where there is one, converts a single-byte code page's text
+    // as it decodes it; `codePage` is then UTF-8's.
+    TextConverter(const CodePage& codePage, const Dialect& dialect, ConvertKernel kernel,
+                  DecodingKernel decoding = nullptr)
+        : m_codePage(codePage), m_dialect(dialect), m_kernel(kernel), m_decoding(decoding) {}
 
     // The most output that `inputSize` bytes (or Finish, with 0) can produce.
     static constexpr std::size_t MaxOutput(std::size_t inputSize) { return 2 * inputSize + 2; }
@@ -23,6 +27,22 @@ public:
     // Converts the next `size` bytes of input into `out`; returns the bytes written.
     std::size_t Convert(const char* in, std::size_t size, char* out) {
         return m_kernel(in, size, out, m_state, m_codePage, m_dialect);
+    }
+    // Whether ConvertDecoding is there: the decoding kernel, and a separator
+    // that no line end, quote, 0x1A or byte of UTF-8 from 0x80 up can be.
+    bool Decodes() const {
+        const auto separator = static_cast<unsigned char>(m_dialect.separator);
+        return m_decoding && separator < 0x80 && separator != '\r' && separator != '\n' &&
+               separator != '"' && separator != 0x1A;
+    }
+    // Decodes the next `size` bytes of a single-byte code page's text (whose
+    // bytes from 0x80 up `high` reads) and converts them into `out`, counting
+    // their line ends into `lines`, up to a byte `high` does not read or a
+    // 0x1A; returns the bytes read and moves `out` past what it wrote (room
+    // for 3 * size + 64 bytes).
+    std::size_t ConvertDecoding(const char* in, std::size_t size, char*& out, const HighBytes& high,
+                                LineEnds& lines) {
+        return m_decoding(in, size, out, m_state, m_codePage, m_dialect, high, lines);
     }
     // Ends the input, closing an unfinished last line; returns the bytes written.
     std::size_t Finish(char* out);
@@ -41,5 +61,6 @@ private:
     const CodePage& m_codePage;
     Dialect m_dialect;
     ConvertKernel m_kernel;
+    DecodingKernel m_decoding;
     ConverterState m_state;
 };

@@ -31,6 +31,11 @@ constexpr std::size_t kDecodeStep = 32 * 1024;
 // wait for its writes, which the processor takes for the same address.
 constexpr std::size_t kDecodedStart = 2048;
 static_assert(kDecodedStart + Utf8Decoder::Room(kDecodeStep) <= kPieceSize);
+// Decoding as it converts, the plain conversion may write 64 bytes past what
+// it moves to.
+constexpr std::size_t kDecodingRoom = 64;
+static_assert(TextConverter::MaxOutput(Utf8Decoder::Room(kDecodeStep)) + kDecodingRoom <=
+              TextConverter::MaxOutput(kPieceSize));
 
 // The most a piece's conversion writes, for the input's converter.
 std::size_t LargestPiece(const ConversionOptions& options) {
@@ -76,6 +81,12 @@ public:
             pipeline.m_records->NextInput();
         }
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
+        if constexpr (std::is_same_v<Converter, TextConverter>) {
+            // The raw records never look at the text decoded on its own, and
+            // the notice does not past the start it looks through: the plain
+            // conversion may decode it as it goes.
+            m_decodes = m_decoder && !m_raw && m_converter.Decodes();
+        }
     }
 
     ConversionOutcome Convert() {
@@ -148,12 +159,20 @@ private:
             // Decoding takes the byte-order mark: the converter sees none.
             return Converter(codePage, dialect, pipeline.m_kernels.quoted, !options.toUtf8);
         } else {
-            return Converter(codePage, dialect, pipeline.m_kernels.plain);
+            return Converter(codePage, dialect, pipeline.m_kernels.plain,
+                             pipeline.m_kernels.plainDecoding);
         }
     }
 
     // Converts the `size` bytes of input at `raw` and passes them on.
     bool Step(const char* raw, std::size_t size) {
+        if constexpr (std::is_same_v<Converter, TextConverter>) {
+            if (m_decodes && (!m_notice || m_notice->Done())) {
+                if (const HighBytes* high = m_decoder->SingleBytes()) {
+                    return DecodingStep(raw, size, *high);
+                }
+            }
+        }
         if (m_raw) {
             m_raw->ContinueLineEnd(raw, size);
             m_raw->BeforeStep(m_converter, m_decoder);
@@ -168,6 +187,25 @@ private:
         if (m_notice) m_notice->Look(text, length);
         char* const out = m_writer.Reserve(m_converter.MaxOutput(length));
         return Write(out, m_converter.Convert(text, length, out), raw, size, false);
+    }
+
+    // Step's way for a single-byte code page's text whose decoding nothing
+    // needs on its own: the converter decodes it as it goes, each byte read
+    // once; the bytes it leaves (one not read alone, 0x1A) go one at a time
+    // through the decoder and the converter.
+    bool DecodingStep(const char* raw, std::size_t size, const HighBytes& high) {
+        char* const out =
+            m_writer.Reserve(m_converter.MaxOutput(Utf8Decoder::Room(size)) + kDecodingRoom);
+        char* end = out;
+        char* const decoded = m_pipeline.m_decoded->data() + kDecodedStart;
+        std::size_t at = 0;
+        while (at < size && !m_converter.Ended()) {
+            at += m_converter.ConvertDecoding(raw + at, size - at, end, high, m_decoder->Lines());
+            if (at == size) break;
+            end += m_converter.Convert(decoded, m_decoder->Decode(raw + at, 1, decoded), end);
+            ++at;
+        }
+        return Write(out, static_cast<std::size_t>(end - out), raw, size, false);
     }
 
     // Ends the input: what the decoder and the converter still hold.
@@ -330,6 +368,7 @@ private:
     std::optional<Utf8Decoder> m_decoder;
     std::optional<QuotedFieldNotice> m_notice;
     std::optional<RawRecords<Converter>> m_raw;
+    bool m_decodes = false;  // Step may take DecodingStep's way
     SetAside m_setAside;
     std::string m_start;  // the input's first bytes, for its byte-order mark
     bool m_markKept = false;

@@ -4,15 +4,19 @@
 
 #include "ConvertKernel.h"
 #include "DecodeKernel.h"
+#include "DecodingKernel.h"
 #include "FieldEnds.h"
 #include "QuotedKernel.h"
 
 // The kernels of one instruction set, for both conversions, the decoding into
 // UTF-8 and finding the fields of converted records. Only the plain
 // conversion has an SSE2 kernel of its own: that set takes the scalar ones.
+// `plainDecoding` (the plain conversion and the decoding in one pass) is null
+// where it is not worth having: there the decoding goes before the converting.
 struct Kernels {
     const char* name;
     ConvertKernel plain;
+    DecodingKernel plainDecoding;
     QuotedKernel quoted;
     const DecodeKernels& decode;
     TabKernel tabs;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 void QuotedFieldNotice::Look(const char* data, std::size_t size) {
-    if (m_found || m_seen >= kLookedAt) return;
+    if (Done()) return;
     const auto look = static_cast<std::size_t>(std::min<std::uint64_t>(size, kLookedAt - m_seen));
     m_seen += look;
     for (std::size_t i = 0; i < look; ++i) {

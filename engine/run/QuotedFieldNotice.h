@@ -13,6 +13,8 @@ public:
     // Looks at the next bytes of the input, up to its first kLookedAt in all.
     void Look(const char* data, std::size_t size);
     bool Found() const { return m_found; }
+    // Nothing more to look at: found, or the start looked through.
+    bool Done() const { return m_found || m_seen >= kLookedAt; }
 
     static constexpr std::uint64_t kLookedAt = std::uint64_t{1} << 20;
 

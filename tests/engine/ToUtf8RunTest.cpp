@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConversionRun.h"
 #include "DecodeCases.h"
 #include "FaultyFiles.h"
 #include "JoinedConversion.h"
+#include "QuotedFieldNotice.h"
 #include "QuotedReference.h"
 #include "Reference.h"
 #include "TempFolder.h"
@@ -104,6 +106,56 @@ TEST_F(ToUtf8RunTest, GeneratedInputsConvertAsTheirUtf8Does) {
                           << dialects::Describe(dialect) << ": " << outcome.problem
                           << (got == expected ? " (output right)" : " (output differs)");
             if (++failures == 10) return;
+        }
+    }
+}
+
+// The generated inputs of a single-byte page one after another, many times
+// over, are read in many steps: the plain conversion, which decodes such a
+// page as it converts, writes what the models make of their UTF-8, counts
+// the bytes that are not text and their first line, and stops at a 0x1A. It
+// does so too once the notice of quoted fields has looked through the start.
+TEST_F(ToUtf8RunTest, LongSingleByteInputsConvertAsTheirUtf8Does) {
+    const CodePage utf8 = CodePage::FromNumber(65001);
+    // With the notice, the one pass starts where the notice has looked far enough.
+    const std::pair<TestDialect, bool> runs[] = {
+        {dialects::Plain(), false},
+        {dialects::Plain(), true},
+        {dialects::LfOnly(dialects::Plain()), false},
+        {dialects::Separator(dialects::Plain(), ';'), false},
+    };
+    for (const unsigned page : {1252u, 1251u, 874u}) {
+        // A first byte that no byte-order mark begins with; the 0x1A comes last.
+        std::string input = "x";
+        std::string read = "x";
+        while (input.size() < QuotedFieldNotice::kLookedAt + (300u << 10)) {
+            for (const decode_cases::DecodeCase& c : decode_cases::Cases()) {
+                // Not those read by a byte-order mark at their start.
+                const bool mark =
+                    !c.input.empty() &&
+                    (c.input[0] == '\xEF' || c.input[0] == '\xFE' || c.input[0] == '\xFF');
+                if (c.page != page || mark || c.input.find('\x1A') != std::string::npos) continue;
+                input += c.input;
+                read += c.expected;
+            }
+        }
+        ASSERT_GT(Counted(read).count, 0u) << page;
+        for (const bool ended : {false, true}) {
+            const std::string text = ended ? input + "\r\x1A\x81,\"\n" : input;
+            const std::string utf8Read = ended ? read + "\r\x1A" : read;
+            for (const auto& [dialect, notice] : runs) {
+                SCOPED_TRACE("code page " + std::to_string(page) + ", " +
+                             dialects::Describe(dialect) + (ended ? ", ended" : "") +
+                             (notice ? ", notice" : ""));
+                const Replacements replaced = Counted(utf8Read);
+                ConversionOptions options = Options(page, dialect);
+                options.noticeQuotedFields = notice;
+                const ConversionOutcome outcome = Run({text}, options);
+                EXPECT_TRUE(ReadBytes(output) == reference::ConvertFile(utf8Read, utf8, dialect));
+                ASSERT_EQ(outcome.replaced.size(), 1u);
+                EXPECT_EQ(outcome.replaced[0].count, replaced.count);
+                EXPECT_EQ(outcome.replaced[0].firstLine, replaced.firstLine);
+            }
         }
     }
 }
