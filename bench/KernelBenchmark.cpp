@@ -161,8 +161,12 @@ BENCHMARK_CAPTURE(Kernel, avx512_932, "avx512", 932, CsvText::Japanese)
     ->Arg(kLarge);
 
 BENCHMARK_CAPTURE(Quoted, quoted_scalar_1252, "scalar", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Quoted, quoted_avx2_1252, "avx2", 1252, CsvText::Latin)->Arg(kReadSize);
-BENCHMARK_CAPTURE(Quoted, quoted_avx512_1252, "avx512", 1252, CsvText::Latin)->Arg(kReadSize);
+BENCHMARK_CAPTURE(Quoted, quoted_avx2_1252, "avx2", 1252, CsvText::Latin)
+    ->Arg(kReadSize)
+    ->Arg(kLarge);
+BENCHMARK_CAPTURE(Quoted, quoted_avx512_1252, "avx512", 1252, CsvText::Latin)
+    ->Arg(kReadSize)
+    ->Arg(kLarge);
 BENCHMARK_CAPTURE(Quoted, quoted_avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
 // --escape '\' on the same text, which has no backslash, and on text whose
@@ -184,9 +188,11 @@ BENCHMARK_CAPTURE(Quoted, quoted_escaped_avx512_1252, "avx512", 1252, CsvText::L
 BENCHMARK_CAPTURE(Quoted, quoted_nulls_scalar_1252, "scalar", 1252, CsvText::Latin, 0, true)
     ->Arg(kReadSize);
 BENCHMARK_CAPTURE(Quoted, quoted_nulls_avx2_1252, "avx2", 1252, CsvText::Latin, 0, true)
-    ->Arg(kReadSize);
+    ->Arg(kReadSize)
+    ->Arg(kLarge);
 BENCHMARK_CAPTURE(Quoted, quoted_nulls_avx512_1252, "avx512", 1252, CsvText::Latin, 0, true)
-    ->Arg(kReadSize);
+    ->Arg(kReadSize)
+    ->Arg(kLarge);
 // Text with a quote or two in a bare field on every line (12" pizza), and the
 // same text with an apostrophe for each of those quotes.
 BENCHMARK_CAPTURE(Quoted, quoted_stray_avx2_1252, "avx2", 1252, CsvText::LatinStray)

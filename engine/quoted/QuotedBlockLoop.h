@@ -39,8 +39,12 @@ namespace {
 
 // Writes the bytes of `converted` whose bits are in `keep`, with \N ahead of
 // each byte in `nulls` (the end of a NULL field), then a backslash (or, before
-// a record's LF, a CR) ahead of each byte in `pairs`.
-template <class Block>
+// a record's LF, a CR) ahead of each byte in `pairs`. With `kFirstWithoutBranch`
+// the first point goes out without a branch, whether there is one or none:
+// with NULLs about two blocks in five have one, in no pattern a predictor
+// learns, and a block type whose Write has no branch of its own then loses
+// less to a write of nothing than to the mispredicted loop.
+template <class Block, bool kFirstWithoutBranch>
 KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
                                                typename Block::Mask keep,
                                                typename Block::Mask pairs,
@@ -48,6 +52,19 @@ KESTROVA_KERNEL_TARGET inline char* WriteBlock(typename Block::Vector converted,
                                                typename Block::Mask nulls, char* out) {
     using Mask = typename Block::Mask;
     auto points = static_cast<Mask>(pairs | nulls);
+    if constexpr (kFirstWithoutBranch) {
+        const auto first = static_cast<Mask>(points & (Mask{0} - points));
+        // All ones when there is no point: then the whole block goes out.
+        const auto before = static_cast<Mask>(first - 1);
+        out = Block::Write(converted, keep & before, out);
+        keep &= static_cast<Mask>(~before);
+        out[0] = '\\';
+        out[1] = 'N';
+        out += (nulls & first) != 0 ? 2 : 0;
+        out[0] = (lineEnds & first) != 0 ? '\r' : '\\';
+        out += (pairs & first) != 0 ? 1 : 0;
+        points ^= first;
+    }
     while (points != 0) {
         const std::size_t at = Block::CountTrailingZeros(points);
         const auto before = static_cast<Mask>((Mask{1} << at) - 1);
@@ -335,8 +352,10 @@ KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline std::size_t Convert
     }
     const typename Block::Vector converted =
         Block::Substitute(v, found.separatorsOut, found.letters, found.toLf);
-    out = WriteBlock<Block>(converted, found.keep & within, found.pairs & within,
-                            found.lineEndPairs, found.nulls & within, out);
+    constexpr bool kFirstWithoutBranch = Rules::nulls && Block::kWriteWithoutBranch;
+    out =
+        WriteBlock<Block, kFirstWithoutBranch>(converted, found.keep & within, found.pairs & within,
+                                               found.lineEndPairs, found.nulls & within, out);
     if ((found.opened & within) != 0) {
         const std::size_t at = kLast - Block::CountLeadingZeros(found.opened & within);
         carries.quoteLine =

@@ -95,6 +95,7 @@ struct Avx2PairBlock {
         return {Avx2Block::Substitute(v.low, LowHalf(toTab), LowHalf(toLetter), LowHalf(toLf)),
                 Avx2Block::Substitute(v.high, HighHalf(toTab), HighHalf(toLetter), HighHalf(toLf))};
     }
+    static constexpr bool kWriteWithoutBranch = false;
     KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
         return Avx2Block::Write(v.high, HighHalf(keep),
                                 Avx2Block::Write(v.low, LowHalf(keep), out));

@@ -82,7 +82,9 @@ public:
         return BitsOf(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit));
     }
 
-    // Writes the bytes of `v` whose bits are in `keep`, in order; returns the new end.
+    // Writes the bytes of `v` whose bits are in `keep`, in order; returns the new
+    // end. A whole or empty mask takes a shortcut.
+    static constexpr bool kWriteWithoutBranch = false;
     KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
         if (keep == ~Mask{0}) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);

@@ -57,6 +57,7 @@ public:
     }
 
     // Writes the bytes of `v` whose bits are in `keep`, in order, with one compress.
+    static constexpr bool kWriteWithoutBranch = true;
     KESTROVA_KERNEL_TARGET static char* Write(Vector v, Mask keep, char* out) {
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
         return out + __builtin_popcountll(keep);

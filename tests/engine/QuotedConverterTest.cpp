@@ -411,6 +411,47 @@ TEST(QuotedStrayTest, StrayQuotesAtEveryPlaceOfABlock) {
     }
 }
 
+// Empty fields at every place of a block and across two: none, one, two or
+// more NULLs in a block, a NULL and a line end's CR ahead of the same byte,
+// and beside the backslash and TAB that the wide kernels' plain loop leaves to
+// the general one. `|` in what is written stands for the dialect's line end.
+TEST(QuotedNullsTest, EmptyFieldsAtEveryPlaceOfABlock) {
+    const CodePage codePage = CodePage::FromNumber(1252);
+    struct Empties {
+        std::string read;  // whole records
+        std::string written;
+    };
+    const Empties kEmpties[] = {
+        {",\n", "\\N\t\\N|"},
+        {",,,,\r\n", "\\N\t\\N\t\\N\t\\N\t\\N|"},
+        {"a,,b\n,c\n", "a\t\\N\tb|\\N\tc|"},
+        {"\"\",,\"\"\n", "\t\\N\t|"},
+        {",\r,\r", "\\N\t\\N|\\N\t\\N|"},
+        {"a\\b,,\t,\n", "a\\\\b\t\\N\t\\t\t\\N|"},
+        {"\\N,,\"\\N\"\n", "\\N\t\\N\t\\\\N|"},
+    };
+    for (const TestDialect& dialect : {Nulls(Q), Nulls(LfOnly(Q))}) {
+        const std::string lineEnd = dialect.lfOnly ? "\n" : "\r\n";
+        for (const Empties& empties : kEmpties) {
+            std::string written;
+            for (const char c : empties.written) written += c == '|' ? lineEnd : std::string(1, c);
+            for (std::size_t place = 0; place < 130; ++place) {
+                // A record of `place` bytes first (none: a blank line).
+                const std::string text(place, 'x');
+                const std::string input =
+                    text + "\n" + empties.read + PlainLines(dialect, 4, false);
+                const std::string expected =
+                    (place == 0 ? "" : text + lineEnd) + written + PlainLines(dialect, 4, true);
+                for (const NamedKernel& kernel : RunnableKernels()) {
+                    ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
+                        << kernel.name << ", " << dialects::Name(dialect) << ", " << empties.read
+                        << " after " << place << " bytes";
+                }
+            }
+        }
+    }
+}
+
 // Decoded into UTF-8 first, each case whose bytes are all text in its code page
 // reads as it does undecoded: what comes out is its output in UTF-8.
 // (Bytes that are not text read otherwise once decoded: those cases are left out.)
