@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CsvGenerator.h"
@@ -104,7 +105,12 @@ void Decode(benchmark::State& state, const char* name, unsigned codePageNumber, 
 // pass where the kernels have one.
 void ToUtf8(benchmark::State& state, const char* name, bool onePass) {
     const Kernels* const kernels = KernelsNamed(name);
-    if (!kernels || (onePass && !kernels->plainDecoding)) {
+    // The scalar set decodes before it converts: its one pass is the wide ones' reference.
+    const DecodingKernel plainDecoding = !kernels ? nullptr
+                                         : std::string_view(name) == "scalar"
+                                             ? ConvertDecodingScalar
+                                             : kernels->plainDecoding;
+    if (!kernels || (onePass && !plainDecoding)) {
         state.SkipWithError("this processor cannot run the kernel");
         return;
     }
@@ -124,8 +130,8 @@ void ToUtf8(benchmark::State& state, const char* name, bool onePass) {
             const std::size_t step = std::min(kStep, size - at);
             if (onePass) {
                 char* end = out.data();
-                if (kernels->plainDecoding(in.data() + at, step, end, converter, utf8, dialect,
-                                           table.High(), lines) != step) {
+                if (plainDecoding(in.data() + at, step, end, converter, utf8, dialect, table.High(),
+                                  lines) != step) {
                     state.SkipWithError("the text has a byte the one pass leaves");
                     return;
                 }
