@@ -14,34 +14,11 @@
 
 #define KESTROVA_KERNEL_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi")))
+#include "Avx512Characters.h"
 
 namespace {
 
 using Mask = std::uint64_t;
-
-// Byte 2j of the first half and byte 2j + 1 of the second: with the first
-// bytes of 32 characters as the first table and their second bytes as the
-// second, each character in two places.
-constexpr struct Interleave {
-    unsigned char places[64];
-    constexpr Interleave() : places() {
-        for (unsigned j = 0; j < 32; ++j) {
-            places[2 * j] = static_cast<unsigned char>(j);
-            places[2 * j + 1] = static_cast<unsigned char>(64 + j);
-        }
-    }
-} kInterleave;
-
-// Byte 4j + k: j, for every k: a quarter's 16 characters, each in four places.
-constexpr struct Spread {
-    unsigned char places[64];
-    constexpr Spread() : places() {
-        for (unsigned j = 0; j < 64; ++j) places[j] = static_cast<unsigned char>(j / 4);
-    }
-} kSpread;
-
-constexpr Mask kEveryOther = 0x5555555555555555ull;   // bit 2j: the first of two places
-constexpr Mask kEveryFourth = 0x1111111111111111ull;  // bit 4j: the first of four places
 
 // The helpers go into the loops that call them: apart, each call would pass
 // its vectors through memory.
@@ -78,40 +55,13 @@ KESTROVA_INLINE_KERNEL void CopyRunAvx512(char*& out, const char* from, std::siz
     out += length;
 }
 
-// Writes the bytes of `v` that `keep` has, in order, as one vector, and moves
-// `out` past them.
-KESTROVA_INLINE_KERNEL void WriteKeptAvx512(__m512i v, Mask keep, char*& out) {
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
-    out += __builtin_popcountll(keep);
-}
-
-// The characters of a block whose first bytes are `firsts` and second bytes
-// `seconds`, none longer than two bytes: each in two places, the second empty
-// where the character has one byte.
-KESTROVA_INLINE_KERNEL void WriteTwoAvx512(__m512i firsts, __m512i seconds, char*& out) {
-    const __m512i places = _mm512_loadu_si512(kInterleave.places);
-    const __m512i low = _mm512_permutex2var_epi8(firsts, places, seconds);
-    const __m512i high =
-        _mm512_permutex2var_epi8(firsts, _mm512_add_epi8(places, _mm512_set1_epi8(32)), seconds);
-    // A first byte may be 0 (NUL is text), a second one never is.
-    WriteKeptAvx512(low, (_mm512_test_epi8_mask(low, low) & ~kEveryOther) | kEveryOther, out);
-    WriteKeptAvx512(high, (_mm512_test_epi8_mask(high, high) & ~kEveryOther) | kEveryOther, out);
-}
-
-// The same where some characters take three bytes: each in four places.
-KESTROVA_INLINE_KERNEL void WriteThreeAvx512(__m512i firsts, __m512i seconds, __m512i thirds,
-                                             char*& out) {
-    const __m512i spread = _mm512_loadu_si512(kSpread.places);
-    for (unsigned quarter = 0; quarter < 4; ++quarter) {
-        const __m512i places =
-            _mm512_add_epi8(spread, _mm512_set1_epi8(static_cast<char>(16 * quarter)));
-        __m512i bytes = _mm512_maskz_permutexvar_epi8(kEveryFourth, places, firsts);
-        bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 1, places, seconds);
-        bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 2, places, thirds);
-        WriteKeptAvx512(bytes, (_mm512_test_epi8_mask(bytes, bytes) & ~kEveryFourth) | kEveryFourth,
-                        out);
+// A character's first byte may be 0 (NUL is text), a later one never is:
+// the places written are every first one and the others that hold a byte.
+struct NulsKept {
+    KESTROVA_INLINE_KERNEL Mask operator()(__m512i bytes, Mask firstPlaces) const {
+        return (_mm512_test_epi8_mask(bytes, bytes) & ~firstPlaces) | firstPlaces;
     }
-}
+};
 
 // The characters' bytes, each table of 128 in two vectors, for looking up the
 // bytes of a block by their low seven bits at once.
@@ -136,9 +86,9 @@ KESTROVA_INLINE_KERNEL void WriteBlockAvx512(const PlanesAvx512& planes, __m512i
         _mm512_maskz_permutex2var_epi8(highs, planes.thirdLow, v, planes.thirdHigh);
     firsts = _mm512_mask_blend_epi8(highs, v, firsts);
     if (_mm512_test_epi8_mask(thirds, thirds) == 0) {
-        WriteTwoAvx512(firsts, seconds, out);
+        avx512_characters::WriteTwo(firsts, seconds, NulsKept{}, out);
     } else {
-        WriteThreeAvx512(firsts, seconds, thirds, out);
+        avx512_characters::WriteThree(firsts, seconds, thirds, NulsKept{}, out);
     }
 }
 

@@ -17,73 +17,23 @@
 #define KESTROVA_KERNEL_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2")))
 #define KESTROVA_INLINE_KERNEL KESTROVA_KERNEL_TARGET __attribute__((always_inline)) inline
+#include "Avx512Characters.h"
 
 namespace {
 
 using Mask = std::uint64_t;
 
-// Byte 2j of the first half and byte 2j + 1 of the second: with the first
-// bytes of 32 characters as the first table and their second bytes as the
-// second, each character in two places.
-constexpr struct Interleave {
-    unsigned char places[64];
-    constexpr Interleave() : places() {
-        for (unsigned j = 0; j < 32; ++j) {
-            places[2 * j] = static_cast<unsigned char>(j);
-            places[2 * j + 1] = static_cast<unsigned char>(64 + j);
-        }
-    }
-} kInterleave;
-
-// Byte 4j + k: j, for every k: a quarter's 16 characters, each in four places.
-constexpr struct Spread {
-    unsigned char places[64];
-    constexpr Spread() : places() {
-        for (unsigned j = 0; j < 64; ++j) places[j] = static_cast<unsigned char>(j / 4);
-    }
-} kSpread;
-
-constexpr Mask kEveryFourth = 0x1111111111111111ull;  // bit 4j: the first of four places
-
 KESTROVA_INLINE_KERNEL Mask Equal(__m512i v, char value) {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(value));
 }
 
-// Writes the bytes of `v` that `keep` has, in order, as one vector, and moves
-// `out` past them.
-KESTROVA_INLINE_KERNEL void WriteKept(__m512i v, Mask keep, char*& out) {
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
-    out += __builtin_popcountll(keep);
-}
-
-// The bytes of characters spread out, but the empty places: no character
-// the kernel writes this way has a NUL byte.
-KESTROVA_INLINE_KERNEL Mask Kept(__m512i bytes) { return _mm512_test_epi8_mask(bytes, bytes); }
-
-// The characters of a block whose first bytes are `firsts` and second bytes
-// `seconds`, none longer than two bytes, but those whose first byte is 0.
-KESTROVA_INLINE_KERNEL void WriteTwo(__m512i firsts, __m512i seconds, char*& out) {
-    const __m512i places = _mm512_loadu_si512(kInterleave.places);
-    const __m512i low = _mm512_permutex2var_epi8(firsts, places, seconds);
-    const __m512i high =
-        _mm512_permutex2var_epi8(firsts, _mm512_add_epi8(places, _mm512_set1_epi8(32)), seconds);
-    WriteKept(low, Kept(low), out);
-    WriteKept(high, Kept(high), out);
-}
-
-// The same where some characters take three bytes: each in four places.
-KESTROVA_INLINE_KERNEL void WriteThree(__m512i firsts, __m512i seconds, __m512i thirds,
-                                       char*& out) {
-    const __m512i spread = _mm512_loadu_si512(kSpread.places);
-    for (unsigned quarter = 0; quarter < 4; ++quarter) {
-        const __m512i places =
-            _mm512_add_epi8(spread, _mm512_set1_epi8(static_cast<char>(16 * quarter)));
-        __m512i bytes = _mm512_maskz_permutexvar_epi8(kEveryFourth, places, firsts);
-        bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 1, places, seconds);
-        bytes = _mm512_mask_permutexvar_epi8(bytes, kEveryFourth << 2, places, thirds);
-        WriteKept(bytes, Kept(bytes), out);
+// The places of the characters spread out that hold a byte: no character
+// the kernel writes this way has a NUL byte, and the bytes dropped are 0.
+struct BytesKept {
+    KESTROVA_INLINE_KERNEL Mask operator()(__m512i bytes, Mask) const {
+        return _mm512_test_epi8_mask(bytes, bytes);
     }
-}
+};
 
 // Counts the line ends among the first `taken` bytes of a block whose CRs
 // and LFs `crs` and `lfs` have.
@@ -158,9 +108,9 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertDecodingBlocks(const char* in, std::si
             const __m512i bytes =
                 _mm512_maskz_mov_epi8(~dropped, _mm512_mask_blend_epi8(highs, text, firsts));
             if (_mm512_test_epi8_mask(thirds, thirds) == 0) {
-                WriteTwo(bytes, seconds, out);
+                avx512_characters::WriteTwo(bytes, seconds, BytesKept{}, out);
             } else {
-                WriteThree(bytes, seconds, thirds, out);
+                avx512_characters::WriteThree(bytes, seconds, thirds, BytesKept{}, out);
             }
         }
         CountLines(crs, lfs, taken, lines);
