@@ -18,6 +18,7 @@
 
 #include "CodePage.h"
 #include "DecodedText.h"
+#include "DecodingKernel.h"
 #include "Kernels.h"
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
@@ -54,6 +55,44 @@ std::string Convert(Converter& converter, const std::string& text,
     }
     const auto out = std::make_unique<char[]>(converter.MaxOutput(0));
     result.append(out.get(), converter.Finish(out.get()));
+    return result;
+}
+
+// What the one pass of plain --to-utf8 makes of a single-byte page's `text`
+// in pieces of the sizes `cuts` gives, with `kernel`: its output, the places
+// it stops at (each stepped over, as the run takes such a byte another way),
+// the line ends it counts and the state it leaves.
+std::string OnePass(DecodingKernel kernel, const std::string& text, const HighBytes& high,
+                    const Dialect& dialect, const std::vector<std::size_t>& cuts) {
+    const CodePage utf8 = CodePage::FromNumber(65001);
+    ConverterState state;
+    LineEnds lines;
+    std::string result;
+    std::size_t position = 0;
+    for (std::size_t piece = 0; position < text.size(); ++piece) {
+        const std::size_t size = std::min(cuts[piece % cuts.size()], text.size() - position);
+        const auto in = std::make_unique<char[]>(size);
+        text.copy(in.get(), size, position);
+        for (std::size_t at = 0; at < size;) {
+            const auto out = std::make_unique<char[]>(3 * (size - at) + 64);
+            char* end = out.get();
+            at += kernel(in.get() + at, size - at, end, state, utf8, dialect, high, lines);
+            result.append(out.get(), end);
+            if (at < size) {
+                result += "<stop at ";
+                result += std::to_string(position + at);
+                result += '>';
+                ++at;
+            }
+        }
+        position += size;
+    }
+    result += "<lines ";
+    result += std::to_string(lines.count);
+    if (lines.afterCr) result += ", after a CR";
+    if (state.pendingCr) result += ", a CR pending";
+    if (state.inRecord) result += ", in a record";
+    result += '>';
     return result;
 }
 
@@ -127,6 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
     std::string text = provider.ConsumeRemainingBytesAsString();
 
+    const DecodingKernel onePass = ChosenKernels().kernels->plainDecoding;
+    const Utf8Table* const table = TableOf(page);
+    if (toUtf8 && !input.Quoted() && onePass && table && table->SingleByte() &&
+        OnePass(onePass, text, table->High(), dialect, cuts) !=
+            OnePass(ConvertDecodingScalar, text, table->High(), dialect, {text.size() + 1})) {
+        DecodingFails("the one pass differs from its scalar twin", page, text.size());
+    }
     if (toUtf8) {
         const bool endsAtEof = !input.Quoted();
         const DecodedText cut =
