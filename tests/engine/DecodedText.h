@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CodePageTables.h"
@@ -48,6 +49,28 @@ inline const Utf8Table* TableOf(unsigned page) {
         table = std::make_unique<Utf8Table>(*FindCodePageTable(page));
     }
     return table.get();
+}
+
+// The tables of code pages whose characters from 0x80 up take two bytes,
+// three, or both, and a made-up one with characters of one, two and three
+// bytes side by side; its one-byte characters are the `asciiCount` bytes from
+// `ascii` on.
+inline std::vector<std::pair<std::string, HighBytes>> HighTables(char ascii, unsigned asciiCount) {
+    std::vector<std::pair<std::string, HighBytes>> tables;
+    for (const unsigned page : {1252u, 1251u, 874u}) {
+        tables.emplace_back("code page " + std::to_string(page), TableOf(page)->High());
+    }
+    Utf8Bytes alone[128] = {};
+    for (unsigned i = 0; i < 128; ++i) {
+        const unsigned size = i % 8 == 7 ? 0 : 1 + i % 3;
+        alone[i] = {
+            {static_cast<char>(size == 1 ? static_cast<unsigned char>(ascii) + i % asciiCount
+                                         : 0xE0 + i % 16),
+             static_cast<char>(0x80 + i % 64), static_cast<char>(0xBF - i % 64)},
+            static_cast<unsigned char>(size)};
+    }
+    tables.emplace_back("one to three bytes", HighBytes(alone));
+    return tables;
 }
 
 // Decodes `input`, read in code page `page`, in pieces of the sizes `cuts`

@@ -27,6 +27,16 @@ struct Converted {
     bool ended = false;
 
     bool operator==(const Converted&) const = default;
+
+    // Takes where the line count and the conversion were left.
+    Converted& Left(const LineEnds& lineEnds, const ConverterState& state) {
+        lines = lineEnds.count;
+        afterCr = lineEnds.afterCr;
+        pendingCr = state.pendingCr;
+        inRecord = state.inRecord;
+        ended = state.ended;
+        return *this;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Converted& c) {
@@ -64,12 +74,7 @@ Converted Reference(const std::string& in, const HighBytes& high, const Dialect&
     std::string out(2 * decoded.size() + 2, '\0');
     out.resize(ConvertScalar(decoded.data(), decoded.size(), out.data(), state, Utf8(), dialect));
     c.text = out;
-    c.lines = lines.count;
-    c.afterCr = lines.afterCr;
-    c.pendingCr = state.pendingCr;
-    c.inRecord = state.inRecord;
-    c.ended = state.ended;
-    return c;
+    return c.Left(lines, state);
 }
 
 // `kernel` over `in` in two pieces, the first `cut` bytes long, each piece
@@ -95,12 +100,7 @@ Converted Convert(DecodingKernel kernel, const std::string& in, const HighBytes&
         at += size;
         if (read != size || in.empty()) break;
     }
-    c.lines = lines.count;
-    c.afterCr = lines.afterCr;
-    c.pendingCr = state.pendingCr;
-    c.inRecord = state.inRecord;
-    c.ended = state.ended;
-    return c;
+    return c.Left(lines, state);
 }
 
 // The scalar kernel and every wide one this processor runs.
@@ -146,23 +146,10 @@ std::string CsvText(const HighBytes& high, std::size_t size, std::uint64_t seed)
     return text;
 }
 
-// The tables: code pages whose characters from 0x80 up take two bytes, three,
-// or both, and one with bytes of ASCII among them too.
-std::vector<std::pair<std::string, HighBytes>> Tables() {
-    std::vector<std::pair<std::string, HighBytes>> tables;
-    for (const unsigned page : {1252u, 1251u, 874u}) {
-        tables.emplace_back("code page " + std::to_string(page), TableOf(page)->High());
-    }
-    Utf8Bytes alone[128] = {};
-    for (unsigned i = 0; i < 128; ++i) {
-        const unsigned size = i % 8 == 7 ? 0 : 1 + i % 3;
-        alone[i] = {{static_cast<char>(size == 1 ? 'A' + i % 26 : 0xE0 + i % 16),
-                     static_cast<char>(0x80 + i % 64), static_cast<char>(0xBF - i % 64)},
-                    static_cast<unsigned char>(size)};
-    }
-    tables.emplace_back("one to three bytes", HighBytes(alone));
-    return tables;
-}
+// The tables, the made-up one's one-byte characters letters: a character
+// that were a separator, a quote or a line end would read as data in one pass
+// and as what it is after decoding, which no code page has.
+std::vector<std::pair<std::string, HighBytes>> Tables() { return HighTables('A', 26); }
 
 std::vector<std::pair<std::string, Dialect>> Dialects() {
     Dialect crLf;

@@ -371,6 +371,25 @@ TEST(QuotedEscapeTest, EscapedLineBreakAtEveryPlaceOfABlock) {
     }
 }
 
+// `read` (whole records) after a record of each length from none (a blank
+// line) to 129 bytes, so that it falls at every place of a block and across
+// two, and plain lines after it: every kernel writes `written` in its place.
+void ExpectAfterEveryRecordLength(const std::string& read, const std::string& written,
+                                  const CodePage& codePage, const TestDialect& dialect) {
+    const std::string lineEnd = dialect.lfOnly ? "\n" : "\r\n";
+    for (std::size_t place = 0; place < 130; ++place) {
+        const std::string text(place, 'x');
+        const std::string input = text + "\n" + read + PlainLines(dialect, 4, false);
+        const std::string expected =
+            (place == 0 ? "" : text + lineEnd) + written + PlainLines(dialect, 4, true);
+        for (const NamedKernel& kernel : RunnableKernels()) {
+            ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
+                << kernel.name << ", " << dialects::Name(dialect) << ", " << read << " after "
+                << place << " bytes";
+        }
+    }
+}
+
 // Quotes in a field that began without one at every place of a block and
 // across two, with a quoted field after them, whose quotes the wide kernels
 // tell only once the stray quotes are taken out; under NULLs, with escape
@@ -394,19 +413,8 @@ TEST(QuotedStrayTest, StrayQuotesAtEveryPlaceOfABlock) {
     for (const TestDialect& dialect : {Q, Nulls(Q), B, Escape(Q, '\'')}) {
         for (const Stray& stray : kStrays) {
             const CodePage codePage = CodePage::FromNumber(stray.codePage);
-            for (std::size_t place = 0; place < 130; ++place) {
-                // A record of `place` bytes first (none: a blank line).
-                const std::string text(place, 'x');
-                const std::string input =
-                    text + "\n" + stray.read + ",\"q,\"\"r\"\n" + PlainLines(dialect, 4, false);
-                const std::string expected = (place == 0 ? "" : text + "\r\n") + stray.written +
-                                             "\tq,\"r\r\n" + PlainLines(dialect, 4, true);
-                for (const NamedKernel& kernel : RunnableKernels()) {
-                    ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
-                        << kernel.name << ", " << dialects::Name(dialect) << ", " << stray.read
-                        << " after " << place << " bytes";
-                }
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectAfterEveryRecordLength(
+                stray.read + ",\"q,\"\"r\"\n", stray.written + "\tq,\"r\r\n", codePage, dialect));
         }
     }
 }
@@ -435,19 +443,8 @@ TEST(QuotedNullsTest, EmptyFieldsAtEveryPlaceOfABlock) {
         for (const Empties& empties : kEmpties) {
             std::string written;
             for (const char c : empties.written) written += c == '|' ? lineEnd : std::string(1, c);
-            for (std::size_t place = 0; place < 130; ++place) {
-                // A record of `place` bytes first (none: a blank line).
-                const std::string text(place, 'x');
-                const std::string input =
-                    text + "\n" + empties.read + PlainLines(dialect, 4, false);
-                const std::string expected =
-                    (place == 0 ? "" : text + lineEnd) + written + PlainLines(dialect, 4, true);
-                for (const NamedKernel& kernel : RunnableKernels()) {
-                    ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
-                        << kernel.name << ", " << dialects::Name(dialect) << ", " << empties.read
-                        << " after " << place << " bytes";
-                }
-            }
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectAfterEveryRecordLength(empties.read, written, codePage, dialect));
         }
     }
 }

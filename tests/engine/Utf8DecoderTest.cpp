@@ -355,21 +355,7 @@ std::string MixedText(const HighBytes& high, std::size_t size, std::uint64_t see
 
 // The code pages' tables, and one with characters of one, two and three
 // bytes side by side, of which the wide kernels read many at once.
-std::vector<std::pair<std::string, HighBytes>> KernelTables() {
-    std::vector<std::pair<std::string, HighBytes>> tables;
-    for (const unsigned page : {1252u, 1251u, 874u}) {
-        tables.emplace_back("code page " + std::to_string(page), TableOf(page)->High());
-    }
-    Utf8Bytes alone[128] = {};
-    for (unsigned i = 0; i < 128; ++i) {
-        const unsigned size = i % 8 == 7 ? 0 : 1 + i % 3;
-        alone[i] = {{static_cast<char>(size == 1 ? '!' + i % 64 : 0xE0 + i % 16),
-                     static_cast<char>(0x80 + i % 64), static_cast<char>(0xBF - i % 64)},
-                    static_cast<unsigned char>(size)};
-    }
-    tables.emplace_back("one to three bytes", HighBytes(alone));
-    return tables;
-}
+std::vector<std::pair<std::string, HighBytes>> KernelTables() { return HighTables('!', 64); }
 
 // Generated text read whole, and in two pieces cut at every place: each
 // kernel reads, writes and counts as the scalar one does.
