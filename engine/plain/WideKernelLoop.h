@@ -47,6 +47,10 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
     };
     if (i < size && state.pendingCr) stepUntilSettled();
 
+    // Kept here from block to block rather than in `state`, which the writes
+    // through `out` could change as far as the compiler knows.
+    bool secondHalf = state.character.secondHalf;
+    bool inRecord = state.inRecord;
     while (!state.ended && i + kWidth <= size) {
         const typename Block::Vector v = Block::Load(in + i);
         const Mask quotes = Block::Equal(v, '"');
@@ -60,26 +64,36 @@ KESTROVA_KERNEL_TARGET std::size_t ConvertBlocks(const char* in, std::size_t siz
         if (doubleByte) {
             const Mask leadValued = block.LeadBytes(v);
             stops |= leadValued & ~Block::High(v);
-            characters = SplitCharacters(leadValued, state.character.secondHalf);
+            characters = SplitCharacters(leadValued, secondHalf);
         }
-        const std::size_t taken = stops == 0 ? kWidth : Block::CountTrailingZeros(stops);
-        const Mask within = taken == kWidth ? static_cast<Mask>(~Mask{0})
-                                            : static_cast<Mask>((Mask{1} << taken) - 1);
         // Quotes go, except where they are the second half of a character.
         Mask drop = quotes & ~characters.secondHalves;
         if constexpr (kLfOnly) drop |= crs & (lfs >> 1);
-        out = Block::Write(v, dialect.separator, characters.secondHalves, within & ~drop, out);
-        i += taken;
-        if (taken != 0) state.inRecord = ((lfs >> (taken - 1)) & 1u) == 0;
-        if (taken == kWidth) {
-            state.character.secondHalf = characters.carry;
+        if (stops == 0) {
+            // A branch, not a select: the next block's load then waits on
+            // nothing this block's bytes decide.
+            out = Block::Write(v, dialect.separator, characters.secondHalves,
+                               static_cast<Mask>(~drop), out);
+            i += kWidth;
+            inRecord = (lfs & kLastBit) == 0;
+            secondHalf = characters.carry;
             continue;
         }
+        const std::size_t taken = Block::CountTrailingZeros(stops);
+        const Mask within = static_cast<Mask>((Mask{1} << taken) - 1);
+        out = Block::Write(v, dialect.separator, characters.secondHalves, within & ~drop, out);
+        i += taken;
+        if (taken != 0) inRecord = ((lfs >> (taken - 1)) & 1u) == 0;
+        state.inRecord = inRecord;
         state.character.secondHalf = ((characters.secondHalves >> taken) & 1u) != 0;
         // A CR just before 0x1A is the end of the last line, not a byte of it.
         if (in[i] == '\x1A' && taken != 0 && in[i - 1] == '\r') --out;
         stepUntilSettled();
+        secondHalf = state.character.secondHalf;
+        inRecord = state.inRecord;
     }
+    state.character.secondHalf = secondHalf;
+    state.inRecord = inRecord;
     if (!state.ended) out += ConvertScalar(in + i, size - i, out, state, codePage, dialect);
     return static_cast<std::size_t>(out - start);
 }
