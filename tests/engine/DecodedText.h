@@ -73,6 +73,48 @@ inline std::vector<std::pair<std::string, HighBytes>> HighTables(char ascii, uns
     return tables;
 }
 
+// What generated text is made of: its ASCII bytes, the bytes of its runs of
+// line ends, its longest stretch, and one in `every` bytes of a sparse stretch
+// that is read alone.
+struct TextRecipe {
+    std::string ascii;
+    std::string lineEnds;
+    std::size_t longest;
+    unsigned every;
+};
+
+// Stretches of ASCII of any length, stretches with a byte from 0x80 up that
+// `high` reads alone every few bytes, stretches of little else, and runs of
+// line ends between them; never a byte that `high` does not read alone.
+inline std::string StretchedText(const HighBytes& high, const TextRecipe& recipe, std::size_t size,
+                                 std::uint64_t seed) {
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(seed >> 33);
+    };
+    std::vector<char> alone;
+    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+        if (high.characters[byte - 0x80].size != 0) alone.push_back(static_cast<char>(byte));
+    }
+    std::string text;
+    while (text.size() < size) {
+        const unsigned kind = next() % 4;
+        const std::size_t length = 1 + next() % recipe.longest;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned pick = next() % recipe.every;
+            if (kind == 3) {
+                text += recipe.lineEnds[next() % recipe.lineEnds.size()];
+            } else if (kind == 1 ? pick == 0 : kind == 2 && pick != 0) {
+                text += alone[next() % alone.size()];
+            } else {
+                text += recipe.ascii[next() % recipe.ascii.size()];
+            }
+        }
+    }
+    text.resize(size);
+    return text;
+}
+
 // Decodes `input`, read in code page `page`, in pieces of the sizes `cuts`
 // gives in turn, each piece and each output in an allocation of its own size,
 // so that the address sanitizer sees a step past either end.

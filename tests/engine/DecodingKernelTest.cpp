@@ -114,36 +114,11 @@ std::vector<std::pair<std::string, DecodingKernel>> DecodingKernels() {
 }
 
 // Text as a CSV file has it: fields quoted or not, separators of both kinds,
-// line ends of every kind, runs of ASCII of any length and runs where the
-// bytes from 0x80 up that `high` reads alone come every few bytes, or are
-// most of the text; none it does not read alone.
+// line ends of every kind and NULs among the ASCII.
 std::string CsvText(const HighBytes& high, std::size_t size, std::uint64_t seed) {
-    const auto next = [&] {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<unsigned>(seed >> 33);
-    };
-    std::vector<char> alone;
-    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-        if (high.characters[byte - 0x80].size != 0) alone.push_back(static_cast<char>(byte));
-    }
-    const std::string ascii("ab,;\"\"0 \t\r\n\r\n\n\x00", 15);
-    std::string text;
-    while (text.size() < size) {
-        const unsigned kind = next() % 4;
-        const std::size_t length = 1 + next() % 150;
-        for (std::size_t i = 0; i < length; ++i) {
-            const unsigned pick = next() % 30;
-            if (kind == 3) {
-                text += "\r\n\r\n\"\n,"[next() % 7];
-            } else if (kind == 1 ? pick == 0 : kind == 2 && pick != 0) {
-                text += alone[next() % alone.size()];
-            } else {
-                text += ascii[next() % ascii.size()];
-            }
-        }
-    }
-    text.resize(size);
-    return text;
+    const TextRecipe recipe{std::string("ab,;\"\"0 \t\r\n\r\n\n\x00", 15), "\r\n\r\n\"\n,", 150,
+                            30};
+    return StretchedText(high, recipe, size, seed);
 }
 
 // The tables, the made-up one's one-byte characters letters: a character

@@ -321,36 +321,11 @@ KernelOutput RunKernel(const DecodeKernels& kernels, const std::string& in, cons
     return output;
 }
 
-// Text as the kernels meet it in a file: stretches of ASCII of any length,
-// stretches with a byte read alone every few dozen bytes, stretches of little
-// else, line ends of every kind between them; every byte from 0x80 up that
-// `high` reads alone, none that it does not.
+// Text as the kernels meet it in a file, with a byte read alone every few
+// dozen bytes in its sparse stretches.
 std::string MixedText(const HighBytes& high, std::size_t size, std::uint64_t seed) {
-    const auto next = [&] {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<unsigned>(seed >> 33);
-    };
-    std::vector<char> alone;
-    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-        if (high.characters[byte - 0x80].size != 0) alone.push_back(static_cast<char>(byte));
-    }
-    const std::string ascii = "abc,;\"0 \t\r\n\n\x01";
-    std::string text;
-    while (text.size() < size) {
-        const unsigned kind = next() % 4;
-        const std::size_t length = 1 + next() % 200;
-        for (std::size_t i = 0; i < length; ++i) {
-            const unsigned pick = next() % 40;
-            const bool readAlone = kind == 1 ? pick == 0 : kind == 2 && pick != 0;
-            if (kind == 3) {
-                text += "\r\n\r\n"[next() % 4];
-            } else {
-                text += readAlone ? alone[next() % alone.size()] : ascii[next() % ascii.size()];
-            }
-        }
-    }
-    text.resize(size);
-    return text;
+    const TextRecipe recipe{"abc,;\"0 \t\r\n\n\x01", "\r\n\r\n", 200, 40};
+    return StretchedText(high, recipe, size, seed);
 }
 
 // The code pages' tables, and one with characters of one, two and three
