@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "CodePage.h"
 #include "FieldRules.h"
 
@@ -26,6 +28,14 @@ struct InputFormat {
     // Every input's first record is a header; HeaderPolicy says what a run
     // does with it.
     bool header = false;
+    // Lines at the start of every input that are no records (a report's title,
+    // its date, a blank line): left out whole before anything is read as a
+    // record, so that a quote in them opens nothing. A line ends at LF, CR LF or
+    // a lone CR, as an editor counts lines.
+    std::uint64_t skipLines = 0;
+    // Quoted fields only: false reads no quote specially (tab-separated
+    // exports that never quote, whose quotes are data: 12" pizza).
+    bool quotes = true;
 
     bool Quoted() const { return fields == FieldRules::Quoted; }
 };
