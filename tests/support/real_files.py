@@ -1,0 +1,340 @@
+"""The real exports of tests/real-files, each checked against its truth (truth.toml) the whole way:
+kestrova --sniff FILE, the command it ends with run with --schema S, S run by the database's own
+client, and the table read back and compared value for value with the file as Python reads it.
+
+The sniff's decisions are scored against the truth: right, wrong (stated as certain) or undecided.
+A wrong certain decision fails; so does a file whose bytes do not decide its code page when its
+report still ends in a command, and a value that differs after a load that exited 0. A load that
+refuses (a non-zero exit of the conversion or the script) is reported, not passed.
+
+tests/real-files/run KESTROVA scores the sniff alone (no database); tests/postgres/check-postgres-load
+and tests/mariadb/check-mariadb-load call run_files() with the object they hand
+tests/support/real_exports.py, on a database of its own.
+"""
+
+import csv
+import io
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tomllib
+
+FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real-files")
+DECISIONS = ["code page", "separator", "quoting", "header", "lines skipped"]
+ASCII = 20127
+UTF8 = 65001
+BOM = b"\xef\xbb\xbf"
+
+
+def load_truth():
+    with open(os.path.join(FOLDER, "truth.toml"), "rb") as file:
+        return tomllib.load(file)["file"]
+
+
+# The report.
+
+def report_lines(report):
+    """The report's findings by name ("code page", "separator", ...), each its text after the name."""
+    found = {}
+    for line in report.splitlines():
+        named = re.match(r"  (\S+(?: \S+)?)\s{2,}(.*)", line)
+        if named:
+            found.setdefault(named[1], named[2])
+    return found
+
+
+def command_of(report):
+    """The words of the command the report ends with, or None."""
+    lines = report.rstrip("\n").split("\n")
+    if not lines or not lines[-1].startswith("kestrova "):
+        return None
+    return shlex.split(lines[-1])
+
+
+def option(words, name):
+    """The value of an option of the command (--name V or --name=V), or None."""
+    for number, word in enumerate(words or []):
+        if word == name and number + 1 < len(words):
+            return words[number + 1]
+        if word.startswith(name + "="):
+            return word[len(name) + 1:]
+    return None
+
+
+def decisions(report, words):
+    """Each decision as the report and its command state it: a value, or None for undecided."""
+    lines = report_lines(report)
+    told = {}
+    page = lines.get("code page", "")
+    if page.startswith("cannot tell") or not page:
+        told["code page"] = None
+    elif page.startswith("ASCII"):
+        told["code page"] = ASCII
+    else:
+        number = re.search(r"\((\d+)\)", page.split(":")[0])
+        told["code page"] = int(number[1]) if number else None
+    separator = lines.get("separator", "")
+    quoted = re.match(r"'(.)':", separator)
+    told["separator"] = ("\t" if separator.startswith("TAB") else quoted[1] if quoted else None)
+    if words is None:
+        told["quoting"] = told["header"] = told["lines skipped"] = None
+        return told
+    if option(words, "--escape") == "\\":
+        told["quoting"] = "backslash"
+    elif option(words, "--quote") == "none":
+        told["quoting"] = "none"
+    else:
+        told["quoting"] = "doubled"
+    header = lines.get("header", "")
+    told["header"] = True if header.startswith("yes") else False if header.startswith("no") else None
+    skipped = option(words, "--skip-lines")
+    told["lines skipped"] = int(skipped) if skipped and skipped.isdigit() else 0
+    return told
+
+
+def truth_value(truth, decision):
+    return {"code page": truth["code_page"], "separator": truth["separator"],
+            "quoting": truth["quoting"], "header": truth["header"],
+            "lines skipped": truth["skip_lines"]}[decision]
+
+
+def score(truth, told):
+    """Each decision right, wrong or undecided against the truth."""
+    scores = {}
+    for decision in DECISIONS:
+        value = told[decision]
+        want = truth_value(truth, decision)
+        if value is None:
+            scores[decision] = "undecided"
+        elif decision == "code page":
+            alike = [want] + truth.get("reads_alike", [])
+            scores[decision] = "right" if value in alike else "wrong"
+        else:
+            scores[decision] = "right" if value == want else "wrong"
+    return scores
+
+
+def sniff(kestrova, truth, place):
+    """Runs the sniff on a copy of the file in place (where its command writes); returns the
+    report, its exit status, the command's words, the decisions and their scores."""
+    path = os.path.join(place, truth["file"])
+    shutil.copyfile(os.path.join(FOLDER, truth["file"]), path)
+    ran = subprocess.run([kestrova, "--sniff", truth["file"]], cwd=place, timeout=120,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    report = ran.stdout.decode("utf-8", "replace")
+    words = command_of(report)
+    told = decisions(report, words)
+    return report, ran.returncode, words, told, score(truth, told)
+
+
+def sniff_faults(truth, status, words, scores):
+    """What is wrong with the sniff's verdict as a whole."""
+    faults = [f"{decision}: stated as certain, and wrong" for decision, result in scores.items()
+              if result == "wrong"]
+    if not truth["decidable"] and (words is not None or status != 1):
+        faults.append("its bytes do not decide the code page, yet the report "
+                      f"{'ends in a command' if words else 'did not exit with 1'}")
+    return faults
+
+
+# The file as the truth reads it.
+
+def raw_records(data, truth):
+    """The file's records as byte strings, each with its line end, as the truth's quoting splits
+    them; blank lines are no records."""
+    quoting, records, start, at, inside = truth["quoting"], [], 0, 0, False
+    while at < len(data):
+        byte = data[at]
+        if quoting != "none" and byte == 0x22:
+            inside = not inside
+        elif quoting == "backslash" and byte == 0x5C and inside:
+            at += 1
+        elif not inside and byte in (0x0A, 0x0D):
+            end = at + (2 if data[at:at + 2] == b"\r\n" else 1)
+            records.append(data[start:end])
+            start = at = end
+            continue
+        at += 1
+    if start < len(data):
+        records.append(data[start:])
+    return [record for record in records if record.strip(b"\r\n")]
+
+
+def physical_lines(data):
+    return data.splitlines(keepends=True)
+
+
+def quoted_flags(text, truth):
+    """Which fields of one record begin with a quote, read by hand with the truth's quoting."""
+    flags, at, separator = [], 0, truth["separator"]
+    while True:
+        quoted = truth["quoting"] != "none" and text.startswith('"', at)
+        flags.append(quoted)
+        if quoted:
+            at += 1
+            while at < len(text):
+                if truth["quoting"] == "backslash" and text[at] == "\\":
+                    at += 2
+                    continue
+                if text[at] == '"':
+                    if truth["quoting"] == "doubled" and text.startswith('""', at):
+                        at += 2
+                        continue
+                    break
+                at += 1
+        found = text.find(separator, at)
+        if found < 0:
+            return flags
+        at = found + 1
+
+
+def fields(record, truth):
+    """One record's values, read by the csv module with the truth's rules; NULL as None where the
+    export tells it apart from the empty string."""
+    text = record.decode(truth["encoding"].replace("-sig", ""))
+    text = text[:-2] if text.endswith("\r\n") else text[:-1] if text[-1:] in "\r\n" else text
+    if truth["quoting"] == "none":
+        return text.split(truth["separator"])
+    backslash = truth["quoting"] == "backslash"
+    values = next(csv.reader(io.StringIO(text, newline=""), delimiter=truth["separator"],
+                             doublequote=not backslash,
+                             escapechar="\\" if backslash else None), [])
+    flags = quoted_flags(text, truth)
+    if truth["nulls"] == "none" or len(flags) != len(values):
+        return values
+    null = "" if truth["nulls"] == "empty" else "N"
+    return [None if not quoted and value == null else value
+            for value, quoted in zip(values, flags)]
+
+
+def expected(truth):
+    """What a load of the file must hold: the header's names (or None), the rows, and the bytes
+    that must have been set aside (stray records and trailing notes, after the byte-order mark
+    and the header line of a new rejects file)."""
+    with open(os.path.join(FOLDER, truth["file"]), "rb") as file:
+        data = file.read()
+    bom = BOM if data.startswith(BOM) else b""
+    lines = physical_lines(data[len(bom):])
+    trailing = lines[len(lines) - truth["trailing_lines"]:] if truth["trailing_lines"] else []
+    body = b"".join(lines[truth["skip_lines"]:len(lines) - truth["trailing_lines"]])
+    records = raw_records(body, truth)
+    if truth.get("cut_short"):
+        records = records[:-1]
+    header = records[0] if truth["header"] else None
+    reference = len(fields(records[0], truth))
+    rows, aside = [], []
+    for record in records[1 if header else 0:]:
+        values = fields(record, truth)
+        (rows if len(values) == reference else aside).append(values if len(values) == reference
+                                                              else record)
+    aside += [line for line in trailing if line.strip(b"\r\n")]
+    rejects = (bom + (header or b"") + b"".join(aside)) if aside else b""
+    assert len(rows) == truth["records"], f"{truth['file']}: {len(rows)} records read, the truth says {truth['records']}"
+    names = fields(header, truth) if header else None
+    return names, rows, rejects
+
+
+# The round trip.
+
+def load(database, kestrova, truth, place, words):
+    """Runs the command with --schema and the script, reads the table back; returns the outcome
+    ("equal", "refused", "changed") and what was seen."""
+    dialect = database.dialect
+    schema = os.path.join(place, "load.sql")
+    table = os.path.splitext(option(words, "--output") or "out")[0]
+    command = ([kestrova, "--schema", schema] + (["--sql", "mysql"] if dialect == "mariadb" else [])
+               + words[1:])
+    converted = subprocess.run(command, cwd=place, timeout=120, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    said = converted.stdout.decode("utf-8", "replace").strip()
+    names, rows, rejects = expected(truth)
+    set_aside = converted.returncode == 1 and "set aside" in said and not truth.get("cut_short")
+    if converted.returncode != 0 and not set_aside:
+        return "refused", f"the conversion exited with {converted.returncode}: {said[-400:]}"
+    if not os.path.exists(schema):
+        return "refused", f"no script was written: {said[-400:]}"
+    status, printed = database.run_script(schema)
+    if status != 0:
+        return "refused", f"the script exited with {status}: {printed.strip()[-600:]}"
+    faults = []
+    rejects_path = option(words, "--rejects")
+    got_rejects = b""
+    if rejects_path and os.path.exists(os.path.join(place, rejects_path)):
+        with open(os.path.join(place, rejects_path), "rb") as file:
+            got_rejects = file.read()
+    if got_rejects != rejects:
+        faults.append(f"the rejects file holds {len(got_rejects)} bytes "
+                      f"({got_rejects[:120]!r}...), not the {len(rejects)} the truth sets aside "
+                      f"({rejects[:120]!r}...)")
+    columns = database.columns(table)
+    if columns is None:
+        return "changed", f"the script made no table {table!r}"
+    if names is not None and [name for name, _ in columns] != names:
+        faults.append(f"the columns are {[name for name, _ in columns]!r}, the header's {names!r}")
+    loaded = [[None if value is None else value.decode("utf-8", "replace") for value in row]
+              for row in database.read(database.dump(table, "utf-8"), b"\n", False)]
+    if len(loaded) != len(rows):
+        faults.append(f"{len(loaded)} rows loaded, {len(rows)} in the file")
+    for number, (got, want) in enumerate(zip(loaded, rows)):
+        if got != want:
+            differ = {k + 1: (want[k] if k < len(want) else "(none)",
+                              got[k] if k < len(got) else "(none)")
+                      for k in range(max(len(got), len(want)))
+                      if (got[k] if k < len(got) else None) != (want[k] if k < len(want) else None)}
+            faults.append(f"row {number + 1}: (file, table) by field {differ!r}")
+            break
+    return ("changed", "; ".join(faults)) if faults else ("equal", f"{len(rows)} rows")
+
+
+# The figures.
+
+def figures(results, loads):
+    """The table of figures: per decision right / wrong / undecided, then the loads."""
+    lines = ["", "decision        right  wrong  undecided"]
+    for decision in DECISIONS:
+        counts = [sum(1 for scores in results if scores[decision] == kind)
+                  for kind in ("right", "wrong", "undecided")]
+        lines.append(f"{decision:<15} {counts[0]:>5}  {counts[1]:>5}  {counts[2]:>9}")
+    if loads is not None:
+        lines.append("")
+        lines.append("loads           equal  refused  changed  no command")
+        counts = [sum(1 for outcome in loads if outcome == kind)
+                  for kind in ("equal", "refused", "changed", None)]
+        lines.append(f"{'':<15} {counts[0]:>5}  {counts[1]:>7}  {counts[2]:>7}  {counts[3]:>10}")
+    return "\n".join(lines)
+
+
+def run_files(database, kestrova, folder):
+    """Scores every file's sniff and, with a database, loads it; prints a line for each file and
+    the figures; returns how many failed."""
+    failures, results, loads = 0, [], [] if database is not None else None
+    for number, truth in enumerate(load_truth()):
+        place = os.path.join(folder, f"real-{number}")
+        os.makedirs(place, exist_ok=True)
+        if database is not None and database.dialect == "mariadb":
+            os.chmod(place, 0o777)  # the server writes the table back beside it
+        report, status, words, told, scores = sniff(kestrova, truth, place)
+        results.append(scores)
+        faults = sniff_faults(truth, status, words, scores)
+        verdict = ", ".join(f"{decision} {result}" for decision, result in scores.items())
+        label = f"real file {truth['file']}"
+        outcome, seen = None, "no command"
+        if words is not None and database is not None:
+            try:
+                outcome, seen = load(database, kestrova, truth, place, words)
+            except subprocess.SubprocessError as error:
+                outcome, seen = "refused", str(error)
+            if outcome == "changed":
+                faults.append(f"values changed: {seen}")
+        if loads is not None:
+            loads.append(outcome)
+        if faults:
+            failures += 1
+            print(f"FAILED: {label}: {verdict}\n    " + "\n    ".join(faults))
+        else:
+            print(f"ok: {label}: {verdict}"
+                  + (f"; load {outcome}: {seen}" if database is not None else ""))
+    print(figures(results, loads))
+    return failures
