@@ -3,9 +3,11 @@ kestrova --sniff FILE, the command it ends with run with --schema S, S run by th
 client, and the table read back and compared value for value with the file as Python reads it.
 
 The sniff's decisions are scored against the truth: right, wrong (stated as certain) or undecided.
-A wrong certain decision fails; so does a file whose bytes do not decide its code page when its
-report still ends in a command, and a value that differs after a load that exited 0. A load that
-refuses (a non-zero exit of the conversion or the script) is reported, not passed.
+A wrong certain decision fails; so does a report that ends in a command though it cannot tell the
+code page or the separator (or the file's bytes do not decide its code page), and a value that
+differs after a load that exited 0. A header the sniff cannot tell is kept as a record by its
+command, and is then expected as a row. A load that refuses (a non-zero exit of the conversion or
+the script) is reported, not passed; one that hangs, or whose table cannot be read back, fails.
 
 tests/real-files/run KESTROVA scores the sniff alone (no database); tests/postgres/check-postgres-load
 and tests/mariadb/check-mariadb-load call run_files() with the object they hand
@@ -20,6 +22,8 @@ import shlex
 import shutil
 import subprocess
 import tomllib
+
+import schema_load
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real-files")
 DECISIONS = ["code page", "separator", "quoting", "header", "lines skipped"]
@@ -87,8 +91,13 @@ def decisions(report, words):
         told["quoting"] = "none"
     else:
         told["quoting"] = "doubled"
+    # The header as the command treats it: a first record it neither skips nor checks is a
+    # record, whatever the report says, unless the report says it cannot tell.
     header = lines.get("header", "")
-    told["header"] = True if header.startswith("yes") else False if header.startswith("no") else None
+    if "--skip-header" in words or "--header-once" in words:
+        told["header"] = True
+    else:
+        told["header"] = False if header.startswith(("yes", "no")) else None
     skipped = option(words, "--skip-lines")
     told["lines skipped"] = int(skipped) if skipped and skipped.isdigit() else 0
     return told
@@ -101,7 +110,8 @@ def truth_value(truth, decision):
 
 
 def score(truth, told):
-    """Each decision right, wrong or undecided against the truth."""
+    """Each decision right, wrong or undecided against the truth. A code page or a quoting rule
+    that reads the file's bytes as the truth's does is right too."""
     scores = {}
     for decision in DECISIONS:
         value = told[decision]
@@ -111,6 +121,11 @@ def score(truth, told):
         elif decision == "code page":
             alike = [want] + truth.get("reads_alike", [])
             scores[decision] = "right" if value in alike else "wrong"
+        elif decision == "quoting":
+            scores[decision] = "right" if value == want or reads_alike(truth, value) else "wrong"
+        elif decision == "header" and told["lines skipped"] not in (None, truth["skip_lines"]):
+            # The command starts at another line than the truth's header, a line that is none.
+            scores[decision] = "wrong" if value else "right"
         else:
             scores[decision] = "right" if value == want else "wrong"
     return scores
@@ -129,12 +144,21 @@ def sniff(kestrova, truth, place):
     return report, ran.returncode, words, told, score(truth, told)
 
 
+# Decisions a command cannot leave open: it reads the file in one code page and splits it at one
+# separator. (An open header is kept as a record, which drops nothing.)
+BINDING = ["code page", "separator"]
+
+
 def sniff_faults(truth, status, words, scores):
     """What is wrong with the sniff's verdict as a whole."""
     faults = [f"{decision}: stated as certain, and wrong" for decision, result in scores.items()
               if result == "wrong"]
     if not truth["decidable"] and (words is not None or status != 1):
         faults.append("its bytes do not decide the code page, yet the report "
+                      f"{'ends in a command' if words else 'did not exit with 1'}")
+    open_ones = [decision for decision in BINDING if scores[decision] == "undecided"]
+    if open_ones and truth["decidable"] and (words is not None or status != 1):
+        faults.append(f"the report cannot tell the {' and the '.join(open_ones)}, yet "
                       f"{'ends in a command' if words else 'did not exit with 1'}")
     return faults
 
@@ -143,19 +167,28 @@ def sniff_faults(truth, status, words, scores):
 
 def raw_records(data, truth):
     """The file's records as byte strings, each with its line end, as the truth's quoting splits
-    them; blank lines are no records."""
-    quoting, records, start, at, inside = truth["quoting"], [], 0, 0, False
+    them; blank lines are no records. A quote opens a quoted field only where a field begins;
+    elsewhere, and after the closing quote, it is data."""
+    quoting, separator = truth["quoting"], ord(truth["separator"])
+    records, start, at, field_start, inside = [], 0, 0, True, False
     while at < len(data):
         byte = data[at]
-        if quoting != "none" and byte == 0x22:
-            inside = not inside
-        elif quoting == "backslash" and byte == 0x5C and inside:
-            at += 1
-        elif not inside and byte in (0x0A, 0x0D):
+        if inside:
+            if quoting == "backslash" and byte == 0x5C:
+                at += 1
+            elif byte == 0x22 and data[at + 1:at + 2] == b'"':
+                at += 1
+            elif byte == 0x22:
+                inside = False
+        elif byte in (0x0A, 0x0D):
             end = at + (2 if data[at:at + 2] == b"\r\n" else 1)
             records.append(data[start:end])
             start = at = end
+            field_start = True
             continue
+        elif byte == 0x22 and field_start and quoting != "none":
+            inside = True
+        field_start = not inside and byte == separator
         at += 1
     if start < len(data):
         records.append(data[start:])
@@ -209,10 +242,9 @@ def fields(record, truth):
             for value, quoted in zip(values, flags)]
 
 
-def expected(truth):
-    """What a load of the file must hold: the header's names (or None), the rows, and the bytes
-    that must have been set aside (stray records and trailing notes, after the byte-order mark
-    and the header line of a new rejects file)."""
+def parts(truth):
+    """The file's byte-order mark, its records between the title lines and the notes (each as
+    bytes, as the truth's quoting splits them), and its note lines."""
     with open(os.path.join(FOLDER, truth["file"]), "rb") as file:
         data = file.read()
     bom = BOM if data.startswith(BOM) else b""
@@ -222,6 +254,22 @@ def expected(truth):
     records = raw_records(body, truth)
     if truth.get("cut_short"):
         records = records[:-1]
+    return bom, records, trailing
+
+
+def reads_alike(truth, quoting):
+    """Whether the quoting rule gives every record of the file the values the truth's gives."""
+    other = dict(truth, quoting=quoting)
+    return ([fields(record, truth) for record in parts(truth)[1]]
+            == [fields(record, other) for record in parts(other)[1]])
+
+
+def expected(truth, header_kept=False):
+    """What a load of the file must hold: the header's names (or None), the rows, and the bytes
+    that must have been set aside (stray records and trailing notes, after the byte-order mark
+    and the header line of a new rejects file). With header_kept the header is a row like the
+    others, as a command that could not tell it from data loads it."""
+    bom, records, trailing = parts(truth)
     header = records[0] if truth["header"] else None
     reference = len(fields(records[0], truth))
     rows, aside = [], []
@@ -233,14 +281,38 @@ def expected(truth):
     rejects = (bom + (header or b"") + b"".join(aside)) if aside else b""
     assert len(rows) == truth["records"], f"{truth['file']}: {len(rows)} records read, the truth says {truth['records']}"
     names = fields(header, truth) if header else None
+    check_columns(truth, names, reference)
+    if header_kept and names is not None:
+        return None, [names] + rows, rejects
     return names, rows, rejects
+
+
+def check_columns(truth, names, width):
+    """The truth's column keys name columns the file has."""
+    for key in truth.get("columns", {}):
+        span = re.fullmatch(r"columns? (\d+)(?:-(\d+))?", key)
+        if span:
+            first, last = int(span[1]), int(span[2] or span[1])
+            assert 1 <= first <= last <= width, f"{truth['file']}: no {key} in {width} columns"
+        else:
+            assert names is not None and key in names, f"{truth['file']}: no column named {key!r}"
 
 
 # The round trip.
 
-def load(database, kestrova, truth, place, words):
+def output_encoding(words):
+    """Python's codec for the text the command writes: UTF-8 with --to-utf8, else its page's."""
+    page = option(words, "--codepage") or "65001"
+    if "--to-utf8" in words or page == "65001":
+        return "utf-8"
+    return {"936": "gbk", "20127": "ascii"}.get(page, f"cp{page}")
+
+
+def load(database, kestrova, truth, place, words, told):
     """Runs the command with --schema and the script, reads the table back; returns the outcome
-    ("equal", "refused", "changed") and what was seen."""
+    ("equal", "refused", "changed") and what was seen; a hang or a failed query of the harness
+    raises. A header the sniff could not tell, kept as a record by its command, must arrive as a
+    row."""
     dialect = database.dialect
     schema = os.path.join(place, "load.sql")
     table = os.path.splitext(option(words, "--output") or "out")[0]
@@ -249,7 +321,7 @@ def load(database, kestrova, truth, place, words):
     converted = subprocess.run(command, cwd=place, timeout=120, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     said = converted.stdout.decode("utf-8", "replace").strip()
-    names, rows, rejects = expected(truth)
+    names, rows, rejects = expected(truth, header_kept=told["header"] is None)
     set_aside = converted.returncode == 1 and "set aside" in said and not truth.get("cut_short")
     if converted.returncode != 0 and not set_aside:
         return "refused", f"the conversion exited with {converted.returncode}: {said[-400:]}"
@@ -271,10 +343,17 @@ def load(database, kestrova, truth, place, words):
     columns = database.columns(table)
     if columns is None:
         return "changed", f"the script made no table {table!r}"
-    if names is not None and [name for name, _ in columns] != names:
-        faults.append(f"the columns are {[name for name, _ in columns]!r}, the header's {names!r}")
-    loaded = [[None if value is None else value.decode("utf-8", "replace") for value in row]
-              for row in database.read(database.dump(table, "utf-8"), b"\n", False)]
+    if names is not None:
+        fault = schema_load.names_fault([name for name, _ in columns], names, dialect)
+        if fault:
+            faults.append(f"the columns' names: {fault}")
+    # COPY TO writes in the client's encoding (UTF8 here); INTO OUTFILE in the table's, which
+    # is the converted file's.
+    encoding = "utf-8" if dialect == schema_load.POSTGRESQL else output_encoding(words)
+    double_byte = encoding in ("cp932", "gbk", "cp949", "cp950")
+    loaded = [[None if value is None else value.decode(encoding, "replace") for value in row]
+              for row in database.read(database.dump(table, "utf-8"), b"\n",
+                                       double_byte and dialect == schema_load.MARIADB)]
     if len(loaded) != len(rows):
         faults.append(f"{len(loaded)} rows loaded, {len(rows)} in the file")
     for number, (got, want) in enumerate(zip(loaded, rows)):
@@ -299,10 +378,11 @@ def figures(results, loads):
         lines.append(f"{decision:<15} {counts[0]:>5}  {counts[1]:>5}  {counts[2]:>9}")
     if loads is not None:
         lines.append("")
-        lines.append("loads           equal  refused  changed  no command")
+        lines.append("loads           equal  refused  changed  broken  no command")
         counts = [sum(1 for outcome in loads if outcome == kind)
-                  for kind in ("equal", "refused", "changed", None)]
-        lines.append(f"{'':<15} {counts[0]:>5}  {counts[1]:>7}  {counts[2]:>7}  {counts[3]:>10}")
+                  for kind in ("equal", "refused", "changed", "broken", None)]
+        lines.append(f"{'':<15} {counts[0]:>5}  {counts[1]:>7}  {counts[2]:>7}  {counts[3]:>6}"
+                     f"  {counts[4]:>10}")
     return "\n".join(lines)
 
 
@@ -323,11 +403,13 @@ def run_files(database, kestrova, folder):
         outcome, seen = None, "no command"
         if words is not None and database is not None:
             try:
-                outcome, seen = load(database, kestrova, truth, place, words)
-            except subprocess.SubprocessError as error:
-                outcome, seen = "refused", str(error)
+                outcome, seen = load(database, kestrova, truth, place, words, told)
+            except subprocess.SubprocessError as error:  # a hang, or a query of ours that failed
+                outcome, seen = "broken", str(error)
             if outcome == "changed":
                 faults.append(f"values changed: {seen}")
+            elif outcome == "broken":
+                faults.append(f"the round trip did not finish: {seen}")
         if loads is not None:
             loads.append(outcome)
         if faults:
