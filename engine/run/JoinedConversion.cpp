@@ -8,6 +8,8 @@
 #include "CodePageTables.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
+#include "DraftFile.h"
+#include "ForwardingFileSystem.h"
 #include "Kernels.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
@@ -31,15 +33,16 @@ struct CheckedInput {
 // an input later in the list is not overwritten by one before it. With
 // `replace` the output is written to a new file beside it, put in its place
 // by Commit.
-class SharedOutput final : public FileSystem {
+class SharedOutput final : public ForwardingFileSystem {
 public:
     // `replaced`: with `replace`, the output file there is now.
     SharedOutput(FileSystem& files, const std::vector<CheckedInput>& inputs, std::string output,
                  bool replace, const FileIdentity& replaced)
-        : m_files(files),
+        : ForwardingFileSystem(files),
           m_inputs(inputs),
           m_output(std::move(output)),
           m_replace(replace),
+          m_draft(files),
           m_replaced(replaced) {}
 
     // The next input's conversion opens `input`.
@@ -48,7 +51,7 @@ public:
     std::unique_ptr<InputFile> OpenForReading(const std::string& path,
                                               std::string& reason) override {
         if (m_next && m_next->path == path && m_next->kept) return std::move(m_next->kept);
-        return m_files.OpenForReading(path, reason);
+        return Files().OpenForReading(path, reason);
     }
 
     // The output and the file of records set aside may be one file under two
@@ -58,7 +61,7 @@ public:
                                                  std::string& reason) override {
         if (path != m_output) {
             std::unique_ptr<OutputFile> file =
-                Checked(m_files.OpenForAppending(path, reason), path, reason);
+                Checked(Files().OpenForAppending(path, reason), path, reason);
             if (!file) return nullptr;
             const FileIdentity identity = file->Identity();
             if (identity.SameFileAs(m_replace ? m_replaced : m_outputIdentity)) {
@@ -69,15 +72,23 @@ public:
             return file;
         }
         if (!m_file) {
-            std::unique_ptr<OutputFile> file = m_replace
-                                                   ? m_files.CreateNear(path, m_partPath, reason)
-                                                   : m_files.OpenForAppending(path, reason);
-            m_file = Checked(std::move(file), path, reason);
-            if (!m_file) return nullptr;
+            if (m_replace) {
+                if (!m_draft.Create(path, reason) || !IsNoInput(m_draft, path, reason)) {
+                    m_draft.Remove();
+                    return nullptr;
+                }
+                m_file = &m_draft;
+            } else {
+                m_appended = Checked(Files().OpenForAppending(path, reason), path, reason);
+                if (!m_appended) return nullptr;
+                m_file = m_appended.get();
+            }
             for (const auto& [other, identity] : m_written) {
                 if (m_file->Identity().SameFileAs(identity)) {
+                    std::string ignored;
+                    Close(ignored);
                     reason = "records set aside go to it too, as '" + other + "'";
-                    m_file.reset();
+                    m_file = nullptr;
                     return nullptr;
                 }
             }
@@ -86,40 +97,22 @@ public:
         }
         return std::make_unique<Borrowed>(*this);
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_files.CreateNear(beside, path, reason);
-    }
-    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-        return m_files.Replace(from, to, reason);
-    }
-    void Remove(const std::string& path) override { m_files.Remove(path); }
 
     // Closes the shared file, if it was opened.
     bool Close(std::string& reason) {
         if (!m_file) return true;
-        const bool closed = m_file->Close(reason);
-        m_file.reset();
-        return closed;
+        return m_file->Close(reason);
     }
     // With `replace`: puts what was written in the output's place (an empty
-    // file where nothing was), or after a failure removes it.
+    // file where nothing was), or after a failure drops it.
     bool Commit(bool succeeded, std::string& reason) {
         if (!m_replace) return true;
-        if (!succeeded) {
-            if (!m_partPath.empty()) m_files.Remove(m_partPath);
+        if (succeeded && (m_draft.Created() || m_draft.Create(m_output, reason)) &&
+            m_draft.Replace(m_output, reason)) {
             return true;
         }
-        if (m_partPath.empty()) {
-            std::unique_ptr<OutputFile> empty = m_files.CreateNear(m_output, m_partPath, reason);
-            if (!empty || !empty->Close(reason)) {
-                if (!m_partPath.empty()) m_files.Remove(m_partPath);
-                return false;
-            }
-        }
-        if (m_files.Replace(m_partPath, m_output, reason)) return true;
-        m_files.Remove(m_partPath);
-        return false;
+        m_draft.Remove();
+        return !succeeded;
     }
 
     // The files written so far (the output, once it was opened, and under
@@ -147,27 +140,32 @@ private:
         SharedOutput& m_owner;
     };
 
-    std::unique_ptr<OutputFile> Checked(std::unique_ptr<OutputFile> file, const std::string& path,
-                                        std::string& reason) {
-        if (!file) return nullptr;
+    // Whether `file`, opened at `path`, is none of the inputs; the first it
+    // is stays known for the message.
+    bool IsNoInput(const OutputFile& file, const std::string& path, std::string& reason) {
         for (const CheckedInput& input : m_inputs) {
-            if (file->Identity().SameFileAs(input.identity)) {
+            if (file.Identity().SameFileAs(input.identity)) {
                 m_clash = &input;
                 m_clashPath = path;
                 reason = "it is an input";
-                return nullptr;
+                return false;
             }
         }
+        return true;
+    }
+    std::unique_ptr<OutputFile> Checked(std::unique_ptr<OutputFile> file, const std::string& path,
+                                        std::string& reason) {
+        if (!file || !IsNoInput(*file, path, reason)) return nullptr;
         return file;
     }
 
-    FileSystem& m_files;
     const std::vector<CheckedInput>& m_inputs;
     std::string m_output;
     bool m_replace;
-    std::string m_partPath;  // with `replace`: the new file beside the output
+    DraftFile m_draft;  // with `replace`: the new output, beside the old one
+    std::unique_ptr<OutputFile> m_appended;
+    OutputFile* m_file = nullptr;  // the one of them written to
     CheckedInput* m_next = nullptr;
-    std::unique_ptr<OutputFile> m_file;
     const CheckedInput* m_clash = nullptr;
     std::string m_clashPath;
     FileIdentity m_replaced;
