@@ -165,6 +165,12 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        // Set aside is no failure: the report says how many the command sets aside, and where.
+        if (survey.misfits.count != 0 && !command.rejects.empty()) {
+            report += Line("rejects", "the command below sets " +
+                                          CountOf(survey.misfits.count, "record", "records") +
+                                          " aside in " + QuotedName(command.rejects));
+        }
         for (std::size_t c = 0; c < survey.names.size(); ++c) {
             report += Line("column " + std::to_string(c + 1),
                            survey.names[c] + " " +

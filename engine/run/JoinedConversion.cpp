@@ -8,171 +8,13 @@
 #include "CodePageTables.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
-#include "DraftFile.h"
-#include "ForwardingFileSystem.h"
 #include "Kernels.h"
 #include "RecordWriter.h"
+#include "RunFiles.h"
 #include "SchemaScript.h"
 #include "WholeFile.h"
 
 namespace {
-
-struct CheckedInput {
-    std::string path;
-    FileIdentity identity;
-    // A pipe or device stays open from the check to its turn: what it held
-    // would be gone if it were closed and opened again.
-    std::unique_ptr<InputFile> kept;
-};
-
-// The files as the run's pipeline sees them: the inputs from the system (a
-// pipe as it was kept from the check), and for the output the one file opened
-// at the first write and closed only at the end, where its closing is
-// reported; other files (records set aside, records held back) go to the
-// system. Every file opened for writing is compared with every input, so that
-// an input later in the list is not overwritten by one before it. With
-// `replace` the output is written to a new file beside it, put in its place
-// by Commit.
-class SharedOutput final : public ForwardingFileSystem {
-public:
-    // `replaced`: with `replace`, the output file there is now.
-    SharedOutput(FileSystem& files, const std::vector<CheckedInput>& inputs, std::string output,
-                 bool replace, const FileIdentity& replaced)
-        : ForwardingFileSystem(files),
-          m_inputs(inputs),
-          m_output(std::move(output)),
-          m_replace(replace),
-          m_draft(files),
-          m_replaced(replaced) {}
-
-    // The next input's conversion opens `input`.
-    void Next(CheckedInput& input) { m_next = &input; }
-
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        if (m_next && m_next->path == path && m_next->kept) return std::move(m_next->kept);
-        return Files().OpenForReading(path, reason);
-    }
-
-    // The output and the file of records set aside may be one file under two
-    // names (./out.tab, a link): appended to, the records would mix; replaced,
-    // the records set aside would go with the old output.
-    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
-                                                 std::string& reason) override {
-        if (path != m_output) {
-            std::unique_ptr<OutputFile> file =
-                Checked(Files().OpenForAppending(path, reason), path, reason);
-            if (!file) return nullptr;
-            const FileIdentity identity = file->Identity();
-            if (identity.SameFileAs(m_replace ? m_replaced : m_outputIdentity)) {
-                reason = "it is the output file '" + m_output + "' too";
-                return nullptr;
-            }
-            m_written.push_back({path, identity});
-            return file;
-        }
-        if (!m_file) {
-            if (m_replace) {
-                if (!m_draft.Create(path, reason) || !IsNoInput(m_draft, path, reason)) {
-                    m_draft.Remove();
-                    return nullptr;
-                }
-                m_file = &m_draft;
-            } else {
-                m_appended = Checked(Files().OpenForAppending(path, reason), path, reason);
-                if (!m_appended) return nullptr;
-                m_file = m_appended.get();
-            }
-            for (const auto& [other, identity] : m_written) {
-                if (m_file->Identity().SameFileAs(identity)) {
-                    std::string ignored;
-                    Close(ignored);
-                    reason = "records set aside go to it too, as '" + other + "'";
-                    m_file = nullptr;
-                    return nullptr;
-                }
-            }
-            m_outputIdentity = m_file->Identity();
-            m_written.push_back({m_output, m_outputIdentity});
-        }
-        return std::make_unique<Borrowed>(*this);
-    }
-
-    // Closes the shared file, if it was opened.
-    bool Close(std::string& reason) {
-        if (!m_file) return true;
-        return m_file->Close(reason);
-    }
-    // With `replace`: puts what was written in the output's place (an empty
-    // file where nothing was), or after a failure drops it.
-    bool Commit(bool succeeded, std::string& reason) {
-        if (!m_replace) return true;
-        if (succeeded && (m_draft.Created() || m_draft.Create(m_output, reason)) &&
-            m_draft.Replace(m_output, reason)) {
-            return true;
-        }
-        m_draft.Remove();
-        return !succeeded;
-    }
-
-    // The files written so far (the output, once it was opened, and under
-    // its own name when it was written beside), as named.
-    const std::vector<std::pair<std::string, FileIdentity>>& Written() const { return m_written; }
-
-    const CheckedInput* Clash() const { return m_clash; }
-    const std::string& ClashPath() const { return m_clashPath; }
-    bool WroteAny() const { return m_wroteAny; }
-
-private:
-    // The shared file lent to one input's conversion: its Close leaves it open.
-    class Borrowed final : public OutputFile {
-    public:
-        explicit Borrowed(SharedOutput& owner) : m_owner(owner) {}
-        bool Append(const char* data, std::size_t size, std::string& reason) override {
-            if (!m_owner.m_file->Append(data, size, reason)) return false;
-            m_owner.m_wroteAny = m_owner.m_wroteAny || size != 0;
-            return true;
-        }
-        bool Close(std::string&) override { return true; }
-        FileIdentity Identity() const override { return m_owner.m_file->Identity(); }
-
-    private:
-        SharedOutput& m_owner;
-    };
-
-    // Whether `file`, opened at `path`, is none of the inputs; the first it
-    // is stays known for the message.
-    bool IsNoInput(const OutputFile& file, const std::string& path, std::string& reason) {
-        for (const CheckedInput& input : m_inputs) {
-            if (file.Identity().SameFileAs(input.identity)) {
-                m_clash = &input;
-                m_clashPath = path;
-                reason = "it is an input";
-                return false;
-            }
-        }
-        return true;
-    }
-    std::unique_ptr<OutputFile> Checked(std::unique_ptr<OutputFile> file, const std::string& path,
-                                        std::string& reason) {
-        if (!file || !IsNoInput(*file, path, reason)) return nullptr;
-        return file;
-    }
-
-    const std::vector<CheckedInput>& m_inputs;
-    std::string m_output;
-    bool m_replace;
-    DraftFile m_draft;  // with `replace`: the new output, beside the old one
-    std::unique_ptr<OutputFile> m_appended;
-    OutputFile* m_file = nullptr;  // the one of them written to
-    CheckedInput* m_next = nullptr;
-    const CheckedInput* m_clash = nullptr;
-    std::string m_clashPath;
-    FileIdentity m_replaced;
-    FileIdentity m_outputIdentity;
-    std::vector<std::pair<std::string, FileIdentity>> m_written;
-    bool m_wroteAny = false;
-};
 
 // Passes on one input's progress counted from where the inputs before it ended.
 class RunningTotal final : public ConversionProgress {
@@ -261,22 +103,28 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         inputs.push_back({path, identity, std::move(input)});
     }
     const std::string outputName = outputPath.empty() ? kDefaultOutputName : outputPath;
-    // Put in its place, an output that is an input would take the input with
-    // it; the records set aside and the script are files of their own. (An
-    // output appended to is compared when it is opened: it may be a pipe.)
-    FileIdentity replacedOutput;
+    // With `replace` a file there now (or none) is written anew and put in
+    // its place at the end; a device or pipe is written to as ever. Put in
+    // its place, a file that is an input would take the input with it.
+    RunTarget output{outputName, false, {}};
+    RunTarget rejects{options.rejectsPath, false, {}};
     std::vector<std::pair<std::string, FileIdentity>> named;
-    if (options.replace) {
+    for (RunTarget* target : {&output, &rejects}) {
+        if (!options.replace || target->path.empty()) continue;
         std::string ignored;
-        const std::unique_ptr<InputFile> existing = files.OpenForReading(outputName, ignored);
-        if (existing) replacedOutput = existing->Identity();
+        const std::unique_ptr<InputFile> existing = files.OpenForReading(target->path, ignored);
+        if (existing) target->before = existing->Identity();
+        target->replace = !existing || target->before.known;
         for (const CheckedInput& input : inputs) {
-            if (replacedOutput.SameFileAs(input.identity)) {
-                return OutputIsInput(outputName, input.path);
+            if (target->before.SameFileAs(input.identity)) {
+                return OutputIsInput(target->path, input.path);
             }
         }
-        named.push_back({outputName, replacedOutput});
     }
+    // The output, the records set aside and the script are files of their
+    // own. (An output appended to is compared when it is opened: it may be a
+    // pipe.)
+    if (output.replace) named.push_back({output.path, output.before});
     for (const std::string* path :
          {&options.rejectsPath, options.schema ? &options.schema->path : nullptr}) {
         if (path == nullptr || path->empty()) continue;
@@ -290,23 +138,26 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         }
         named.push_back({*path, file->Identity()});
     }
+    // A rejects file written anew begins as a new one does.
+    ConversionOptions runOptions = options;
+    if (rejects.replace) runOptions.rejectsHeldBytes = false;
 
-    SharedOutput output(files, inputs, outputName, options.replace, replacedOutput);
+    RunFiles runFiles(files, inputs, output, rejects);
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     std::optional<ColumnTypes> types;
     if (options.schema) types.emplace(options.schema->syntax);
     // One pipeline for all: the inputs' records go through one writer, in order.
-    ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels,
+    ConversionPipeline pipeline(outputPath, runFiles, FileIdentity{}, runOptions, *kernels.kernels,
                                 types ? &*types : nullptr);
     std::string quotedFieldsIn;
     std::vector<Replacements> replaced;
     std::vector<SetAside> setAside;
     ConversionOutcome outcome = Completed();
     for (CheckedInput& input : inputs) {
-        output.Next(input);
+        runFiles.Next(input);
         std::string reason;
-        const std::unique_ptr<InputFile> file = output.OpenForReading(input.path, reason);
+        const std::unique_ptr<InputFile> file = runFiles.OpenForReading(input.path, reason);
         if (!file) {
             outcome = CannotOpenInput(input.path, reason);
             break;
@@ -314,48 +165,48 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         outcome = pipeline.Convert(input.path, *file, total.get());
         if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
         replaced.insert(replaced.end(), outcome.replaced.begin(), outcome.replaced.end());
-        if (outcome.kind != ConversionProblem::Misfit) {
-            setAside.insert(setAside.end(), outcome.setAside.begin(), outcome.setAside.end());
-        }
+        setAside.insert(setAside.end(), outcome.setAside.begin(), outcome.setAside.end());
         if (!outcome.completed) break;
         if (total) total->NextInput();
     }
     outcome = pipeline.Finish(outcome);
     outcome.replaced = replaced;
-    if (outcome.kind != ConversionProblem::Misfit) outcome.setAside = setAside;
+    outcome.setAside = setAside;
     // The host learns the name used for an empty one ("db.csv") once it was needed.
     if (!pipeline.OpenedPath().empty()) outputPath = pipeline.OpenedPath();
     std::string reason;
-    const bool closed = output.Close(reason);
-    if (output.Clash()) {
-        output.Commit(false, reason);
-        return OutputIsInput(output.ClashPath(), output.Clash()->path);
+    const bool closed = runFiles.Close(reason);
+    if (runFiles.Clash()) {
+        runFiles.Drop();
+        return OutputIsInput(runFiles.ClashPath(), runFiles.Clash()->path);
     }
-    if (!outcome.completed) {
-        output.Commit(false, reason);
-        if (outcome.kind == ConversionProblem::CannotReadInput) {
-            outcome.recordsWritten = output.WroteAny();
+    std::string failed = outputName;
+    if (!outcome.completed || !closed || !runFiles.Commit(failed, reason)) {
+        runFiles.Drop();
+        ConversionOutcome failure = outcome;
+        if (outcome.completed) {
+            failure = CannotWriteOutput(failed, reason);
+            failure.replaced = replaced;
+            failure.rejectsPath = outcome.rejectsPath;
+        } else if (outcome.kind == ConversionProblem::CannotReadInput) {
+            failure.recordsWritten = runFiles.WroteAny();
         }
-        return outcome;
-    }
-    if (!closed || !output.Commit(true, reason)) {
-        output.Commit(false, reason);
-        ConversionOutcome failure = CannotWriteOutput(outputName, reason);
-        failure.replaced = replaced;
-        failure.setAside = outcome.setAside;
-        failure.rejectsPath = outcome.rejectsPath;
+        // Records set aside in a file that was not put in place went nowhere.
+        failure.setAside = runFiles.RejectsKept() ? setAside : std::vector<SetAside>{};
         return failure;
     }
     outcome.quotedFieldsIn = quotedFieldsIn;
     if (!options.schema) return outcome;
-    std::vector<std::pair<std::string, FileIdentity>> written = output.Written();
+    std::vector<std::pair<std::string, FileIdentity>> written = runFiles.Written();
     // The script loads the output: it is there, empty where no record was written.
-    if (!options.replace && pipeline.OpenedPath().empty()) {
+    if (!runFiles.ReplacesOutput() && pipeline.OpenedPath().empty()) {
         const std::unique_ptr<OutputFile> empty = files.OpenForAppending(outputName, reason);
         if (empty) written.push_back({outputName, empty->Identity()});
         if (!empty || !empty->Close(reason)) {
             ConversionOutcome failure = CannotWriteOutput(outputName, reason);
             failure.replaced = replaced;
+            failure.setAside = setAside;
+            failure.rejectsPath = outcome.rejectsPath;
             return failure;
         }
     }

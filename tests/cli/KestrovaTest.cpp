@@ -205,6 +205,14 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--quoted-fields", "--nulls=all", input},
          "--nulls takes no value but empty (--nulls=empty), not 'all'"},
         {{"--rejects", "-", input}, "--rejects needs a file name"},
+        {{"--max-rejects", "3", input, output}, "--max-rejects goes with --rejects FILE"},
+        {{"--rejects", "r.csv", "--max-rejects", "x", input},
+         "--max-rejects needs a number of records (0 or more), not 'x'"},
+        {{"--rejects", "r.csv", "--max-rejects=-1", input},
+         "--max-rejects needs a number of records (0 or more), not '-1'"},
+        {{"--rejects", "r.csv", "--max-rejects", "99999999999999999999", input},
+         "--max-rejects needs a number of records (0 or more), not '99999999999999999999'"},
+        {{"--rejects", "r.csv", "--max-rejects"}, "--max-rejects needs a number"},
         {{"--quoted-fields", "--schema", output, input, output},
          "'" + output + "' is named twice, for --schema and another file"},
         {{"--quoted-fields", "--schema", "s.sql", "--sql", "mariadb", "--codepage", "437", input,
@@ -618,8 +626,9 @@ TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
 #endif
 
 // From an export to a loaded table: the records that do not fit are set aside
-// and named, each input on a line of its own, and the script is written; an
-// output that holds records already is refused unless it is replaced.
+// and named, each input on a line of its own, the script is written, and the
+// run succeeds. Its files are that run's: a second run must replace OUTPUT
+// and the rejects file, and then gives the same files.
 TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     const std::string script = folder / "load.sql";
     const std::string rejects = folder / "rejects.csv";
@@ -630,30 +639,47 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
         "--quoted-fields", "--skip-header", "--schema", script, "--rejects", rejects};
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"-o", output, input, second});
+    const std::string setAside = "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                                 "', the first on line 3: it has 3 fields where the header has 2\n"
+                                 "kestrova: '" +
+                                 second + "': 1 record set aside in '" + rejects +
+                                 "', the first on line 2: it has 1 field where the header has 2\n";
     const ProgramRun run = RunKestrova(arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(WithoutCr(run.errors),
-              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
-                  "', the first on line 3: it has 3 fields where the header has 2\n"
-                  "kestrova: '" +
-                  second + "': 1 record set aside in '" + rejects +
-                  "', the first on line 2: it has 1 field where the header has 2\n");
-    EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
-    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(WithoutCr(run.errors), setAside);
+    const std::string converted = "1\tx\r\n3\tz\r\n";
+    const std::string setAsideBytes = "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n";
+    EXPECT_EQ(ReadBytes(output), converted);
+    EXPECT_EQ(ReadBytes(rejects), setAsideBytes);
     EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out\""), std::string::npos);
 
-    // The output holds records now: a second schema run must replace it.
-    arguments = options;
-    arguments.insert(arguments.end(), {input, output});
+    // OUTPUT holds records now, and so does the rejects file.
     const ProgramRun refused = RunKestrova(arguments);
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(WithoutCr(refused.errors).substr(0, 80),
-              ("kestrova: --schema describes the records of this run, and '" + output +
-               "' holds records already: give --replace, or a new OUTPUT\n")
-                  .substr(0, 80));
+    EXPECT_EQ(WithoutCr(refused.errors),
+              "kestrova: --schema describes the records of this run, and '" + output +
+                  "' holds records already: give --replace, or a new OUTPUT\n"
+                  "Try 'kestrova --help' for more information.\n");
+    arguments[arguments.size() - 3] = folder / "new.tab";
+    const ProgramRun refusedRejects = RunKestrova(arguments);
+    EXPECT_EQ(refusedRejects.exitCode, 2);
+    EXPECT_EQ(WithoutCr(refusedRejects.errors),
+              "kestrova: --schema describes the records of this run, and the --rejects file '" +
+                  rejects +
+                  "' holds records already: give --replace, or a new --rejects FILE\n"
+                  "Try 'kestrova --help' for more information.\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.tab"));
+
+    // Replaced, the same command gives the same files.
+    arguments[arguments.size() - 3] = output;
     arguments.insert(arguments.begin(), "--replace");
-    EXPECT_EQ(RunKestrova(arguments).exitCode, 1);
-    EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
+    std::filesystem::remove(script);
+    const ProgramRun again = RunKestrova(arguments);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(WithoutCr(again.errors), setAside);
+    EXPECT_EQ(ReadBytes(output), converted);
+    EXPECT_EQ(ReadBytes(rejects), setAsideBytes);
+    EXPECT_TRUE(std::filesystem::exists(script));
 
     // Without --rejects the first record that does not fit stops the run.
     std::filesystem::remove(script);
@@ -667,6 +693,79 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
             "record has 2; the run stopped there and wrote no --schema script: give --rejects "
             "FILE to set such records aside\n");
     EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_EQ(ReadBytes(output), converted);
+}
+
+// Without --schema the rejects file is appended to, its header written once;
+// with --replace it is the run's own, and a run that sets nothing aside
+// leaves none.
+TEST_F(KestrovaTest, RejectsAreAppendedToUnlessReplaced) {
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "a,b\n1\n2,3\n");
+    const std::vector<std::string> arguments = {"--quoted-fields", "--rejects", rejects, input,
+                                                output};
+    for (int run = 1; run <= 2; ++run) {
+        const ProgramRun appended = RunKestrova(arguments);
+        EXPECT_EQ(appended.exitCode, 0) << appended.errors;
+    }
+    EXPECT_EQ(ReadBytes(rejects), "1\n1\n");
+    std::vector<std::string> replacing = arguments;
+    replacing.insert(replacing.begin(), "--replace");
+    EXPECT_EQ(RunKestrova(replacing).exitCode, 0);
+    EXPECT_EQ(ReadBytes(rejects), "1\n");
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n2\t3\r\n");
+    WriteBytes(input, "a,b\n2,3\n");
+    const ProgramRun clean = RunKestrova(replacing);
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.errors, "");
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+}
+
+// --max-rejects N: up to N records set aside over the run are no failure; the
+// next one stops it with exit status 1 and a line that names it, after the
+// lines of the records set aside before it.
+TEST_F(KestrovaTest, MaxRejectsMakesOneMoreAFailure) {
+    const std::string rejects = folder / "rejects.csv";
+    const std::string script = folder / "load.sql";
+    WriteBytes(input, "a,b\n1\n2,3\n4,5,6\n");
+    const std::string firstLine = "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                                  "', the first on line 2: it has 1 field where the first record "
+                                  "has 2\n";
+    const std::string stopLine = "kestrova: '" + input +
+                                 "': the record on line 4 has 3 fields where the first record "
+                                 "has 2, and --max-rejects allows no more records set aside: the "
+                                 "run stopped there";
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string errors;
+    } cases[] = {
+        {{"--max-rejects", "2"},
+         0,
+         "kestrova: '" + input + "': 2 records set aside in '" + rejects +
+             "', the first on line 2: it has 1 field where the first record has 2\n"},
+        {{"--max-rejects=1"}, 1, firstLine + stopLine + "\n"},
+        {{"--max-rejects", "1", "--schema", script},
+         1,
+         firstLine + stopLine + " and wrote no --schema script\n"},
+        {{"--max-rejects", "0"},
+         1,
+         "kestrova: '" + input +
+             "': the record on line 2 has 1 field where the first record has 2, and "
+             "--max-rejects allows no more records set aside: the run stopped there\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options.back());
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        std::vector<std::string> arguments = {"--quoted-fields", "--rejects", rejects};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {input, output});
+        const ProgramRun run = RunKestrova(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(WithoutCr(run.errors), c.errors);
+        EXPECT_FALSE(std::filesystem::exists(script));
+    }
 }
 
 // A rejects file that cannot be opened is the one failure said: no line
@@ -816,12 +915,22 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     const ProgramRun sniffRagged = RunKestrova({"--sniff", ragged});
     EXPECT_EQ(sniffRagged.exitCode, 0);
     const std::string raggedReport = WithoutCr(sniffRagged.output);
-    EXPECT_NE(raggedReport.find("\n  fields      2 fields in 3 records; 3 in 1: line 3 (3)\n"),
+    const std::string raggedRejects = folder / "ragged-rejects.csv";
+    EXPECT_NE(raggedReport.find("\n  fields      2 fields in 3 records; 3 in 1: line 3 (3)\n"
+                                "  rejects     the command below sets 1 record aside in '" +
+                                raggedRejects + "'\n"),
               std::string::npos)
         << raggedReport;
-    EXPECT_TRUE(raggedReport.ends_with(" --rejects '" + (folder / "ragged-rejects.csv") + "' '" +
-                                       ragged + "'\n"))
+    EXPECT_TRUE(raggedReport.ends_with(" --rejects '" + raggedRejects + "' '" + ragged + "'\n"))
         << raggedReport;
+    // Its command sets that record aside, which is no failure.
+    const std::string raggedCommand =
+        raggedReport.substr(raggedReport.rfind('\n', raggedReport.size() - 2) + 1);
+    words = ShellWords(raggedCommand.substr(0, raggedCommand.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun raggedRun = RunKestrova(words);
+    EXPECT_EQ(raggedRun.exitCode, 0) << raggedRun.errors;
+    EXPECT_EQ(ReadBytes(raggedRejects), "id,name\n2,b,extra\n");
 
     // Standard input is read once: its start is looked at and then converted.
     const ProgramRun piped = RunKestrova({"--sniff"}, sjis.bytes);
