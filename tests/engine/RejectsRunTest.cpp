@@ -50,7 +50,7 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             const std::string name = entry.path().filename().string();
             if (!name.starts_with("in") && name != "out.tab" && name != "rejects.csv" &&
-                name != "load.sql") {
+                name != "load.sql" && name != "null") {
                 names.push_back(name);
             }
         }
@@ -602,12 +602,14 @@ TEST_F(RejectsRunTest, OnePastTheMostSetAsideStopsTheRun) {
 }
 
 // --replace writes anew what is a file, or none yet; a device is written to
-// as ever, never taken away.
+// as ever, never taken away. (Reached through a link of the test's own, which
+// a run that wrongly replaced it would turn into a file, /dev/null untouched.)
 TEST_F(RejectsRunTest, ReplaceWritesToADeviceAsEver) {
 #ifdef _WIN32
     const std::string device = "NUL";
 #else
-    const std::string device = "/dev/null";
+    const std::string device = folder / "null";
+    std::filesystem::create_symlink("/dev/null", device);
 #endif
     ConversionOptions options = Options(kQuoted);
     options.replace = true;
@@ -620,10 +622,11 @@ TEST_F(RejectsRunTest, ReplaceWritesToADeviceAsEver) {
         EXPECT_TRUE(outcome.completed) << outcome.problem;
         EXPECT_EQ(ReadBytes(output), converted);
     }
+    options.rejectsPath.clear();
     std::string outputPath = device;
     EXPECT_TRUE(ConvertFiles({folder / "in0.csv"}, outputPath, files, options).completed);
 #ifndef _WIN32
-    EXPECT_TRUE(std::filesystem::is_character_file(device));
+    EXPECT_TRUE(std::filesystem::is_symlink(device));
 #endif
 }
 
