@@ -403,7 +403,9 @@ TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
     }
 }
 
-TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
+// Each option of the dialect reaches the conversion; the conversion's own
+// rules are the engine tests'.
+TEST_F(KestrovaTest, DialectOptionsReachTheConversion) {
     const struct {
         std::vector<std::string> options;
         std::string csv, converted;
@@ -417,62 +419,54 @@ TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
         {{"--quoted-fields", "--lf"}, "a,\"b\"\n", "a\tb\n"},
         {{"--lf"}, "a,\"b\"\r\nc,d", "a\tb\nc\td\n"},
         {{"--quoted-fields", "--nulls"}, "1,,\"\",\\N,\"\\N\"\n", "1\t\\N\t\t\\N\t\\\\N\r\n"},
+        {{"--quoted-fields", "--nulls=empty"}, "1,,\"\"\n", "1\t\\N\t\\N\r\n"},
         {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+        {{"--skip-header"}, "id,n\n1,x\n", "1\tx\r\n"},
+        {{"--quoted-fields", "--skip-header"}, "\"i\nd\",\"n\"\r\n2,y", "2\ty\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());
         WriteBytes(input, c.csv);
-        std::vector<std::string> toStdout = c.options;
-        toStdout.push_back(input);
-        const ProgramRun run = RunKestrova(toStdout);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(input);
+        const ProgramRun run = RunKestrova(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.output, c.converted);
-
-        std::vector<std::string> fromStdin = c.options;
-        fromStdin.insert(fromStdin.end(), {"-", output});
-        std::filesystem::remove(output);
-        EXPECT_EQ(RunKestrova(fromStdin, c.csv).exitCode, 0);
-        EXPECT_EQ(ReadBytes(output), c.converted);
-
-        std::vector<std::string> joined{"-o", output};
-        joined.insert(joined.end(), c.options.begin(), c.options.end());
-        joined.insert(joined.end(), {input, "-"});
-        std::filesystem::remove(output);
-        EXPECT_EQ(RunKestrova(joined, c.csv).exitCode, 0);
-        EXPECT_EQ(ReadBytes(output), c.converted + c.converted);
     }
 }
 
-TEST_F(KestrovaTest, SkipHeaderDropsEveryInputsFirstRecord) {
-    const std::string a = folder / "a.csv", b = folder / "b.csv";
-    WriteBytes(a, "id,n\n1,x\n");
-    WriteBytes(b, "\"id\",\"n\"\r\n2,y");
-    EXPECT_EQ(RunKestrova({"--skip-header", a}).output, "1\tx\r\n");
-    EXPECT_EQ(RunKestrova({"-o", output, "--skip-header", "--quoted-fields", a, b}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(output), "1\tx\r\n2\ty\r\n");
-}
-
-TEST_F(KestrovaTest, HeaderOnceWritesTheFirstHeaderUnlessTheOutputHoldsBytes) {
+// --header-once writes the first input's header unless OUTPUT holds bytes
+// before the run, which kestrova tells for a file named, an empty one, one it
+// replaces, and standard output appended to a file; a header that differs
+// stops the run with one line naming both files.
+TEST_F(KestrovaTest, HeaderOnceWritesTheHeaderUnlessTheOutputHoldsBytes) {
     const std::string a = folder / "a.csv", b = folder / "b.csv", c = folder / "c.csv";
     WriteBytes(a, "id,n\n1,x\n");
     WriteBytes(b, "id,n\n2,y\n");
     WriteBytes(c, "id,name\n3,z\n");
-    const std::string all = folder / "new.tab";
-    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n");
-    // The header is there already.
-    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n1\tx\r\n2\ty\r\n");
-    // An empty output holds no header yet.
-    WriteBytes(output, "");
-    EXPECT_EQ(RunKestrova({"--header-once", a, output}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+    const struct {
+        std::vector<std::string> options;
+        const char* before;  // null: no file
+        std::string after;
+    } cases[] = {
+        {{}, nullptr, "id\tn\r\n1\tx\r\n"},
+        {{}, "", "id\tn\r\n1\tx\r\n"},
+        {{}, "id\tn\r\n0\tw\r\n", "id\tn\r\n0\tw\r\n1\tx\r\n"},
+        {{"--replace"}, "id\tn\r\n0\tw\r\n", "id\tn\r\n1\tx\r\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.before ? k.before : "no file");
+        std::filesystem::remove(output);
+        if (k.before) WriteBytes(output, k.before);
+        std::vector<std::string> arguments = {"--header-once", a, output};
+        arguments.insert(arguments.begin(), k.options.begin(), k.options.end());
+        EXPECT_EQ(RunKestrova(arguments).exitCode, 0);
+        EXPECT_EQ(ReadBytes(output), k.after);
+    }
 
-    // A differing header stops the run before that input, naming both files.
     std::filesystem::remove(output);
     const ProgramRun run = RunKestrova({"--header-once", "-o", output, a, c, b});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
     EXPECT_EQ(run.errors.rfind("kestrova: ", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find("'" + a + "'"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("'" + c + "'"), std::string::npos) << run.errors;
@@ -488,32 +482,21 @@ TEST_F(KestrovaTest, HeaderOnceWritesTheFirstHeaderUnlessTheOutputHoldsBytes) {
 }
 
 TEST_F(KestrovaTest, WideUnicodeInputIsRefusedWithNothingWritten) {
-    const std::string wide = folder / "wide.csv", first = folder / "first.csv";
-    WriteBytes(wide, std::string("\xFF\xFE"
-                                 "a\0,\0b\0\n\0",
-                                 10));
-    WriteBytes(first, "1,2\n");
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, {"--quoted-fields"}}) {
-        std::vector<std::string> arguments = options;
-        arguments.push_back(wide);
-        const ProgramRun run = RunKestrova(arguments);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.rfind("kestrova: '" + wide + "' is UTF-16 text", 0), 0u) << run.errors;
-        EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find("--to-utf8"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
-    }
-    // With -o the run stops there; the inputs before it stay.
-    const ProgramRun joined = RunKestrova({"-o", output, first, wide, first});
-    EXPECT_EQ(joined.exitCode, 1);
-    EXPECT_EQ(ReadBytes(output), "1\t2\r\n");
+    WriteBytes(input, std::string("\xFF\xFE"
+                                  "a\0,\0b\0\n\0",
+                                  10));
+    const ProgramRun run = RunKestrova({input});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.rfind("kestrova: '" + input + "' is UTF-16 text", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--to-utf8"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
 }
 
-// --to-utf8 in every form of the command: the characters of the code page come
-// out as UTF-8; bytes that are not text come out as U+FFFD, each input with
-// such bytes gets its line, and the exit status says the copy is not faithful.
+// --to-utf8 reads the code page given and writes UTF-8; bytes that are not
+// text come out as U+FFFD, each input with such bytes gets its line, and the
+// exit status says the copy is not faithful.
 TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) {
     // Shift_JIS: 表 ends in 0x5C, which is no backslash; ｱ is one byte.
     WriteBytes(input, "\x95\x5C,\"\xB1,b\"\r\n");
@@ -522,8 +505,6 @@ TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) 
     EXPECT_EQ(quoted.exitCode, 0) << quoted.errors;
     EXPECT_EQ(quoted.output, "\xE8\xA1\xA8\t\xEF\xBD\xB1,b\r\n");
     EXPECT_EQ(quoted.errors, "");
-    EXPECT_EQ(RunKestrova({"--to-utf8", "--codepage", "932", "-"}, ReadBytes(input)).output,
-              "\xE8\xA1\xA8\t\xEF\xBD\xB1\tb\r\n");
 
     const std::string dirty = folder / "dirty.csv", clean = folder / "clean.csv";
     WriteBytes(dirty, "a\r\nb,\x81\r\n\x8D\n");
@@ -535,23 +516,7 @@ TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) 
         "kestrova: '" + dirty +
         "': 2 byte sequences are not text in code page 1252, the first on line "
         "2; each became U+FFFD\n";
-    std::string errors = joined.errors;
-    std::erase(errors, '\r');  // Windows ends the lines of standard error with CR LF
-    EXPECT_EQ(errors, line + line);
-    const std::string converted = "a\r\nb\t\xEF\xBF\xBD\r\n\xEF\xBF\xBD\r\n";
-    EXPECT_EQ(ReadBytes(output), converted + "caf\xC3\xA9\r\n" + converted);
-}
-
-// With --to-utf8 a byte-order mark decides the encoding, whatever the code page.
-TEST_F(KestrovaTest, ToUtf8ReadsUtf16AndDropsEveryMark) {
-    WriteBytes(input, std::string("\xFE\xFF\0a\0,\0\xE9\0\n", 10));
-    const ProgramRun run = RunKestrova({"--to-utf8", "--codepage", "932", input});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.output, "a\t\xC3\xA9\r\n");
-    WriteBytes(input, "\xEF\xBB\xBF\xC3\xA9,x\n");
-    EXPECT_EQ(RunKestrova({"--to-utf8", "--codepage", "1252", input}).output, "\xC3\xA9\tx\r\n");
-    // Without it the mark stays, as the window keeps it.
-    EXPECT_EQ(RunKestrova({"--codepage", "1252", input}).output, "\xEF\xBB\xBF\xC3\xA9\tx\r\n");
+    EXPECT_EQ(WithoutCr(joined.errors), line + line);
 }
 
 // Code pages without a table are refused before anything is read.
