@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "CodePageNumbers.h"
@@ -105,11 +106,25 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     return true;
 }
 
-// A count of records, 0 included.
+// A count: digits alone, as large as the number type holds.
+bool ReadCount(const std::string& value, std::uint64_t& count) {
+    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return !value.empty() && failure == std::errc() && stop == value.data() + value.size();
+}
+
+bool SetSkipLines(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t lines = 0;
+    if (!ReadCount(value, lines)) {
+        error = "--skip-lines needs a number of lines (0 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.inputFormat.skipLines = lines;
+    return true;
+}
+
 bool SetMaxRejects(CommandLine& commandLine, const std::string& value, std::string& error) {
     std::uint64_t most = 0;
-    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), most);
-    if (value.empty() || failure != std::errc() || stop != value.data() + value.size()) {
+    if (!ReadCount(value, most)) {
         error = "--max-rejects needs a number of records (0 or more), not " + QuotedName(value);
         return false;
     }
@@ -180,6 +195,13 @@ constexpr Option kOptions[] = {
          commandLine.outputFormat.lfOnly = true;
          return true;
      }},
+    {"--skip-lines", '\0', "N", "a number",
+     "leave out the first N lines of each INPUT (a report's title, notes above the header) "
+     "before anything is read as a record: a line ends at LF, CR LF or a lone CR, and a quote "
+     "in those lines opens nothing. A byte-order mark at the start is still read; the header "
+     "rules take the first record after them, and the lines kestrova names count the lines "
+     "left out",
+     SetSkipLines},
     {"--skip-header", '\0', nullptr, nullptr,
      "write no INPUT's first record (its first line, or with --quoted-fields its first CSV "
      "record)",
