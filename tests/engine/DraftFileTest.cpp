@@ -42,7 +42,8 @@ TEST_F(DraftFileTest, TakesItsTargetsPlaceWhole) {
     WriteBytes(target, "old\n");
     DraftFile draft(files);
     ASSERT_TRUE(Write(draft, "new\n"));
-    EXPECT_EQ(std::filesystem::path(draft.Path()).parent_path(), folder.Path());
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(draft.Path()).parent_path(),
+                                            folder.Path()));
     EXPECT_EQ(ReadBytes(target), "old\n");
     EXPECT_EQ(Names().size(), 2u);
 
@@ -83,15 +84,18 @@ TEST_F(DraftFileTest, WithoutATargetItIsATemporaryFileToReadBack) {
     std::string reason;
     ASSERT_TRUE(draft.Create("", reason)) << reason;
     const std::string path = draft.Path();
-    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::temp_directory_path());
+    // The same folder, written with a final separator or without.
+    EXPECT_EQ((std::filesystem::path(path).parent_path() / "").lexically_normal(),
+              (std::filesystem::temp_directory_path() / "").lexically_normal());
     ASSERT_TRUE(draft.Append("held", 4, reason));
-    const std::unique_ptr<InputFile> back = draft.ReadBack(reason);
+    std::unique_ptr<InputFile> back = draft.ReadBack(reason);
     ASSERT_TRUE(back) << reason;
     char bytes[8] = {};
     std::size_t got = 0;
     ASSERT_TRUE(back->Read(bytes, sizeof bytes, got, reason));
     EXPECT_EQ(std::string(bytes, got), "held");
     EXPECT_FALSE(draft.Append("more", 4, reason));  // closed once read back
+    back.reset();                                   // Windows removes no file that is open
     draft.Remove();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
