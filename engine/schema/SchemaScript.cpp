@@ -65,3 +65,7 @@ const char* ScriptProblem(const TableLoad& load) {
 std::string SchemaScript(const TableLoad& load) {
     return load.syntax == SqlSyntax::PostgreSql ? PostgresScript(load) : MysqlScript(load);
 }
+
+std::string RecordCount(std::uint64_t records) {
+    return std::to_string(records) + (records == 1 ? " record" : " records");
+}
