@@ -86,10 +86,9 @@ std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePa
     load.table = request.table;
     load.codePage = written;
     load.dataPath = request.dataPath;
-    if (const char* problem = ScriptProblem(load)) {
-        return std::string("--schema: ") + problem +
-               (commandLine.table.empty() ? "; give --table NAME" : "");
-    }
+    // A name made from OUTPUT's is always one the script can use: a problem
+    // is --table's or the path's.
+    if (const char* problem = ScriptProblem(load)) return std::string("--schema: ") + problem;
     return "";
 }
 

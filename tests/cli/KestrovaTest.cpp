@@ -211,6 +211,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
           output},
          "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
          "--to-utf8 to write UTF-8 (utf8mb4)"},
+        // The file's name is at fault, not the table's made from it.
+        {{"--quoted-fields", "--schema", "s.sql", input, folder / "a\nb.tab"},
+         "--schema: psql's \\copy cannot name a table or file with a line break in its name"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
