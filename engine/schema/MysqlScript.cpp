@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "CodePageCharacters.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
 
@@ -22,17 +21,10 @@ constexpr CharacterSet kCharacterSets[] = {
     {65001, "utf8mb4"},
 };
 
-// A string literal: backslash and quote escaped with a backslash, except a
-// byte of a double-byte character, which the server reads as part of it.
+// A string literal: backslash and quote escaped with a backslash.
 std::string StringLiteral(const std::string& text, unsigned codePage) {
-    const CodePageCharacters reader(codePage);
     std::string quoted = "'";
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t size = reader.Next(text.data() + i, text.size() - i).size;
-        if (size == 1 && (text[i] == '\\' || text[i] == '\'')) quoted += '\\';
-        quoted.append(text, i, size);
-        i += size;
-    }
+    quoted += BackslashEscaped(text, codePage);
     return quoted + "'";
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "CodePageCharacters.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
 
@@ -36,17 +35,10 @@ std::string CopyString(const std::string& text) {
 }
 
 // A string constant with escapes (E'...'), read alike whatever the server's
-// standard_conforming_strings: a quote and a backslash escaped with a
-// backslash, except a byte of a double-byte character, which is part of it.
+// standard_conforming_strings.
 std::string EscapeString(const std::string& text, unsigned codePage) {
-    const CodePageCharacters reader(codePage);
     std::string quoted = "E'";
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t size = reader.Next(text.data() + i, text.size() - i).size;
-        if (size == 1 && (text[i] == '\\' || text[i] == '\'')) quoted += '\\';
-        quoted.append(text, i, size);
-        i += size;
-    }
+    quoted += BackslashEscaped(text, codePage);
     return quoted + "'";
 }
 
