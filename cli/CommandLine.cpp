@@ -1,12 +1,15 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "CodePageNumbers.h"
 #include "CodePageTables.h"
 #include "Options.h"
 #include "QuotedName.h"
+#include "RecordWriter.h"
+#include "TableName.h"
 
 const char kNoInputGiven[] = "no input file was given (- reads standard input)";
 
@@ -150,6 +153,15 @@ std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& 
 }
 
 }  // namespace
+
+std::string TableName(const CommandLine& commandLine) {
+    if (!commandLine.table.empty()) return commandLine.table;
+    const std::string& output =
+        commandLine.output.empty() ? kDefaultOutputName : commandLine.output;
+    // As UTF-8, as the rule reads it: on Windows from the name's UTF-16.
+    const std::u8string stem = std::filesystem::path(output).stem().u8string();
+    return PlainTableName(std::string(stem.begin(), stem.end()));
+}
 
 const std::string& Usage() {
     static const std::string usage = MakeUsage();

@@ -45,6 +45,10 @@ struct CommandLine {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error, bool standardInputIsTerminal);
 
+// The table the --schema script makes: --table's name as given, or one made
+// from OUTPUT's file name without its folder and extension (PlainTableName).
+std::string TableName(const CommandLine& commandLine);
+
 // The text of --help, made from the table of options.
 const std::string& Usage();
 // The line for a command without an input file, and for an empty input name.

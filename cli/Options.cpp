@@ -232,7 +232,9 @@ constexpr Option kOptions[] = {
      "record: a number, date, time or boolean type only where the database gives every value "
      "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
-     "column_2, ... OUTPUT must be a file that is new or empty, or --replace; a record with "
+     "column_2, ... The script fails, leaving no table, where the table would not hold every "
+     "record written or (MariaDB) LOAD DATA warned. OUTPUT must be a file that is new or "
+     "empty, or --replace; a record with "
      "another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the run, "
      "unless --rejects sets it aside",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
@@ -240,8 +242,9 @@ constexpr Option kOptions[] = {
          return true;
      }},
     {"--sql", '\0', "DB", "a database",
-     "the database the --schema script is for: postgresql (the default), or mysql or mariadb "
-     "(the same script)",
+     "the database the --schema script is for: postgresql (the default), or mariadb or mysql "
+     "(the same script, for MariaDB: its checks are MariaDB's BEGIN NOT ATOMIC blocks, which "
+     "MySQL does not have)",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value == "postgresql" || value == "postgres") {
              commandLine.sql = SqlSyntax::PostgreSql;
@@ -255,8 +258,10 @@ constexpr Option kOptions[] = {
          return true;
      }},
     {"--table", '\0', "NAME", "a table name",
-     "the table's name in the --schema script (any text: it is quoted); by default OUTPUT's "
-     "file name without its folder and extension",
+     "the table's name in the --schema script (any text, kept as given: it is quoted); by "
+     "default one made from OUTPUT's file name without its folder and extension that can be "
+     "typed unquoted: lower-case ASCII letters, digits and _ (congress-terms.tab: "
+     "congress_terms; 2024.tab: t_2024; select.tab: select_)",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty()) {
              error = "--table needs a name";

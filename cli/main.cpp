@@ -56,15 +56,14 @@ int Refuse(const std::string& line) {
     return 2;
 }
 
-// The --schema script's request: the table's name, by default OUTPUT's file
-// name without its folder and extension, and OUTPUT's full path.
+// The --schema script's request: the table's name and OUTPUT's full path.
 SchemaRequest SchemaFor(const CommandLine& commandLine) {
     const std::filesystem::path output(commandLine.output.empty() ? kDefaultOutputName
                                                                   : commandLine.output);
     SchemaRequest request;
     request.path = commandLine.schema;
     request.syntax = commandLine.sql;
-    request.table = commandLine.table.empty() ? output.stem().string() : commandLine.table;
+    request.table = TableName(commandLine);
     std::error_code ignored;
     request.dataPath = std::filesystem::absolute(output, ignored).string();
     if (request.dataPath.empty()) request.dataPath = output.string();
@@ -89,10 +88,9 @@ std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePa
     load.table = request.table;
     load.codePage = written;
     load.dataPath = request.dataPath;
-    if (const char* problem = ScriptProblem(load)) {
-        return std::string("--schema: ") + problem +
-               (commandLine.table.empty() ? "; give --table NAME" : "");
-    }
+    // A name made from OUTPUT's is always one the script can use: a problem
+    // is --table's or the path's.
+    if (const char* problem = ScriptProblem(load)) return std::string("--schema: ") + problem;
     return "";
 }
 

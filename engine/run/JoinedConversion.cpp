@@ -216,6 +216,7 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
+    load.records = pipeline.TableRecords();
     std::string reason;
     // The output and the records set aside may be there only now, under
     // another name of the script's. The look is over before the script is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct TableLoad {
     bool lfOnly = false;        // records end with LF alone (else CR LF)
     std::string dataPath;       // OUTPUT's absolute path
     bool headerLine = false;    // OUTPUT's first line is the header, which the load skips
+    std::uint64_t records = 0;  // the records written to OUTPUT, the header line not counted
 };
 
 // Why no script can load `load` as it stands (a sentence without a capital or
@@ -37,3 +39,11 @@ std::string MysqlScript(const TableLoad& load);
 // "cp932", 1252 "latin1", ...).
 const char* PostgresEncoding(unsigned codePage);
 const char* MariadbCharacterSet(unsigned codePage);
+
+// `text` for a string literal with escapes (MariaDB's '...', PostgreSQL's
+// E'...'): a backslash before each backslash and quote, except a byte of a
+// double-byte character, which the server reads as part of it.
+std::string BackslashEscaped(const std::string& text, unsigned codePage);
+
+// "1 record", "4 records": the scripts' words for what kestrova wrote.
+std::string RecordCount(std::uint64_t records);

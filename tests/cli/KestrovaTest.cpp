@@ -219,6 +219,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
           output},
          "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
          "--to-utf8 to write UTF-8 (utf8mb4)"},
+        // The file's name is at fault, not the table's made from it.
+        {{"--quoted-fields", "--schema", "s.sql", input, folder / "a\nb.tab"},
+         "--schema: psql's \\copy cannot name a table or file with a line break in its name"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
@@ -648,7 +651,10 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
                   "', the first on line 2: it has 1 field where the header has 2\n");
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n");
-    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out\""), std::string::npos);
+    // The table is named from OUTPUT's name, plain: "out" is a word MariaDB keeps.
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out_\""), std::string::npos);
+    // The load must find the records written, neither header nor records set aside.
+    EXPECT_NE(ReadBytes(script).find("IF loaded <> 2 THEN"), std::string::npos);
 
     // The output holds records now: a second schema run must replace it.
     arguments = options;
@@ -660,8 +666,11 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
                "' holds records already: give --replace, or a new OUTPUT\n")
                   .substr(0, 80));
     arguments.insert(arguments.begin(), "--replace");
+    arguments.insert(arguments.begin(), {"--table", "Out Table"});
     EXPECT_EQ(RunKestrova(arguments).exitCode, 1);
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
+    // A name given is kept as given.
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"Out Table\""), std::string::npos);
 
     // Without --rejects the first record that does not fit stops the run.
     std::filesystem::remove(script);
@@ -798,6 +807,9 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
              "columns)\n",
              "\n  records     301, the header included\n",
              "\n  fields      3 fields in every record\n",
+             // "in" is a reserved word.
+             "\n  table       in_ (--schema's, from the output's name; --table NAME gives "
+             "another)\n",
              // The names as the table gets them, in UTF-8 as the command writes them.
              "\n  column 1    \"\xE7\x95\xAA\xE5\x8F\xB7\" integer\n",
              "\n  column 2    \"\xE5\x90\x8D\xE5\x89\x8D\" text\n",
@@ -837,6 +849,8 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_TRUE(
         WithoutCr(piped.output).starts_with("standard input\n  code page   Shift_JIS (932)"));
     EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
+    // Converted to standard output, it has no table to load.
+    EXPECT_EQ(piped.output.find("  table  "), std::string::npos) << piped.output;
 }
 
 TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {

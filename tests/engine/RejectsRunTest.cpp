@@ -198,6 +198,7 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
     std::string input;
     std::string expectedOutput;
     std::string expectedRejects;
+    std::uint64_t kept = 0;
     const auto field = [&](std::size_t size) {
         std::string text;
         for (std::size_t i = 0; i < size; ++i) text += "ab,\n\"x\\\t"[random() % 9];
@@ -233,6 +234,7 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         raw += record % 3 == 0 ? "\n" : "\r\n";
         input += raw;
         if (fields == 3) {
+            ++kept;
             expectedOutput += converted + "\r\n";
         } else {
             expectedRejects += raw;
@@ -254,6 +256,9 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         // The 1.2 MiB field is kept: its column needs MEDIUMTEXT.
         EXPECT_NE(ReadBytes(script).find("`column_2` MEDIUMTEXT"), std::string::npos)
             << ReadBytes(script);
+        // The load is checked against the records kept, those held in a file too.
+        EXPECT_NE(ReadBytes(script).find("@kestrova_records <> " + std::to_string(kept) + " THEN"),
+                  std::string::npos);
     }
 }
 
@@ -632,6 +637,42 @@ TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
         EXPECT_EQ(outcome.reason, "Disk quota exceeded");
         EXPECT_EQ(ReadBytes(script), "older script\n");
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
+// The script checks the load against the records written to the output:
+// neither a header line nor a record set aside is one.
+TEST_F(RejectsRunTest, SchemaScriptCountsTheRecordsWritten) {
+    struct Case {
+        const char* what;
+        Header header;
+        bool setAside;
+        std::vector<std::string> inputs;
+        std::uint64_t records;
+    };
+    const Case cases[] = {
+        {"the header a record", Header::Keep, false, {"id,name\n1,x\n"}, 2},
+        {"headers skipped, a record set aside, a blank line",
+         Header::Skip,
+         true,
+         {"id,name\n1,x\n2,y,z\n\n3,\"a\nb\"\n", "id,name\n4,w\n"},
+         3},
+        {"the header written once", Header::Once, true, {"id,name\n1,x\n", "id,name\n2,y\n3\n"}, 2},
+        {"a header alone", Header::Once, false, {"id,name\n"}, 0},
+        {"no record", Header::Skip, false, {""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(dialects::WithHeader(kQuoted, c.header));
+        if (!c.setAside) options.rejectsPath.clear();
+        const std::string script = folder / "load.sql";
+        options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+        ASSERT_TRUE(Run(c.inputs, options).completed);
+        EXPECT_NE(ReadBytes(script).find("IF loaded <> " + std::to_string(c.records) + " THEN"),
+                  std::string::npos)
+            << ReadBytes(script);
     }
 }
 
