@@ -8,6 +8,7 @@
 #include "ConversionOptions.h"
 #include "ConversionOutcome.h"
 #include "FileSystem.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 // What a conversion of a whole input would meet, found by converting it to
@@ -23,6 +24,7 @@ struct InputSurvey {
 };
 
 // Converts the input at `path` as `options` say (their files, schema and
-// rejects are not looked at) and reads what a table of it would be in `syntax`.
+// rejects are not looked at) and reads what a table of it would be in
+// `syntax`, its types chosen by `rule`.
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
-                        SqlSyntax syntax);
+                        SqlSyntax syntax, TypeRule rule = TypeRule::Meaning);

@@ -43,8 +43,8 @@ const char* PostgresEncoding(unsigned codePage) {
 }
 
 std::string PostgresScript(const TableLoad& load) {
-    const std::size_t columns =
-        std::max<std::size_t>({load.types ? load.types->Columns() : 0, load.header.size(), 1});
+    const std::vector<ColumnType>& types = load.types;
+    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
     const std::vector<std::string> names =
         ColumnNames(load.header, columns, SqlSyntax::PostgreSql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::PostgreSql, load.codePage);
@@ -58,7 +58,8 @@ std::string PostgresScript(const TableLoad& load) {
     script += "BEGIN;\nCREATE TABLE " + table + " (\n";
     for (std::size_t column = 0; column < columns; ++column) {
         script += "    " + names[column] + " " +
-                  (load.types ? load.types->TypeName(column) : std::string("text")) +
+                  (column < types.size() ? TypeName(types[column], SqlSyntax::PostgreSql)
+                                         : std::string("text")) +
                   (column + 1 < columns ? ",\n" : "\n");
     }
     // The text format reads either line end; HEADER skips the header line.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnTypes.h"
 #include "SchemaScript.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST(SchemaScriptTest, Postgres) {
     TableLoad load;
     load.table = "people";
     load.header = {"id", "name", "born"};
-    load.types = &types;
+    load.types = types.Types();
     load.dataPath = "/data/it's a \\ test/out.tab";
     load.headerLine = true;
     EXPECT_EQ(ScriptProblem(load), nullptr);
@@ -54,7 +55,7 @@ TEST(SchemaScriptTest, Mariadb) {
     load.table = "we`ird";
     // 表 is 95 5C in code page 932: no backslash there.
     load.header = {"id", "\x95\x5c"};
-    load.types = &types;
+    load.types = types.Types();
     load.codePage = 932;
     load.lfOnly = true;
     load.dataPath = "C:\\data\\\x95\x5c\\out's.tab";
@@ -131,7 +132,7 @@ TEST(SchemaScriptTest, NoColumnsMakeOneTextColumn) {
         TableLoad load;
         load.syntax = syntax;
         load.table = "t";
-        load.types = &types;
+        load.types = types.Types();
         load.dataPath = "/out.tab";
         const std::string script = SchemaScript(load);
         const std::string column = syntax == SqlSyntax::PostgreSql ? " (\n    \"column_1\" text\n)"
