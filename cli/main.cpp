@@ -62,6 +62,7 @@ SchemaRequest SchemaFor(const CommandLine& commandLine) {
     SchemaRequest request;
     request.path = commandLine.schema;
     request.syntax = commandLine.sql;
+    request.rule = commandLine.types;
     request.table = commandLine.table.empty() ? output.stem().string() : commandLine.table;
     std::error_code ignored;
     request.dataPath = std::filesystem::absolute(output, ignored).string();
@@ -244,7 +245,7 @@ int Sniff(const CommandLine& commandLine) {
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
-                commandLine.sql);
+                commandLine.sql, commandLine.types);
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
