@@ -68,6 +68,10 @@ std::string MysqlScript(const TableLoad& load) {
         script += "  " + names[column] + " " +
                   (column < types.size() ? TypeName(types[column], SqlSyntax::MySql)
                                          : std::string("TEXT")) +
+                  // How the file spells values the server prints otherwise.
+                  (column < types.size() && types[column].commented
+                       ? " COMMENT '" + SpellingText(types[column]) + "'"
+                       : std::string()) +
                   (column + 1 < columns ? ",\n" : "\n");
     }
     script += ") DEFAULT CHARSET=" + characterSet + ";\n";

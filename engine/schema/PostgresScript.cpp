@@ -55,6 +55,12 @@ std::string PostgresScript(const TableLoad& load) {
         "-- It stops at the first error; a load that fails leaves no table.\n"
         "\\set ON_ERROR_STOP on\n";
     script += "SET client_encoding TO '" + std::string(encoding ? encoding : "UTF8") + "';\n";
+    // The converted file writes dates ISO and zones as offsets, which read
+    // alike whatever these say; they are pinned so that the values print
+    // back in the one form the column comments are written against.
+    script +=
+        "SET DateStyle TO 'ISO, YMD';\nSET IntervalStyle TO 'postgres';\n"
+        "SET TimeZone TO 'UTC';\n";
     script += "BEGIN;\nCREATE TABLE " + table + " (\n";
     for (std::size_t column = 0; column < columns; ++column) {
         script += "    " + names[column] + " " +
@@ -62,8 +68,16 @@ std::string PostgresScript(const TableLoad& load) {
                                          : std::string("text")) +
                   (column + 1 < columns ? ",\n" : "\n");
     }
+    script += ");\n";
+    // Where the file spells a column's values otherwise than the server
+    // prints them, the comment says how, so the file's bytes can be told again.
+    for (std::size_t column = 0; column < types.size(); ++column) {
+        if (!types[column].commented) continue;
+        script += "COMMENT ON COLUMN " + table + "." + names[column] + " IS '" +
+                  SpellingText(types[column]) + "';\n";
+    }
     // The text format reads either line end; HEADER skips the header line.
-    script += ");\n\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +
+    script += "\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +
               (load.headerLine ? ", HEADER true" : "") + ")\nCOMMIT;\n";
     return script;
 }
