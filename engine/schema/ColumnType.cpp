@@ -53,8 +53,8 @@ std::string NumberSpelling(const Spelling& s) {
         text += piece;
     };
     if (s.decimalMark == ',') add("decimal comma");
-    if (s.groupMark == '.') add("thousands .");
-    if (s.groupMark == ',') add("thousands ,");
+    if (s.groupMark == '.') add("thousands point");
+    if (s.groupMark == ',') add("thousands comma");
     if (s.groupMark == ' ') add("thousands space");
     if (s.trimmedScale) add("no trailing zeros");
     return text;

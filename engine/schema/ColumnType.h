@@ -112,5 +112,5 @@ struct ColumnType {
 std::string TypeName(const ColumnType& type, SqlSyntax syntax);
 
 // The file's spelling of a commented column's values, as its comment says it:
-// "DD/MM/YYYY", "decimal comma, thousands .", "true/false", ...
+// "DD/MM/YYYY", "decimal comma, thousands point", "true/false", ...
 std::string SpellingText(const ColumnType& type);
