@@ -77,10 +77,8 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
     const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
-    const std::vector<ColumnType> columnTypes = types.Types();
-    for (std::size_t column = 0; column < survey.fields; ++column) {
-        survey.types.push_back(
-            TypeName(column < columnTypes.size() ? columnTypes[column] : ColumnType{}, syntax));
-    }
+    survey.types = types.Types();
+    survey.types.resize(survey.fields);
+    survey.syntax = syntax;
     return survey;
 }

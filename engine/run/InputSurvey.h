@@ -18,9 +18,11 @@ struct InputSurvey {
     std::uint64_t records = 0;  // the header included
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
-    // Each column's name as the table gets it (a quoted identifier) and type.
+    // Each column's name as the table gets it (a quoted identifier) and type,
+    // in the database the survey was for.
     std::vector<std::string> names;
-    std::vector<std::string> types;
+    std::vector<ColumnType> types;
+    SqlSyntax syntax = SqlSyntax::PostgreSql;
 };
 
 // Converts the input at `path` as `options` say (their files, schema and
