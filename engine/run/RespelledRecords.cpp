@@ -1,6 +1,7 @@
 #include "RespelledRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -21,8 +22,8 @@ bool RespelledRecords::Needed(const std::vector<ColumnType>& types) {
                        [](const ColumnType& type) { return type.respelled; });
 }
 
-void RespelledRecords::EndField(const char* data, std::size_t end, bool last, std::size_t& copied,
-                                std::string& out) {
+char* RespelledRecords::EndField(const char* data, std::size_t end, bool last, std::size_t& copied,
+                                 char* out) {
     if (RespelledColumn()) {
         const char* field = data + m_fieldStart;
         std::size_t size = end - m_fieldStart;
@@ -34,11 +35,10 @@ void RespelledRecords::EndField(const char* data, std::size_t end, bool last, st
         // A record ends with LF or CR LF; a CR of data goes out as \r.
         const bool cr = last && size != 0 && field[size - 1] == '\r';
         if (cr) --size;
-        out.append(data + copied, m_fieldStart - copied);
-        m_value.resize(RespelledRoom(size));
-        out.append(m_value.data(),
-                   RespellField(m_types[m_column], m_syntax, field, size, m_value.data()));
-        if (cr) out += '\r';
+        std::memcpy(out, data + copied, m_fieldStart - copied);
+        out += m_fieldStart - copied;
+        out += RespellField(m_types[m_column], m_syntax, field, size, out);
+        if (cr) *out++ = '\r';
         m_held.clear();
         copied = end;
     }
@@ -49,9 +49,16 @@ void RespelledRecords::EndField(const char* data, std::size_t end, bool last, st
         ++m_column;
     }
     m_fieldStart = end + 1;
+    return out;
 }
 
 void RespelledRecords::Respell(const char* data, std::size_t size, std::string& out) {
+    // Each field grows by a few bytes at most (an empty one becomes \N): three
+    // times the bytes, and a field held from before, leave room enough.
+    const std::size_t room = 3 * size + RespelledRoom(m_held.size()) + 64;
+    if (m_out.size() < room) m_out.resize(room);
+    char* const start = m_out.data();
+    char* at = start;
     std::size_t copied = 0;
     m_fieldStart = 0;
     for (std::size_t slice = 0; slice < size; slice += kSlice) {
@@ -69,19 +76,19 @@ void RespelledRecords::Respell(const char* data, std::size_t size, std::string& 
         std::size_t tab = 0;
         for (std::size_t i = 0; i < records; ++i) {
             for (std::uint32_t t = 0; t < m_tabCounts[i]; ++t) {
-                EndField(data, m_tabs[tab++], false, copied, out);
+                at = EndField(data, m_tabs[tab++], false, copied, at);
             }
-            EndField(data, m_recordEnds[i], true, copied, out);
+            at = EndField(data, m_recordEnds[i], true, copied, at);
         }
-        for (std::size_t t = 0; t < after; ++t) EndField(data, m_tabs[tab++], false, copied, out);
+        for (std::size_t t = 0; t < after; ++t)
+            at = EndField(data, m_tabs[tab++], false, copied, at);
     }
     // The field at hand goes on in the next piece.
-    if (RespelledColumn()) {
-        out.append(data + copied, m_fieldStart - copied);
-        m_held.append(data + m_fieldStart, size - m_fieldStart);
-    } else {
-        out.append(data + copied, size - copied);
-    }
+    const std::size_t kept = RespelledColumn() ? m_fieldStart : size;
+    std::memcpy(at, data + copied, kept - copied);
+    at += kept - copied;
+    if (RespelledColumn()) m_held.append(data + m_fieldStart, size - m_fieldStart);
+    out.append(start, static_cast<std::size_t>(at - start));
 }
 
 void RespelledRecords::Finish(std::string& out) {
@@ -92,7 +99,9 @@ void RespelledRecords::Finish(std::string& out) {
     std::size_t copied = 0;
     m_fieldStart = 0;
     if (RespelledColumn() && !held.empty()) {
-        EndField(held.data(), held.size(), true, copied, out);
+        m_out.resize(std::max(m_out.size(), RespelledRoom(held.size()) + 1));
+        const char* const end = EndField(held.data(), held.size(), true, copied, m_out.data());
+        out.append(m_out.data(), static_cast<std::size_t>(end - m_out.data()));
     }
 }
 

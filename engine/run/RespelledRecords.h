@@ -36,9 +36,9 @@ private:
     static constexpr std::size_t kSlice = 16 * 1024;
 
     // The field at hand ends at `end` of `data` (a TAB, or the LF at the end
-    // of its record, `last`); `copied`: where the bytes not yet appended begin.
-    void EndField(const char* data, std::size_t end, bool last, std::size_t& copied,
-                  std::string& out);
+    // of its record, `last`); `copied`: where the bytes not yet written begin.
+    // Writes at `out`; returns where it stopped.
+    char* EndField(const char* data, std::size_t end, bool last, std::size_t& copied, char* out);
     bool RespelledColumn() const {
         return !m_header && m_column < m_respelled.size() && m_respelled[m_column];
     }
@@ -55,7 +55,7 @@ private:
     std::vector<std::uint32_t> m_tabs;
     std::vector<std::uint32_t> m_recordEnds;
     std::vector<std::uint32_t> m_tabCounts;
-    std::string m_value;  // room for one respelled value
+    std::vector<char> m_out;  // a piece's respelled bytes
 };
 
 // Writes the converted file at `fromPath` respelled by `records` to `to`.

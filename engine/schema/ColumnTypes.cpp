@@ -140,6 +140,12 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size,
 
 void ColumnTypes::Take(std::size_t column, const char* field, std::size_t size) {
     Column& c = m_columns[column];
+    // A European date or a number with a decimal comma: never as written.
+    ValueReading common;
+    if (m_rule == TypeRule::Meaning && ReadCommonValue(field, size, m_formats, common)) {
+        Spelled(column, common, size);
+        return;
+    }
     const FieldClass value = ClassifyField(field, size);
     if (m_rule == TypeRule::Exact ||
         (value.kind != FieldKind::Text && !(value.kind == FieldKind::Decimal && m_groupsWithPoint &&
@@ -148,8 +154,13 @@ void ColumnTypes::Take(std::size_t column, const char* field, std::size_t size) 
         return;
     }
     // Text as written: what it means decides.
+    Spelled(column, ReadValue(field, size, m_formats), size);
+}
+
+void ColumnTypes::Spelled(std::size_t column, const ValueReading& value, std::size_t size) {
+    Column& c = m_columns[column];
     SpelledValues& spelled = m_spelled[column];
-    spelled.Add(ReadValue(field, size, m_formats));
+    spelled.Add(value);
     c.longest = std::max(c.longest, size);
     unsigned char exact = Families::kAll;
     if (c.values != 0) {

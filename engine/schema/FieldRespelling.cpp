@@ -114,6 +114,15 @@ std::size_t RespellField(const ColumnType& type, SqlSyntax syntax, const char* f
         case ColumnKind::Numeric:
             return Number(s, field, size, out);
         case ColumnKind::Date: {
+            // Most dates have two-digit parts: their bytes only move.
+            if (size == 10 && s.order != DateOrder::YearMonthDay) {
+                const bool dayFirst = s.order == DateOrder::DayMonthYear;
+                std::memcpy(out, field + 6, 4);
+                out[4] = out[7] = '-';
+                std::memcpy(out + 5, field + (dayFirst ? 3 : 0), 2);
+                std::memcpy(out + 8, field + (dayFirst ? 0 : 3), 2);
+                return 10;
+            }
             std::size_t end = 0;
             return static_cast<std::size_t>(Date(s, field, size, end, out) - out);
         }

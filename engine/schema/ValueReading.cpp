@@ -220,9 +220,9 @@ bool ReadZone(const char* p, std::size_t size, std::size_t at, ZoneReading& zone
 
 bool ReadBoolean(const char* p, std::size_t size, ValueReading& value) {
     static constexpr const char* kWords[] = {"true", "false", "yes", "no"};
+    static constexpr std::size_t kLengths[] = {4, 5, 3, 2};
     for (int w = 0; w < 4; ++w) {
-        const std::size_t length = std::strlen(kWords[w]);
-        if (size != length) continue;
+        if (size != kLengths[w] || (p[0] | 0x20) != kWords[w][0]) continue;
         bool lower = true;
         bool upper = true;
         bool capital = true;
@@ -278,14 +278,65 @@ bool MayGroupThousands(const char* field, std::size_t size) {
     return field[size - 4] == '.' && field[start] != '0';
 }
 
+bool ReadCommonValue(const char* p, std::size_t size, unsigned char formats, ValueReading& value) {
+    if (size == 10 && p[2] == p[5] && (p[2] == '/' || p[2] == '.' || p[2] == '-')) {
+        for (const int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+            if (!IsDigit(p[i])) return false;
+        }
+        const int first = (p[0] - '0') * 10 + (p[1] - '0');
+        const int second = (p[3] - '0') * 10 + (p[4] - '0');
+        const int year =
+            ((p[6] - '0') * 10 + (p[7] - '0')) * 100 + (p[8] - '0') * 10 + (p[9] - '0');
+        DateReading& date = value.date;
+        date.separator = p[2];
+        if (RealDay(year, second, first)) date.orders |= DateOrders::kDmy;
+        if (date.separator == '/' && RealDay(year, first, second)) date.orders |= DateOrders::kMdy;
+        if (date.orders == 0) return false;
+        date.firstPadded = first < 10;
+        date.secondPadded = second < 10;
+        date.beforeYear1000 = year < 1000;
+        value.family = ValueFamily::Date;
+        return true;
+    }
+    const bool negative = size != 0 && p[0] == '-';
+    const std::size_t start = negative ? 1 : 0;
+    std::size_t comma = start;
+    while (comma < size && IsDigit(p[comma])) ++comma;
+    const std::size_t whole = comma - start;
+    if (comma == size || p[comma] != ',' || whole == 0 || (whole > 1 && p[start] == '0')) {
+        return false;
+    }
+    bool zero = whole == 1 && p[start] == '0';
+    for (std::size_t i = comma + 1; i < size; ++i) {
+        if (!IsDigit(p[i])) return false;
+        zero = zero && p[i] == '0';
+    }
+    const std::size_t scale = size - comma - 1;
+    // 1,234 may be a thousand too; -0,0 is no value.
+    if (scale == 0 || (whole <= 3 && scale == 3) || (negative && zero)) return false;
+    NumberReading& number = value.number;
+    number.formats = static_cast<unsigned char>(
+        formats &
+        (whole <= 3 ? NumberFormat::kDecimalComma : NumberFormat::Bit(1, NumberFormat::kNoGroup)));
+    if (number.formats == 0) return false;
+    number.negative = negative;
+    number.digits = whole;
+    number.scale = scale;
+    number.trailingZero = p[size - 1] == '0';
+    value.family = ValueFamily::Number;
+    return true;
+}
+
 ValueReading ReadValue(const char* field, std::size_t size, unsigned char formats) {
     ValueReading value;
     if (size == 0) {
         value.family = ValueFamily::Empty;
         return value;
     }
-    if (ReadBoolean(field, size, value)) return value;
-    if (!IsDigit(field[0]) && field[0] != '-') return value;
+    if (!IsDigit(field[0]) && field[0] != '-') {
+        ReadBoolean(field, size, value);
+        return value;
+    }
     const void* const colon = std::memchr(field, ':', size);
     if (colon == nullptr) {
         if (ReadDate(field, size, value.date)) {

@@ -88,6 +88,14 @@ struct ValueReading {
 // numbers in `formats` count.
 ValueReading ReadValue(const char* field, std::size_t size, unsigned char formats);
 
+// ReadValue's reading of the commonest values the exact rule calls text, in
+// a few steps: a date of 10 bytes with its parts two, two and four digits
+// long (31/12/2024), and a number with a decimal comma and no other mark
+// (-1234,5). False for any other value, and for one of these that is no
+// value at all or may be read two ways (1,234): ReadValue says what it is.
+bool ReadCommonValue(const char* field, std::size_t size, unsigned char formats,
+                     ValueReading& value);
+
 // Whether a written decimal (the exact rule's) could be an integer with a
 // thousands point: 1 to 3 digits, the first not 0, a point and 3 digits.
 bool MayGroupThousands(const char* field, std::size_t size);

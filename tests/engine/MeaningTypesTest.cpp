@@ -6,6 +6,7 @@
 
 #include "ColumnTypes.h"
 #include "FieldRespelling.h"
+#include "ValueReading.h"
 
 namespace {
 
@@ -192,7 +193,11 @@ TEST(MeaningTypesTest, Numbers) {
         {{"1.234", "1.234.567"}, "integer", "thousands point", "INT", "thousands point"},
         {{"1 234", "12"}, "integer", "thousands space", "INT", "thousands space"},
         {{"9.223.372.036.854.775.807"}, "bigint", "thousands point", "BIGINT", "thousands point"},
-        {{"9.223.372.036.854.775.808"}, "numeric", "thousands point", "DECIMAL(19,0)", "thousands point"},
+        {{"9.223.372.036.854.775.808"},
+         "numeric",
+         "thousands point",
+         "DECIMAL(19,0)",
+         "thousands point"},
         // 1.234 and 1,070 alone could be either.
         {{"1.234"}, "text", "", "text", ""},
         {{"1,070", "-2,500"}, "text", "", "text", ""},
@@ -302,6 +307,55 @@ TEST(MeaningTypesTest, WholeRecordsDecideAsSingleValues) {
             EXPECT_EQ(SpellingText(a), SpellingText(b)) << Shown(fields);
             EXPECT_EQ(a.respelled, b.respelled) << Shown(fields);
         }
+    }
+}
+
+// The commonest values are read in a few steps: as ReadValue reads them, or
+// not at all.
+TEST(MeaningTypesTest, CommonValuesReadAsAnyOther) {
+    for (const unsigned char formats : {NumberFormat::kAll, NumberFormat::Without(',')}) {
+        int taken = 0;
+        for (const std::string value : {"31/12/2024", "01/02/2024",
+                                        "12/31/2024", "31.12.2024",
+                                        "31-12-2024", "01.13.2024",
+                                        "00/12/2024", "31/02/2024",
+                                        "29/02/2023", "31/12/0999",
+                                        "31/12/20x4", "1234,5",
+                                        "-0,25",      "1,234",
+                                        "-1,234",     "0,5",
+                                        "00,5",       "-0,0",
+                                        "1,",         ",5",
+                                        "12,5000",    "9999,99",
+                                        "1,2,3",      "1.234,5",
+                                        "-",          ""}) {
+            ValueReading common;
+            if (!ReadCommonValue(value.data(), value.size(), formats, common)) continue;
+            ++taken;
+            const ValueReading any = ReadValue(value.data(), value.size(), formats);
+            ASSERT_EQ(common.family, any.family) << value;
+            if (common.family == ValueFamily::Date) {
+                const DateReading& a = common.date;
+                const DateReading& b = any.date;
+                EXPECT_EQ(a.orders, b.orders) << value;
+                EXPECT_EQ(a.separator, b.separator) << value;
+                EXPECT_EQ(a.firstPadded, b.firstPadded) << value;
+                EXPECT_EQ(a.firstUnpadded, b.firstUnpadded) << value;
+                EXPECT_EQ(a.secondPadded, b.secondPadded) << value;
+                EXPECT_EQ(a.secondUnpadded, b.secondUnpadded) << value;
+                EXPECT_EQ(a.beforeYear1000, b.beforeYear1000) << value;
+                continue;
+            }
+            const NumberReading& m = common.number;
+            const NumberReading& n = any.number;
+            EXPECT_EQ(m.formats, n.formats) << value;
+            EXPECT_EQ(m.negative, n.negative) << value;
+            EXPECT_EQ(m.digits, n.digits) << value;
+            EXPECT_EQ(m.scale, n.scale) << value;
+            EXPECT_EQ(m.trailingZero, n.trailingZero) << value;
+            EXPECT_EQ(m.ambiguousMark, n.ambiguousMark) << value;
+        }
+        // Six dates, and five numbers where a comma may be a decimal mark.
+        EXPECT_EQ(taken, formats == NumberFormat::kAll ? 11 : 6);
     }
 }
 
