@@ -377,6 +377,15 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         }
         return outcome;
     }
+    // Where OUTPUT cannot be put in place, it stays as it was.
+    const auto outputFailed = [&] {
+        output.Commit(false, reason);
+        ConversionOutcome failure = CannotWriteOutput(outputName, reason);
+        failure.replaced = replaced;
+        failure.setAside = outcome.setAside;
+        failure.rejectsPath = outcome.rejectsPath;
+        return failure;
+    };
     std::vector<ColumnType> columnTypes;
     if (types) columnTypes = types->Types();
     if (closed && RespelledRecords::Needed(columnTypes) && output.WroteAny()) {
@@ -395,24 +404,10 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
             respelled = RespellOutput(files, beside ? output.PartPath() : outputName, outputName,
                                       records, reason);
         }
-        if (!respelled) {
-            output.Commit(false, reason);
-            ConversionOutcome failure = CannotWriteOutput(outputName, reason);
-            failure.replaced = replaced;
-            failure.setAside = outcome.setAside;
-            failure.rejectsPath = outcome.rejectsPath;
-            return failure;
-        }
+        if (!respelled) return outputFailed();
         output.DropPart();
     }
-    if (!closed || !output.Commit(true, reason)) {
-        output.Commit(false, reason);
-        ConversionOutcome failure = CannotWriteOutput(outputName, reason);
-        failure.replaced = replaced;
-        failure.setAside = outcome.setAside;
-        failure.rejectsPath = outcome.rejectsPath;
-        return failure;
-    }
+    if (!closed || !output.Commit(true, reason)) return outputFailed();
     outcome.quotedFieldsIn = quotedFieldsIn;
     if (!options.schema) return outcome;
     std::vector<std::pair<std::string, FileIdentity>> written = output.Written();

@@ -141,13 +141,18 @@ protected:
 };
 
 TEST_F(RespellRunTest, RespelledColumnsAreWrittenAgainInTheDatabasesForm) {
-    const ConversionOutcome outcome = Run({dates}, false);
-    ASSERT_TRUE(outcome.completed) << outcome.problem;
-    EXPECT_EQ(ReadBytes(output), "1\t2024-12-31\t1.5\r\n2\t\\N\t2.25\r\n");
-    const std::string sql = ReadBytes(script);
-    EXPECT_NE(sql.find("\"day\" date"), std::string::npos) << sql;
-    EXPECT_NE(sql.find("\"price\" numeric"), std::string::npos) << sql;
-    EXPECT_EQ(Left(), (std::vector<std::string>{"load.sql", "out.tab"}));
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "--replace" : "new OUTPUT");
+        std::filesystem::remove(output);
+        if (replace) WriteBytes(output, "old\r\n");
+        const ConversionOutcome outcome = Run({dates}, replace);
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "1\t2024-12-31\t1.5\r\n2\t\\N\t2.25\r\n");
+        const std::string sql = ReadBytes(script);
+        EXPECT_NE(sql.find("\"day\" date"), std::string::npos) << sql;
+        EXPECT_NE(sql.find("\"price\" numeric"), std::string::npos) << sql;
+        EXPECT_EQ(Left(), (std::vector<std::string>{"load.sql", "out.tab"}));
+    }
 }
 
 // A run whose columns need no respelling writes OUTPUT once: the only file
