@@ -101,10 +101,10 @@ bool AllDigits(const char* from, const char* to) {
 // classifying them: in a column of integers so far, an unsigned integer of up
 // to nine digits without a leading zero, which changes nothing but the
 // counts; in a column of decimals so far, an unsigned decimal with as many
-// places (but 1.234 where that may be a thousand: its meaning is read); in a
-// column of dates, a date. Any other value, false: it is classified.
-bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size,
-                              bool groupsWithPoint) {
+// places; in a column of dates, a date. Any other value, false: it is
+// classified. (By meaning, a decimal that may be a thousand, 1.250, is one
+// here: the column holds a decimal already that no thousand could be, 0.5.)
+bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
     if (c.allowed == Column::kDate && size == 10) {
         bool beforeYear1000 = false;
         if (!IsDateField(field, beforeYear1000)) return false;
@@ -125,8 +125,7 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size,
     if (c.allowed == (Column::kDecimal | Column::kNumeric) && c.sameScale && size > c.scale + 1) {
         const std::size_t whole = size - c.scale - 1;
         if (field[whole] != '.' || !AllDigits(field + 1, field + whole) ||
-            !AllDigits(field + whole + 1, field + size) ||
-            (groupsWithPoint && c.scale == 3 && whole <= 3)) {
+            !AllDigits(field + whole + 1, field + size)) {
             return false;
         }
         ++c.values;
@@ -205,7 +204,7 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
         const std::size_t end = i < count ? tabs[i] : recordEnd;
         Column& c = columns[i];
         if (!c.text) {
-            if (!MergeCommon(c, base + start, end - start, m_groupsWithPoint)) {
+            if (!MergeCommon(c, base + start, end - start)) {
                 Take(firstColumn + i, base + start, end - start);
             }
         } else if (lengths) {

@@ -40,8 +40,7 @@ public:
 private:
     struct Column;
     static void Merge(Column& column, const FieldClass& value, std::size_t size);
-    static bool MergeCommon(Column& column, const char* field, std::size_t size,
-                            bool groupsWithPoint);
+    static bool MergeCommon(Column& column, const char* field, std::size_t size);
     // A field that MergeCommon did not take.
     void Take(std::size_t column, const char* field, std::size_t size);
     // By meaning: a value of `size` bytes that the exact rule calls text.
