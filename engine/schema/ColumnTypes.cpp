@@ -61,7 +61,8 @@ constexpr unsigned char ColumnTypes::kAllowedBy[] = {
 ColumnTypes::ColumnTypes(SqlSyntax syntax, TypeRule rule, char separator)
     : m_syntax(syntax),
       m_rule(rule),
-      m_formats(NumberFormat::Without(separator)),
+      m_formats(NumberFormat::Separated(separator)),
+      m_commaSeparated(separator == ','),
       // With a point between groups the decimal mark is a comma.
       m_groupsWithPoint((m_formats & NumberFormat::Bit(1, NumberFormat::kPointGroup)) != 0) {}
 
@@ -175,7 +176,8 @@ void ColumnTypes::Spelled(std::size_t column, const ValueReading& value, std::si
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
     if (column >= m_columns.size()) {
         m_columns.resize(column + 1);
-        if (m_rule == TypeRule::Meaning) m_spelled.resize(column + 1, SpelledValues(m_formats));
+        if (m_rule == TypeRule::Meaning)
+            m_spelled.resize(column + 1, SpelledValues(m_formats, m_commaSeparated));
     }
     Column& c = m_columns[column];
     // Most columns of a table are text after their first values: nothing but
@@ -193,7 +195,7 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
     if (firstColumn + count >= m_columns.size()) {
         m_columns.resize(firstColumn + count + 1);
         if (m_rule == TypeRule::Meaning) {
-            m_spelled.resize(firstColumn + count + 1, SpelledValues(m_formats));
+            m_spelled.resize(firstColumn + count + 1, SpelledValues(m_formats, m_commaSeparated));
         }
     }
     // Only MariaDB's text types depend on a text column's values: their length.
@@ -217,7 +219,8 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
 void ColumnTypes::LongField(std::size_t column, std::uint64_t length) {
     if (column >= m_columns.size()) {
         m_columns.resize(column + 1);
-        if (m_rule == TypeRule::Meaning) m_spelled.resize(column + 1, SpelledValues(m_formats));
+        if (m_rule == TypeRule::Meaning)
+            m_spelled.resize(column + 1, SpelledValues(m_formats, m_commaSeparated));
     }
     // Too long for any number or date: text.
     Merge(m_columns[column], FieldClass{},

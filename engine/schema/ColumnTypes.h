@@ -81,7 +81,8 @@ private:
     SqlSyntax m_syntax;
     TypeRule m_rule;
     unsigned char m_formats;  // the number formats the separator leaves
-    bool m_groupsWithPoint;   // 1.234 may be a thousand
+    bool m_commaSeparated;
+    bool m_groupsWithPoint;  // 1.234 may be a thousand
     std::vector<Column> m_columns;
     std::vector<SpelledValues> m_spelled;  // by meaning: the other values
 };

@@ -69,6 +69,7 @@ void SpelledValues::Add(const ValueReading& value) {
             m_lowestScale = std::min(m_lowestScale, n.scale);
             m_highestScale = std::max(m_highestScale, n.scale);
             m_trailingZero = m_trailingZero || n.trailingZero;
+            m_groupedFraction = m_groupedFraction || n.groupedFraction;
             if (n.scale == 0) m_width = std::max(m_width, n.width);
             return;
         }
@@ -174,6 +175,9 @@ ColumnType SpelledValues::Number(const ExactValues& exact, SqlSyntax syntax) con
     }
     const char decimal = DecimalMark(FormatIndex(chosen));
     const char group = GroupMark(FormatIndex(chosen));
+    if (m_commaSeparated && group == ',' && !m_groupedFraction) {
+        return TextBecause(TextReason::NumberMarksUndecided);
+    }
     for (int mark = 0; mark < 2; ++mark) {
         if (!m_ambiguous[mark]) continue;
         if (decimal == (mark == 0 ? '.' : ',')) {

@@ -37,8 +37,11 @@ struct ExactValues {
 class SpelledValues {
 public:
     // `formats`: the number formats the file's separator leaves (a comma
-    // between fields is no decimal comma).
-    explicit SpelledValues(unsigned char formats = NumberFormat::kAll) : m_formats(formats) {}
+    // between fields is no decimal comma). `commaSeparated`: a comma between
+    // groups counts only where a value has a decimal point after them too
+    // (1,234.50); alone, "1,234" may as well be a list.
+    explicit SpelledValues(unsigned char formats = NumberFormat::kAll, bool commaSeparated = false)
+        : m_formats(formats), m_commaSeparated(commaSeparated) {}
 
     void Add(const ValueReading& value);
     // No value of any type: text whatever else comes.
@@ -68,6 +71,8 @@ private:
     unsigned char m_families = Families::kAll;
     // Numbers.
     unsigned char m_formats;
+    bool m_commaSeparated;
+    bool m_groupedFraction = false;        // a value with group marks and a fraction
     bool m_ambiguous[2] = {false, false};  // 1.234 and 1,234
     std::size_t m_ambiguousDigits[2] = {0, 0};
     bool m_ambiguousZero[2] = {false, false};

@@ -71,7 +71,7 @@ bool ReadNumber(const char* p, std::size_t size, unsigned char allowed, NumberRe
     runs[markCount] = run;
     if (negative && allZero) return false;
     const bool leadingZero = p[start] == '0';
-    std::size_t readings[8][2] = {};
+    std::size_t readings[8][3] = {};
     for (int format = 0; format < 8; ++format) {
         if ((allowed & (1u << format)) == 0) continue;
         const char decimal = NumberFormat::DecimalMark(format);
@@ -94,6 +94,7 @@ bool ReadNumber(const char* p, std::size_t size, unsigned char allowed, NumberRe
         number.formats |= static_cast<unsigned char>(1u << format);
         readings[format][0] = digits;
         readings[format][1] = fraction ? runs[markCount] : 0;
+        readings[format][2] = groupMarks;
     }
     if (number.formats == 0) return false;
     int first = 0;
@@ -111,6 +112,7 @@ bool ReadNumber(const char* p, std::size_t size, unsigned char allowed, NumberRe
     number.digits = readings[first][0];
     number.scale = readings[first][1];
     number.trailingZero = number.scale != 0 && p[size - 1] == '0';
+    number.groupedFraction = number.scale != 0 && readings[first][2] != 0;
     if (number.scale == 0) {
         char digits[24];
         std::size_t count = 0;
@@ -268,6 +270,11 @@ unsigned char Without(char mark) {
         }
     }
     return formats;
+}
+
+unsigned char Separated(char separator) {
+    return separator == ',' ? static_cast<unsigned char>(Without(',') | Bit(0, kCommaGroup))
+                            : Without(separator);
 }
 
 }  // namespace NumberFormat

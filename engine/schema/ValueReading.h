@@ -30,6 +30,10 @@ inline constexpr unsigned char kDecimalComma =
 inline constexpr unsigned char kUngrouped = Bit(0, kNoGroup) | Bit(1, kNoGroup);
 // The formats that use neither `mark` as a decimal mark nor between groups.
 unsigned char Without(char mark);
+// The formats a number in a file separated by `separator` may have: in one
+// separated by commas a comma is no decimal mark ("1,5" is a near miss), and
+// stands between groups only where a value shows it (SpelledValues).
+unsigned char Separated(char separator);
 char DecimalMark(int format);  // of the format with bit `format`
 char GroupMark(int format);    // 0: none
 }  // namespace NumberFormat
@@ -40,6 +44,7 @@ struct NumberReading {
     std::size_t digits = 0;  // before the decimal mark, without group marks
     std::size_t scale = 0;   // after it
     bool trailingZero = false;
+    bool groupedFraction = false;              // marks between groups and a decimal mark: 1,234.5
     IntegerWidth width = IntegerWidth::Wider;  // where scale is 0
     // 1.234 or 1,234: with this mark as the decimal one, a decimal of three
     // places (the reading above); with it between groups, an integer.

@@ -177,7 +177,17 @@ TEST(MeaningTypesTest, Numbers) {
         {{"1,5", "1.5"}, "text", "", "text", ""},
         // In a file separated by commas a comma in a field is no mark.
         {{"1,5"}, "text", "", "text", "", ','},
-        {{"1,234.56"}, "text", "", "text", "", ','},
+        // There a comma stands between groups only where a value shows it with a
+        // decimal point after them: alone, "1,234" may as well be a list.
+        {{"1,234.56"}, "numeric", "thousands comma", "DECIMAL(6,2)", "thousands comma", ','},
+        {{"1,234", "5,678.5"},
+         "numeric",
+         "thousands comma",
+         "DECIMAL(5,1)",
+         "thousands comma, no trailing zeros",
+         ','},
+        {{"1,234"}, "text", "", "text", "", ','},
+        {{"1,234", "1,234,567"}, "text", "", "text", "", ','},
         // Thousands separators where the values tell which mark is which.
         {{"1.234,56", "12,5"},
          "numeric",
@@ -313,7 +323,7 @@ TEST(MeaningTypesTest, WholeRecordsDecideAsSingleValues) {
 // The commonest values are read in a few steps: as ReadValue reads them, or
 // not at all.
 TEST(MeaningTypesTest, CommonValuesReadAsAnyOther) {
-    for (const unsigned char formats : {NumberFormat::kAll, NumberFormat::Without(',')}) {
+    for (const unsigned char formats : {NumberFormat::kAll, NumberFormat::Separated(',')}) {
         int taken = 0;
         for (const std::string value : {"31/12/2024", "01/02/2024",
                                         "12/31/2024", "31.12.2024",

@@ -242,8 +242,12 @@ NUMBER_FORMS = [(".", ""), (",", ""), (".", ","), (",", "."), (".", " "), (",", 
 
 
 def spellings(values, separator):
-    """Every spelling a column may be in, in the order they are taken."""
-    yield from (NumberSpelling(d, g) for d, g in NUMBER_FORMS if separator not in (d, g))
+    """Every spelling a column may be in, in the order they are taken. Where commas separate
+    the fields a comma is no decimal mark, and one between groups counts only where a value
+    has a decimal point after them too (1,234.50): "1,234" alone may as well be a list."""
+    proven = separator != "," or any(re.fullmatch(r"-?\d{1,3}(,\d{3})+\.\d+", v) for v in values)
+    yield from (NumberSpelling(d, g) for d, g in NUMBER_FORMS
+                if d != separator and (g != separator or (g == "," and proven)))
     yield from DATE_SPELLINGS
     yield from TIME_SPELLINGS
     yield from timestamp_spellings(values)

@@ -117,9 +117,11 @@ CASES = [
          columns=generated_columns(300, 11)),
     dict(name="generated columns, TAB between fields", separator="\t",
          columns=generated_columns(50, 12)),
-    # Between commas a comma in a field is no decimal mark: 1,5 stays text.
+    # Between commas a comma in a field is no decimal mark (1,5 stays text), and stands
+    # between groups only where a value has a decimal point after them too.
     dict(name="a comma between fields", separator=",",
-         columns=[["1,5", "2,25"], ["1.234", "5.5"], ["31/12/2024", ""], ["1,234.5"]]),
+         columns=[["1,5", "2,25"], ["1.234", "5.5"], ["31/12/2024", ""], ["1,234.5", "12,345"],
+                  ["1,234"], ["229,932.50", "3,364.30", ""]]),
 ]
 
 
