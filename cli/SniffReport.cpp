@@ -249,6 +249,9 @@ std::string CommandText(const CommandLine& command) {
     if (command.inputFormat.escape != 0 && command.inputFormat.escape != '"') {
         given["--escape"] = QuotedName(std::string(1, command.inputFormat.escape));
     }
+    if (command.inputFormat.skipLines != 0) {
+        given["--skip-lines"] = std::to_string(command.inputFormat.skipLines);
+    }
     if (command.inputFormat.header && command.header == HeaderPolicy::Skip) given["--skip-header"];
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "QuotedName.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
+#include "SkippedLines.h"
 #include "SniffReport.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
@@ -127,10 +129,10 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     return options;
 }
 
-// Reads the start of each input and tells how it is written; false, with the
-// line said, when one cannot be read.
+// Reads the start of each input and tells how it is written, past its first
+// `skipLines` lines; false, with the line said, when one cannot be read.
 bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
-                 std::vector<SniffedInput>& sniffed) {
+                 std::uint64_t skipLines, std::vector<SniffedInput>& sniffed) {
     for (const std::string& path : inputs) {
         std::string start;
         std::string reason;
@@ -141,7 +143,7 @@ bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
                                            : CannotOpenInput(path, reason)));
             return false;
         }
-        sniffed.push_back(SniffInput(start, whole));
+        sniffed.push_back(SniffInput(AfterSkippedLines(start, skipLines), whole));
     }
     return true;
 }
@@ -215,8 +217,10 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
 }
 
 // After bytes that were not text in `used`: the page whose text the input at
-// `path` reads as, where its start says so clearly; "" otherwise.
-std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used) {
+// `path` reads as past its first `skipLines` lines, where its start says so
+// clearly; "" otherwise.
+std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used,
+                       std::uint64_t skipLines) {
     // Standard input was read: its start is gone.
     if (path == "-") return "";
     std::string start;
@@ -224,7 +228,7 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     bool whole = false;
     bool opened = false;
     if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) return "";
-    const unsigned instead = CodePageInstead(start, whole, used);
+    const unsigned instead = CodePageInstead(AfterSkippedLines(start, skipLines), whole, used);
     if (instead == 0) return "";
     return "; it reads as " + CodePageName(instead) + ": try --codepage " + std::to_string(instead);
 }
@@ -236,7 +240,7 @@ int Sniff(const CommandLine& commandLine) {
     int status = 0;
     for (const std::string& path : commandLine.inputs) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, {path}, sniffed)) {
+        if (!SniffInputs(files, {path}, commandLine.inputFormat.skipLines, sniffed)) {
             status = 1;
             continue;
         }
@@ -284,7 +288,9 @@ int main(int argc, char** argv) {
     StandardStreams files(systemFiles);
     if (commandLine->codePageAuto || commandLine->delimiterAuto) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, commandLine->inputs, sniffed)) return 1;
+        if (!SniffInputs(files, commandLine->inputs, commandLine->inputFormat.skipLines, sniffed)) {
+            return 1;
+        }
         const std::string refusal = DecideAuto(*commandLine, sniffed);
         if (!refusal.empty()) return Refuse(refusal);
     }
@@ -315,8 +321,8 @@ int main(int argc, char** argv) {
     if (progress) progress->Clear();
     // Text altered on the way is never passed off as a faithful copy.
     for (const Replacements& replaced : outcome.replaced) {
-        Complain(ReplacementMessage(replaced) +
-                 BetterPage(files, replaced.file, codePage.Number()));
+        Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
+                                                           commandLine->inputFormat.skipLines));
     }
     // Records left out of the output are never left out in silence; where
     // their file failed, the failure says so instead.
