@@ -216,13 +216,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return commandLine;
         }
         const std::string_view name = option->longName;
-        if (name != "--sniff" && name != "--sql" && name != "--quiet") sniffRefuses = option;
+        if (name != "--sniff" && name != "--sql" && name != "--types" && name != "--quiet") {
+            sniffRefuses = option;
+        }
     }
     if (commandLine.action == CommandLine::Action::Sniff) {
         // A report on what each file is; how to convert it is its last line.
         if (sniffRefuses != nullptr) {
             error = std::string("--sniff writes a report and converts nothing: ") +
-                    sniffRefuses->longName + " cannot go with it (only --sql can)";
+                    sniffRefuses->longName + " cannot go with it (only --sql and --types can)";
             return std::nullopt;
         }
         if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {
@@ -252,9 +254,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
         return std::nullopt;
     }
-    if (commandLine.schema.empty() && (commandLine.sqlGiven || !commandLine.table.empty())) {
-        error =
-            std::string(commandLine.sqlGiven ? "--sql" : "--table") + " goes with --schema FILE";
+    if (commandLine.schema.empty() &&
+        (commandLine.sqlGiven || commandLine.typesGiven || !commandLine.table.empty())) {
+        error = std::string(commandLine.sqlGiven     ? "--sql"
+                            : commandLine.typesGiven ? "--types"
+                                                     : "--table") +
+                " goes with --schema FILE";
         return std::nullopt;
     }
     if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {

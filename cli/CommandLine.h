@@ -7,6 +7,7 @@
 #include "HeaderPolicy.h"
 #include "InputFormat.h"
 #include "OutputFormat.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 // What the person asked of kestrova on its command line.
@@ -33,6 +34,8 @@ struct CommandLine {
     std::string schema;                        // the script to write; empty: none
     SqlSyntax sql = SqlSyntax::PostgreSql;
     bool sqlGiven = false;
+    TypeRule types = TypeRule::Meaning;  // how --schema types the columns
+    bool typesGiven = false;
     std::string table;     // empty: OUTPUT's name
     std::string rejects;   // where records that do not fit go; empty: nowhere
     bool replace = false;  // OUTPUT is replaced, not appended to

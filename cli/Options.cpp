@@ -229,8 +229,7 @@ constexpr Option kOptions[] = {
      "with --quoted-fields: once the records are written, replace FILE with a script that "
      "creates a table for them and loads OUTPUT into it (psql -f FILE; with --sql mysql, "
      "mariadb --local-infile=1 DATABASE < FILE). Each column's type is decided from every "
-     "record: a number, date, time or boolean type only where the database gives every value "
-     "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
+     "record, by meaning or exactly (--types); codes stay text (007, +1). "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
      "column_2, ... The script fails, leaving no table, where the table would not hold every "
      "record written or (MariaDB) LOAD DATA warned. OUTPUT must be a file that is new or "
@@ -255,6 +254,26 @@ constexpr Option kOptions[] = {
              return false;
          }
          commandLine.sqlGiven = true;
+         return true;
+     }},
+    {"--types", '\0', "RULE", "a rule",
+     "how the --schema script types each column, from every record: meaning (the default) "
+     "gives the type that holds every value without loss of meaning, and writes the values the "
+     "file spells otherwise in the database's own form (31/12/2024 as a date, 1,5 in a ; file "
+     "as a number, true as a boolean, an empty field of a typed column as NULL), naming the "
+     "file's spelling in a column comment; where the values do not decide (01/02/2024 alone, "
+     "1.234 alone) the column stays text. exact gives a type only where the database prints "
+     "every value back exactly as written",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value == "meaning") {
+             commandLine.types = TypeRule::Meaning;
+         } else if (value == "exact") {
+             commandLine.types = TypeRule::Exact;
+         } else {
+             error = "--types takes meaning or exact, not " + QuotedName(value);
+             return false;
+         }
+         commandLine.typesGiven = true;
          return true;
      }},
     {"--table", '\0', "NAME", "a table name",

@@ -116,6 +116,41 @@ std::string FieldCounts(const InputSurvey& survey) {
     return text;
 }
 
+// Why a column that came near a type stays text.
+const char* TextReasonText(TextReason reason) {
+    switch (reason) {
+        case TextReason::None:
+            break;
+        case TextReason::DateOrderUndecided:
+            return "dates that read day first or month first alike: no value tells which";
+        case TextReason::DateOrdersContradict:
+            return "dates day first beside dates month first";
+        case TextReason::NumberMarksUndecided:
+            return "numbers such as 1.234 or 1,234: no value tells a decimal mark from "
+                   "thousands";
+        case TextReason::SpellingsVary:
+            return "values spelled more than one way";
+        case TextReason::ZoneOnSomeValues:
+            return "a time zone on some values only";
+        case TextReason::ZonesVary:
+            return "time zones that differ";
+        case TextReason::NoZoneType:
+            return "times with a zone, which MariaDB cannot keep";
+    }
+    return nullptr;
+}
+
+// A column's type as --schema gives it, with the file's spelling where the
+// values are written again: "date (DD/MM/YYYY)", "integer, 12 empty -> NULL".
+std::string TypeText(const InputSurvey& survey, std::size_t column) {
+    const ColumnType type = column < survey.types.size() ? survey.types[column] : ColumnType{};
+    std::string text = TypeName(type, survey.syntax);
+    if (type.commented) text += " (" + SpellingText(type) + ")";
+    if (const char* reason = TextReasonText(type.textReason)) text += std::string(": ") + reason;
+    if (type.emptyAsNull != 0) text += ", " + Grouped(type.emptyAsNull) + " empty -> NULL";
+    return text;
+}
+
 }  // namespace
 
 std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
@@ -173,8 +208,7 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         for (std::size_t c = 0; c < survey.names.size(); ++c) {
             report += Line("column " + std::to_string(c + 1),
-                           survey.names[c] + " " +
-                               (c < survey.types.size() ? survey.types[c] : std::string("text")));
+                           survey.names[c] + " " + TypeText(survey, c));
         }
     }
     report += CommandText(command) + "\n";

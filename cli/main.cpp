@@ -63,6 +63,7 @@ SchemaRequest SchemaFor(const CommandLine& commandLine) {
     SchemaRequest request;
     request.path = commandLine.schema;
     request.syntax = commandLine.sql;
+    request.rule = commandLine.types;
     request.table = TableName(commandLine);
     std::error_code ignored;
     request.dataPath = std::filesystem::absolute(output, ignored).string();
@@ -246,7 +247,7 @@ int Sniff(const CommandLine& commandLine) {
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
-                commandLine.sql);
+                commandLine.sql, commandLine.types);
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;

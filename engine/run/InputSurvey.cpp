@@ -45,7 +45,7 @@ constexpr char kNowhere[] = "(set aside)";
 }  // namespace
 
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
-                        SqlSyntax syntax) {
+                        SqlSyntax syntax, TypeRule rule) {
     InputSurvey survey;
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) {
@@ -67,7 +67,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.outcome = CannotOpenInput(path, reason);
         return survey;
     }
-    ColumnTypes types(syntax);
+    ColumnTypes types(syntax, rule, options.input.separator);
     ConversionPipeline pipeline(kNowhere, surveyFiles, FileIdentity{}, options, *kernels.kernels,
                                 &types);
     ConversionOutcome outcome = pipeline.Convert(path, *input, nullptr);
@@ -77,8 +77,8 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
     const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
-    for (std::size_t column = 0; column < survey.fields; ++column) {
-        survey.types.push_back(types.TypeName(column));
-    }
+    survey.types = types.Types();
+    survey.types.resize(survey.fields);
+    survey.syntax = syntax;
     return survey;
 }

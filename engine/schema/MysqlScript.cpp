@@ -37,8 +37,8 @@ const char* MariadbCharacterSet(unsigned codePage) {
 }
 
 std::string MysqlScript(const TableLoad& load) {
-    const std::size_t columns =
-        std::max<std::size_t>({load.types ? load.types->Columns() : 0, load.header.size(), 1});
+    const std::vector<ColumnType>& types = load.types;
+    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
     const std::vector<std::string> names =
         ColumnNames(load.header, columns, SqlSyntax::MySql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::MySql, load.codePage);
@@ -82,7 +82,12 @@ std::string MysqlScript(const TableLoad& load) {
     script += "CREATE TABLE " + table + " (\n";
     for (std::size_t column = 0; column < columns; ++column) {
         script += "  " + names[column] + " " +
-                  (load.types ? load.types->TypeName(column) : std::string("TEXT")) +
+                  (column < types.size() ? TypeName(types[column], SqlSyntax::MySql)
+                                         : std::string("TEXT")) +
+                  // How the file spells values the server prints otherwise.
+                  (column < types.size() && types[column].commented
+                       ? " COMMENT '" + SpellingText(types[column]) + "'"
+                       : std::string()) +
                   (column + 1 < columns ? ",\n" : "\n");
     }
     script += ") DEFAULT CHARSET=" + characterSet + ";\n";

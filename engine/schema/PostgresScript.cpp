@@ -60,8 +60,8 @@ const char* PostgresEncoding(unsigned codePage) {
 }
 
 std::string PostgresScript(const TableLoad& load) {
-    const std::size_t columns =
-        std::max<std::size_t>({load.types ? load.types->Columns() : 0, load.header.size(), 1});
+    const std::vector<ColumnType>& types = load.types;
+    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
     const std::vector<std::string> names =
         ColumnNames(load.header, columns, SqlSyntax::PostgreSql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::PostgreSql, load.codePage);
@@ -79,14 +79,29 @@ std::string PostgresScript(const TableLoad& load) {
         "-- that is there already stops it, and is left as it was.\n"
         "\\set ON_ERROR_STOP on\n";
     script += "SET client_encoding TO '" + std::string(encoding ? encoding : "UTF8") + "';\n";
+    // The converted file writes dates ISO and zones as offsets, which read
+    // alike whatever these say; they are pinned so that the values print
+    // back in the one form the column comments are written against.
+    script +=
+        "SET DateStyle TO 'ISO, YMD';\nSET IntervalStyle TO 'postgres';\n"
+        "SET TimeZone TO 'UTC';\n";
     script += "BEGIN;\nCREATE TABLE " + table + " (\n";
     for (std::size_t column = 0; column < columns; ++column) {
         script += "    " + names[column] + " " +
-                  (load.types ? load.types->TypeName(column) : std::string("text")) +
+                  (column < types.size() ? TypeName(types[column], SqlSyntax::PostgreSql)
+                                         : std::string("text")) +
                   (column + 1 < columns ? ",\n" : "\n");
     }
+    script += ");\n";
+    // Where the file spells a column's values otherwise than the server
+    // prints them, the comment says how, so the file's bytes can be told again.
+    for (std::size_t column = 0; column < types.size(); ++column) {
+        if (!types[column].commented) continue;
+        script += "COMMENT ON COLUMN " + table + "." + names[column] + " IS '" +
+                  SpellingText(types[column]) + "';\n";
+    }
     // The text format reads either line end; HEADER skips the header line.
-    script += ");\n\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +
+    script += "\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +
               (load.headerLine ? ", HEADER true" : "") + ")\n";
     // COPY takes every line for a record, so another count means lines added
     // or taken away since. An exception ends psql (exit status 3, with

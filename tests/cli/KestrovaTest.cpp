@@ -146,10 +146,10 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
          "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
-         "can)"},
+         "and --types can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql can)"},
+         "--sql and --types can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -208,6 +208,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "--replace needs OUTPUT to be a file, not standard output"},
         {{"--quoted-fields", "--sql", "mysql", input, output}, "--sql goes with --schema FILE"},
         {{"--quoted-fields", "--table=t", input, output}, "--table goes with --schema FILE"},
+        {{"--quoted-fields", "--types", "exact", input, output}, "--types goes with --schema FILE"},
+        {{"--quoted-fields", "--schema", "s.sql", "--types", "loose", input, output},
+         "--types takes meaning or exact, not 'loose'"},
         {{"--quoted-fields", "--schema", "s.sql", "--sql", "oracle", input, output},
          "--sql takes postgresql, mysql or mariadb, not 'oracle'"},
         {{"--quoted-fields", "--nulls=all", input},
@@ -851,6 +854,41 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
     // Converted to standard output, it has no table to load.
     EXPECT_EQ(piped.output.find("  table  "), std::string::npos) << piped.output;
+}
+
+// A European export: the report gives each column its type by meaning with
+// the file's spelling, and its command, with --schema, loads it as typed,
+// with no option added by hand.
+TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
+    WriteBytes(input,
+               "id;day;price;paid;ref\r\n1;31/12/2024;1.234,5;true;01/02/2024\r\n"
+               "2;;-0,25;false;03/04/2024\r\n3;1/2/2024;7;true;05/06/2024\r\n");
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.errors;
+    const std::string report = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  column 1    \"id\" integer\n",
+             "\n  column 2    \"day\" date (D/M/YYYY), 1 empty -> NULL\n",
+             "\n  column 3    \"price\" numeric (decimal comma, thousands point)\n",
+             "\n  column 4    \"paid\" boolean (true/false)\n",
+             "\n  column 5    \"ref\" text: dates that read day first or month first alike: no "
+             "value tells which\n",
+         }) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    }
+    const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const std::string script = folder / "load.sql";
+    words.insert(words.begin(), {"--schema", script});
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(folder / "in.tab"),
+              "1\t2024-12-31\t1234.5\tt\t01/02/2024\r\n2\t\\N\t-0.25\tf\t03/04/2024\r\n"
+              "3\t2024-02-01\t7\tt\t05/06/2024\r\n");
+    EXPECT_NE(ReadBytes(script).find("COMMENT ON COLUMN \"in_\".\"day\" IS 'D/M/YYYY';"),
+              std::string::npos)
+        << ReadBytes(script);
 }
 
 TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {

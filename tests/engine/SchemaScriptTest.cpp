@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnTypes.h"
 #include "SchemaScript.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(SchemaScriptTest, Postgres) {
     TableLoad load;
     load.table = "people";
     load.header = {"id", "name", "born"};
-    load.types = &types;
+    load.types = types.Types();
     load.dataPath = "/data/it's a \\ test/out.tab";
     load.headerLine = true;
     load.records = 2;
@@ -41,6 +42,9 @@ TEST(SchemaScriptTest, Postgres) {
               "-- that is there already stops it, and is left as it was.\n"
               "\\set ON_ERROR_STOP on\n"
               "SET client_encoding TO 'UTF8';\n"
+              "SET DateStyle TO 'ISO, YMD';\n"
+              "SET IntervalStyle TO 'postgres';\n"
+              "SET TimeZone TO 'UTC';\n"
               "BEGIN;\n"
               "CREATE TABLE \"people\" (\n"
               "    \"id\" integer,\n"
@@ -71,7 +75,7 @@ TEST(SchemaScriptTest, Mariadb) {
     load.table = "we`ird";
     // 表 is 95 5C in code page 932: no backslash there.
     load.header = {"id", "\x95\x5c"};
-    load.types = &types;
+    load.types = types.Types();
     load.codePage = 932;
     load.lfOnly = true;
     load.dataPath = "C:\\data\\\x95\x5c\\out's.tab";
@@ -128,6 +132,39 @@ TEST(SchemaScriptTest, Mariadb) {
               "  END IF;\n"
               "END//\n"
               "DELIMITER ;\n");
+}
+
+// A column whose values the file spells otherwise than the server prints
+// them has a comment naming the spelling; the others have none.
+TEST(SchemaScriptTest, SpellingsAreColumnComments) {
+    for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
+        ColumnTypes types(syntax, TypeRule::Meaning, ';');
+        AddRecord(types, {"1", "31/12/2024", "1,5", "true", "2024-01-02"});
+        AddRecord(types, {"2", "1/2/2024", "", "false", "2024-01-03"});
+        TableLoad load;
+        load.syntax = syntax;
+        load.table = "t";
+        load.header = {"id", "day", "price", "ok", "iso"};
+        load.types = types.Types();
+        load.dataPath = "/out.tab";
+        const std::string script = SchemaScript(load);
+        const std::vector<std::string> comments =
+            syntax == SqlSyntax::PostgreSql
+                ? std::vector<std::string>{"\n    \"day\" date,\n",
+                                           "\nCOMMENT ON COLUMN \"t\".\"day\" IS 'D/M/YYYY';\n",
+                                           "\nCOMMENT ON COLUMN \"t\".\"price\" IS "
+                                           "'decimal comma';\n",
+                                           "\nCOMMENT ON COLUMN \"t\".\"ok\" IS 'true/false';\n"}
+                : std::vector<std::string>{"\n  `day` DATE COMMENT 'D/M/YYYY',\n",
+                                           "\n  `price` DECIMAL(2,1) COMMENT 'decimal comma',\n",
+                                           "\n  `ok` BOOLEAN COMMENT 'true/false',\n",
+                                           "\n  `id` INT,\n", "\n  `iso` DATE\n"};
+        for (const std::string& part : comments) {
+            EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
+        }
+        EXPECT_EQ(script.find("\"id\" IS"), std::string::npos) << script;
+        EXPECT_EQ(script.find("\"iso\" IS"), std::string::npos) << script;
+    }
 }
 
 // The parts that change with the load, each in both syntaxes.
@@ -215,7 +252,7 @@ TEST(SchemaScriptTest, NoColumnsMakeOneTextColumn) {
         TableLoad load;
         load.syntax = syntax;
         load.table = "t";
-        load.types = &types;
+        load.types = types.Types();
         load.dataPath = "/out.tab";
         const std::string script = SchemaScript(load);
         const std::string column = syntax == SqlSyntax::PostgreSql ? " (\n    \"column_1\" text\n)"

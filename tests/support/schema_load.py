@@ -1,7 +1,7 @@
 """The --schema round trip that tests/postgres and tests/mariadb share.
 
-kestrova --quoted-fields --schema S writes a script that creates a table and loads OUTPUT
-into it. Each case converts an input, runs that script with the database's own client,
+kestrova --quoted-fields --schema S --types exact writes a script that creates a table and
+loads OUTPUT into it. Each case converts an input, runs that script with the database's own client,
 reads the table back in the load's own format (COPY TO STDOUT, SELECT INTO OUTFILE) and
 compares every field, byte for byte, with OUTPUT's records, and those with what Python's
 csv module reads from the input. The columns' types and names are checked against the
@@ -596,8 +596,9 @@ def run_case(database, kestrova, folder, number, case):
             with open(path, "wb") as file:
                 file.write(existing[key])
     table = case.get("table", f"s{number}")
+    # The rule by meaning has its own cases: tests/support/meaning_load.py.
     command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001"),
-                "--schema", schema] + database.sql_options(number)
+                "--schema", schema, "--types", "exact"] + database.sql_options(number)
                + (["--table", table] if table else []) + options
                + (["--rejects", rejects] if case.get("rejects") else [])
                + (["--replace"] if case.get("replace") else []) + ["-o", output] + paths)
