@@ -75,6 +75,10 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
+    const SetAside::Run& run = survey.misfits.lastRun;
+    if (run.count != 0 && run.record != 0 && run.record + run.count == survey.records) {
+        survey.trailing = run;
+    }
     const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
     for (std::size_t column = 0; column < survey.fields; ++column) {

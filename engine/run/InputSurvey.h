@@ -17,6 +17,9 @@ struct InputSurvey {
     std::uint64_t records = 0;  // the header included
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
+    // Of them, the ones that end the input after the last record that fits
+    // (notes, sources or totals below the table): none where none fits.
+    SetAside::Run trailing;
     // Each column's name as the table gets it (a quoted identifier) and type.
     std::vector<std::string> names;
     std::vector<std::string> types;

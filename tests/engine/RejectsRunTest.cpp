@@ -142,6 +142,35 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
     }
 }
 
+// The latest misfits one after the other are told, where notes or totals below
+// a table end the input with them; records kept between misfits end a run.
+TEST_F(RejectsRunTest, TellsTheLatestRunOfMisfits) {
+    const struct {
+        const char* what;
+        std::string input;
+        SetAside::Run run;  // the record (from 0) and the line it began on, and how many
+    } cases[] = {
+        {"notes below the table", "a,b\n1,2\n3,4\n\nNote: rounded\r\nSource: office\n", {3, 5, 2}},
+        {"a misfit between records, then a note", "a,b\n1\n3,4\nNote\n", {3, 4, 1}},
+        {"a misfit between records only", "a,b\n1\n\"3\n\",4\n5,6\n", {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            const ConversionOutcome outcome = Run({c.input}, Options(kQuoted));
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            ASSERT_EQ(outcome.setAside.size(), 1u);
+            const SetAside::Run& run = outcome.setAside[0].lastRun;
+            EXPECT_EQ(run.record, c.run.record);
+            EXPECT_EQ(run.line, c.run.line);
+            EXPECT_EQ(run.count, c.run.count);
+        }
+    }
+}
+
 // A rejects file that holds records already gets no second header; several
 // inputs each get their own count and line, and the later inputs' headers are
 // not records of the table.
