@@ -29,6 +29,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
     }
     if (value == "tab" || value == "\\t") {
         commandLine.inputFormat.separator = '\t';
+        commandLine.separatorGiven = true;
         return true;
     }
     if (std::any_of(value.begin(), value.end(),
@@ -46,6 +47,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
         error = "--delimiter cannot be " + shown + ", the end-of-file byte 0x1A";
     } else {
         commandLine.inputFormat.separator = value[0];
+        commandLine.separatorGiven = true;
         return true;
     }
     return false;

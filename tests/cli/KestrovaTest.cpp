@@ -145,11 +145,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
-         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
-         "can)"},
+         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
+         "--codepage, --delimiter and --escape can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql can)"},
+         "--sql, --codepage, --delimiter and --escape can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -831,6 +831,28 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
 }
 
+// A sniff that cannot tell the code page hands out no command to run; given
+// the page, it does.
+TEST_F(KestrovaTest, SniffHandsOutNoGuess) {
+    WriteBytes(input, "a,b\n1,cr\xE8me\n");
+    const ProgramRun undecided = RunKestrova({"--sniff", input});
+    EXPECT_EQ(undecided.exitCode, 1);
+    const std::string report = WithoutCr(undecided.output);
+    EXPECT_EQ(report.find("\nkestrova "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nno command: run kestrova --sniff again with --codepage "),
+              std::string::npos)
+        << report;
+    const ProgramRun told = RunKestrova({"--sniff", "--codepage", "1250", input});
+    EXPECT_EQ(told.exitCode, 0) << told.output;
+    const std::string toldReport = WithoutCr(told.output);
+    EXPECT_NE(toldReport.find("\n  code page   Windows Central European (1250): given\n"),
+              std::string::npos)
+        << toldReport;
+    EXPECT_TRUE(toldReport.ends_with("--quoted-fields --skip-header --codepage 1250 --to-utf8 '" +
+                                     input + "'\n"))
+        << toldReport;
+}
+
 TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
     const ShiftJisExport sjis = MakeShiftJisExport(300);
     WriteBytes(input, sjis.bytes);
@@ -911,8 +933,9 @@ TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
     const std::string said = WithoutCr(run.errors);
     EXPECT_TRUE(said.starts_with("kestrova: '" + input + "': ")) << said;
     EXPECT_TRUE(
-        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932): try --codepage "
-                       "932\n"))
+        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932) with nothing replaced; "
+                       "100 % of its 2,106 non-ASCII characters are kana or JIS level-1 kanji: "
+                       "try --codepage 932\n"))
         << said;
 }
 
