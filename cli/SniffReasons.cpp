@@ -217,8 +217,8 @@ std::string TellingBytesText(const TellingBytes& telling) {
                        telling.first + " in " + std::to_string(telling.firstPage) + " and " +
                        telling.second + " in " + std::to_string(telling.secondPage);
     if (telling.pairs) {
-        return text + ", the first place of " +
-               CountOf(telling.count, "byte from 0x80 up", "bytes from 0x80 up");
+        return text + " (the first place they differ, of " +
+               CountOf(telling.count, "byte from 0x80 up", "bytes from 0x80 up") + ")";
     }
     return text + "; " + CountOf(telling.count, "such byte", "such bytes");
 }

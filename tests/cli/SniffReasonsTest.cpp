@@ -77,6 +77,10 @@ TEST(SniffReasonsTest, CodePageInWords) {
     telling.second = "й";
     telling.count = 37;
     EXPECT_EQ(TellingBytesText(telling), "0xE9 reads é in 1252 and й in 1251; 37 such bytes");
+    EXPECT_EQ(TellingBytesText(TellApart("a\x82\xA0\x82\xA2", 932, 1252)),
+              "0x82 0xA0 read あ in 932 and ‚\u00A0 in 1252 (the first place they differ, of 4 "
+              "bytes from 0x80 up)");
+    EXPECT_EQ(TellingBytesText(TellApart("caf\xE9", 1252, 28591)), "");
 }
 
 // Why a header is sure, or only likely, in words.
