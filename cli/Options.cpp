@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "CodePageNumbers.h"
@@ -107,6 +108,18 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     return true;
 }
 
+// A count of lines: digits alone, as large as the number type holds.
+bool SetSkipLines(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t lines = 0;
+    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), lines);
+    if (value.empty() || failure != std::errc() || stop != value.data() + value.size()) {
+        error = "--skip-lines needs a number of lines (0 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.inputFormat.skipLines = lines;
+    return true;
+}
+
 bool SetHeader(CommandLine& commandLine, Header header, std::string& error) {
     if (commandLine.header != Header::Keep && commandLine.header != header) {
         error = "--skip-header and --header-once cannot be given together";
@@ -170,6 +183,13 @@ constexpr Option kOptions[] = {
          commandLine.outputFormat.lfOnly = true;
          return true;
      }},
+    {"--skip-lines", '\0', "N", "a number",
+     "leave out the first N lines of each INPUT (a report's title, notes above the header) "
+     "before anything is read as a record: a line ends at LF, CR LF or a lone CR, and a quote "
+     "in those lines opens nothing. A byte-order mark at the start is still read; the header "
+     "rules take the first record after them, and the lines kestrova names count the lines "
+     "left out",
+     SetSkipLines},
     {"--skip-header", '\0', nullptr, nullptr,
      "write no INPUT's first record (its first line, or with --quoted-fields its first CSV "
      "record)",

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "QuotedName.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
+#include "SkippedLines.h"
 #include "SniffReasons.h"
 #include "SniffReport.h"
 #include "StandardStreams.h"
@@ -127,10 +129,11 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     return options;
 }
 
-// Reads the start of each input and tells how it is written; false, with the
-// line said, when one cannot be read.
+// Reads the start of each input and tells how it is written, past its first
+// `skipLines` lines; false, with the line said, when one cannot be read.
 bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
-                 std::vector<SniffedInput>& sniffed, const GivenFormat& given = {}) {
+                 std::uint64_t skipLines, std::vector<SniffedInput>& sniffed,
+                 const GivenFormat& given = {}) {
     for (const std::string& path : inputs) {
         std::string start;
         std::string reason;
@@ -141,7 +144,7 @@ bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
                                            : CannotOpenInput(path, reason)));
             return false;
         }
-        sniffed.push_back(SniffInput(start, whole, given));
+        sniffed.push_back(SniffInput(AfterSkippedLines(start, skipLines), whole, given));
     }
     return true;
 }
@@ -216,8 +219,10 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
 }
 
 // After bytes that were not text in `used`: the page whose text the input at
-// `path` reads as, where its start says so clearly; "" otherwise.
-std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used) {
+// `path` reads as past its first `skipLines` lines, where its start says so
+// clearly; "" otherwise.
+std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used,
+                       std::uint64_t skipLines) {
     // Standard input was read: its start is gone.
     if (path == "-") return "";
     std::string start;
@@ -225,7 +230,8 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     bool whole = false;
     bool opened = false;
     if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) return "";
-    const CodePageVerdict instead = CodePageInstead(start, whole, used);
+    const CodePageVerdict instead =
+        CodePageInstead(AfterSkippedLines(start, skipLines), whole, used);
     if (instead.codePage == 0) return "";
     // "reads as Shift_JIS (932) with nothing replaced; ...", or what else tells it.
     const std::string told =
@@ -247,7 +253,7 @@ int Sniff(const CommandLine& commandLine) {
     given.escape = commandLine.inputFormat.escape;
     for (const std::string& path : commandLine.inputs) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, {path}, sniffed, given)) {
+        if (!SniffInputs(files, {path}, commandLine.inputFormat.skipLines, sniffed, given)) {
             status = 1;
             continue;
         }
@@ -295,7 +301,9 @@ int main(int argc, char** argv) {
     StandardStreams files(systemFiles);
     if (commandLine->codePageAuto || commandLine->delimiterAuto) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, commandLine->inputs, sniffed)) return 1;
+        if (!SniffInputs(files, commandLine->inputs, commandLine->inputFormat.skipLines, sniffed)) {
+            return 1;
+        }
         const std::string refusal = DecideAuto(*commandLine, sniffed);
         if (!refusal.empty()) return Refuse(refusal);
     }
@@ -326,8 +334,8 @@ int main(int argc, char** argv) {
     if (progress) progress->Clear();
     // Text altered on the way is never passed off as a faithful copy.
     for (const Replacements& replaced : outcome.replaced) {
-        Complain(ReplacementMessage(replaced) +
-                 BetterPage(files, replaced.file, codePage.Number()));
+        Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
+                                                           commandLine->inputFormat.skipLines));
     }
     // Records left out of the output are never left out in silence; where
     // their file failed, the failure says so instead.

@@ -174,6 +174,14 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-header", "--header-once", input},
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
+        {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
+        {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
+        {{"--skip-lines", "2 ", input},
+         "--skip-lines needs a number of lines (0 or more), not '2 '"},
+        {{"--skip-lines=", input}, "--skip-lines needs a number of lines (0 or more), not ''"},
+        {{"--skip-lines", "99999999999999999999999", input},
+         "--skip-lines needs a number of lines (0 or more), not '99999999999999999999999'"},
+        {{input, "--skip-lines"}, "--skip-lines needs a number"},
         {{"--codepage", "1200", input},
          "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
@@ -923,6 +931,40 @@ TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
         refusal.ends_with("; give --codepage N\nTry 'kestrova --help' for more "
                           "information.\n"))
         << refusal;
+}
+
+// A report's title lines are left out before anything reads the input: the
+// auto decisions look past them, and the lines named count them.
+TEST_F(KestrovaTest, SkipLinesLeavesOutATitleThatAutoLooksPast) {
+    const ShiftJisExport sjis = MakeShiftJisExport(300);
+    const std::string title = "\"Report, \x93\xFA\x96\x7B\", 2024\r\n,,,,,\r\n\r\n";
+    WriteBytes(input, title + sjis.bytes);
+    std::vector<std::string> arguments = {"--codepage",      "auto",      "-d",           "auto",
+                                          "--quoted-fields", "--to-utf8", "--skip-lines", "3",
+                                          "--skip-header",   input};
+    const ProgramRun run = RunKestrova(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, sjis.converted);
+    EXPECT_NE(WithoutCr(run.errors).find("; separator ';': gives 3 fields in every one of 301 "),
+              std::string::npos)
+        << run.errors;
+    arguments.back() = "-";
+    const ProgramRun piped = RunKestrova(arguments, title + sjis.bytes);
+    EXPECT_EQ(piped.exitCode, 0) << piped.errors;
+    EXPECT_EQ(piped.output, sjis.converted);
+
+    WriteBytes(input, "Title \"x\nid,n\n1,x\n2\n");
+    const std::string rejects = folder / "rejects.csv";
+    const ProgramRun setAside = RunKestrova({"--quoted-fields", "--skip-lines=1", "--skip-header",
+                                             "--rejects", rejects, input, output});
+    EXPECT_NE(WithoutCr(setAside.errors)
+                  .find("1 record set aside in '" + rejects +
+                        "', the first on line 4: it has 1 field where "
+                        "the header has 2"),
+              std::string::npos)
+        << setAside.errors;
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,n\n2\n");
 }
 
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {

@@ -42,6 +42,15 @@ TEST(LoadCommandTest, ReadsNullsWhereTheFileTellsThemFromEmptyStrings) {
     }
 }
 
+// Lines to leave out, where the sniff sets them, are in the command.
+TEST(LoadCommandTest, NamesTheLinesToLeaveOut) {
+    CommandLine command = LoadCommand("x.csv", SniffInput("id,name\n1,x\n2,y\n", true));
+    command.inputFormat.skipLines = 3;
+    EXPECT_EQ(CommandText(command),
+              "kestrova --output 'x.tab' --quoted-fields --skip-lines 3 --skip-header --codepage "
+              "65001 'x.csv'");
+}
+
 // The report's line on NULLs says what the command does with them, and why.
 TEST(LoadCommandTest, TheReportSaysHowNullsAreRead) {
     const struct {
@@ -89,7 +98,7 @@ TEST(LoadCommandTest, CarriesTheTableTheSniffFound) {
         std::string command;
     } cases[] = {
         {"a report with title lines", report,
-         "kestrova --output 'x.tab' --quoted-fields --skip-header --codepage 65001 --skip-lines 3 "
+         "kestrova --output 'x.tab' --quoted-fields --skip-lines 3 --skip-header --codepage 65001 "
          "'x.csv'"},
         {"a header of names over codes", codes,
          "kestrova --output 'x.tab' --quoted-fields --skip-header --codepage 65001 'x.csv'"},

@@ -76,6 +76,7 @@ struct RejectCase {
     std::uint64_t line;    // the first one's line
     std::size_t fields;    // and its number of fields
     std::size_t expected;  // every record's
+    std::uint64_t skipLines = 0;
 };
 
 const TestDialect kQuoted = dialects::Quoted();
@@ -112,6 +113,20 @@ const RejectCase kCases[] = {
      "\"x\\\",\ny\",1,2\n", 1, 2, 3, 2},
     {"a comma after a lead byte is half of a character", kQuoted, 932, false, false,
      "a,b\n\x81,x\n\x81\x81,y\n", "a\tb\r\n\x81\x81\ty\r\n", "\x81,x\n", 1, 2, 1, 2},
+    // Lines left out are no records, but their lines count.
+    {"titles before the header", dialects::WithHeader(kQuoted, Header::Skip), 1252, false, false,
+     "Report \"Q1\r\n\r\nid,name\r\n1,x\r\n2,y,EXTRA\r\n", "1\tx\r\n", "id,name\r\n2,y,EXTRA\r\n",
+     1, 5, 3, 2, 2},
+    {"the plain rules leave the mark with the title; the rejects begin with it and the header",
+     dialects::WithHeader(kPlain, Header::Skip), 1252, false, false,
+     "\xEF\xBB\xBFTitle\nid,n\n1\n2,3\n", "2\t3\r\n", "\xEF\xBB\xBFid,n\n1\n", 1, 3, 1, 2, 1},
+    {"UTF-16 read into UTF-8 after a title", dialects::WithHeader(kQuoted, Header::Skip), 1252,
+     true, false, "\xFF\xFE" + Utf16Le("Title\r\nid,v\r\n1,2,3\r\n4,5\r\n"), "4\t5\r\n",
+     "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n"), 1, 3, 3, 2, 1},
+    {"the header written once is the first record after the title",
+     dialects::WithHeader(kQuoted, Header::Once), 65001, false, false,
+     "\xEF\xBB\xBFTitle \"x\nid,v\n1,2,3\n", "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 3, 3, 2,
+     1},
 };
 
 TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
@@ -124,7 +139,8 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             std::filesystem::remove(output);
             std::filesystem::remove(rejects);
             files.CutReadsTo(cut);
-            ConversionOptions options = Options(c.dialect, c.codePage);
+            ConversionOptions options =
+                Options(dialects::SkipLines(c.dialect, c.skipLines), c.codePage);
             options.toUtf8 = c.toUtf8;
             options.refuseNul = c.refuseNul;
             const ConversionOutcome outcome = Run({c.input}, options);
