@@ -18,7 +18,8 @@ struct InputSurvey {
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
     // Of them, the ones that end the input after the last record that fits
-    // (notes, sources or totals below the table): none where none fits.
+    // (notes, sources or totals below the table): a few, fewer than the
+    // records that fit; none where none fits.
     SetAside::Run trailing;
     // Each column's name as the table gets it (a quoted identifier) and type.
     std::vector<std::string> names;

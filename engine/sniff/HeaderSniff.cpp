@@ -108,19 +108,20 @@ HeaderVerdict SniffHeader(const std::vector<std::string_view>& records) {
     }
 
     // Columns of numbers, dates or booleans tell surely.
-    std::size_t typed = 0, textAbove = 0, sameAbove = 0;
+    std::size_t textAbove = 0, sameAbove = 0;
     for (std::size_t c = 0; c < first.size(); ++c) {
         if (!columns[c].kind || *columns[c].kind == Kind::Text) continue;
-        ++typed;
+        // An empty field above tells nothing: a header may leave a corner empty.
         const std::optional<Kind> above = KindOf(first[c]);
-        if (!above || *above == *columns[c].kind) {
+        if (!above) continue;
+        if (*above == *columns[c].kind) {
             ++sameAbove;
         } else if (textAbove++ == 0) {
             verdict.column = c;
             verdict.kind = *columns[c].kind;
         }
     }
-    if (typed != 0) {
+    if (textAbove + sameAbove != 0) {
         verdict.sure = true;
         if (textAbove != 0 && sameAbove == 0) {
             verdict.header = true;

@@ -21,13 +21,9 @@ std::size_t FilledFields(std::string_view record) {
     return filled;
 }
 
-bool BeginsWithWords(std::string_view record) {
+bool BeginsWithText(std::string_view record) {
     const std::string_view first = record.substr(0, record.find('\t'));
-    const auto letter = [](char c) {
-        const auto octet = static_cast<unsigned char>(c);
-        return octet >= 0x80 || ((octet | 0x20u) >= 'a' && (octet | 0x20u) <= 'z');
-    };
-    return !first.empty() && letter(first.front());
+    return !first.empty() && (first.front() < '0' || first.front() > '9');
 }
 
 }  // namespace
@@ -36,25 +32,21 @@ LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields) {
     const std::vector<std::string_view>& records = sample.records;
     if (fields < 2) return {};
     std::size_t first = 0;
-    bool padded = false;  // a record above the table has its width, its first field alone filled
+    // The table begins at the first record that is no title: one with no
+    // field filled but its first (a title alone, or padded to the table's width),
+    // or fewer fields than the table's, not beginning with a number as a
+    // record of the table cut short mostly does. Its header may be wider than
+    // its records. `brief`: every title has at most half the table's fields.
+    bool brief = true;
     for (; first < records.size() && first <= kMostLeading; ++first) {
         const std::string_view record = records[first];
         const std::size_t count = CountFields(record);
-        // A title is shorter than the table's records and begins with words:
-        // a record of the table cut short begins as they do, with a code or a
-        // number more often than not, and one with a field too many is a
-        // misfit to set aside, not a line to skip.
-        if (count != fields) {
-            if (count > fields || !BeginsWithWords(record)) return {};
-            continue;
-        }
-        if (FilledFields(record) >= 2) break;
-        padded = true;
+        const std::size_t filled = FilledFields(record);
+        if (filled == 0 || (filled == 1 && !record.starts_with('\t'))) continue;
+        if (count >= fields || !BeginsWithText(record)) break;
+        brief = brief && 2 * count <= fields;
     }
     if (first == 0 || first > kMostLeading || first >= records.size()) return {};
-    // The table's first record: where a padded line is taken for a title, a
-    // header with every name there.
-    if (padded && FilledFields(records[first]) != fields) return {};
     const std::size_t rest = records.size() - first;
     const auto fitting = static_cast<std::size_t>(
         std::count_if(records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
@@ -62,10 +54,12 @@ LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields) {
     if (rest <= first || static_cast<double>(fitting) < kSteadyShare * static_cast<double>(rest)) {
         return {};
     }
-    // Titles stand above a header; a line of names above records without
-    // one is that header, with a name too few (R writes none over its row
-    // names).
-    if (!SniffHeader({records.begin() + static_cast<std::ptrdiff_t>(first), records.end()})
+    // A line of names just above records without a header, a name too few
+    // (R writes none over its row names), is that header: titles stand above
+    // a header, apart from the table by a blank line, or are short.
+    const bool apart = sample.lines[first] > sample.lines[first - 1] + 1;
+    if (!brief && !apart &&
+        !SniffHeader({records.begin() + static_cast<std::ptrdiff_t>(first), records.end()})
              .header) {
         return {};
     }

@@ -13,10 +13,11 @@ struct LeadingLines {
 };
 
 // Where the table of `sample` begins, whose records mostly have `fields`
-// fields: after the records at its start that are no part of it, each with
-// fewer fields and beginning with a word, or (a spreadsheet pads every row to
-// the table's width) with nothing but its first field, where the first
-// record that fits is whole, as a header is. The table begins with a header:
-// a line of names above records without one is that header. None where the
-// records that fit do not follow them steadily, or they are many.
+// fields: after the records at its start that are no part of it, each with a
+// field or none filled (a title, or a spreadsheet's row padded to the table's
+// width), or with fewer fields than the table's, not beginning with a number.
+// Titles are short, stand apart from the table by a blank line, or above its
+// header: a line of names just above records, a name too few, is their
+// header. None where the records of the table's width do not follow them
+// steadily, or they are many.
 LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields);

@@ -213,7 +213,7 @@ TEST(HeaderSniff, TellsAHeaderByItsColumnsBelow) {
          true,
          true},
         {"numbers over numbers", {"7\t2001-02-03", "1\t2001-02-04", "2\t1999-12-31"}, false, true},
-        {"empty first field under numbers", {"\ttext", "1\tx", "2\ty"}, false, true},
+        {"an empty first field over numbers", {"\ttext", "1\tx", "2\ty"}, false, false},
         {"text names over text", {"name\tcity", "Ann\tRome", "Bob\tOslo"}, true, false},
         {"a name that comes again", {"Ann\tRome", "Ann\tOslo", "Bob\tOslo"}, false, false},
         {"some typed columns fit, some not", {"id\t5", "1\t6", "2\t7"}, false, false},
