@@ -95,12 +95,17 @@ HeaderVerdict SniffHeader(const std::vector<std::string_view>& records) {
         verdict.why = records.empty() ? Why::NoRecord : Why::OneRecord;
         return verdict;
     }
-    const std::vector<std::string_view> first = SplitFields(records.front());
+    // A spreadsheet pads a header to its widest row with empty fields: the
+    // names are weighed against the records as wide as the header or narrower,
+    // down to its last name.
+    std::vector<std::string_view> first = SplitFields(records.front());
+    const std::size_t width = first.size();
+    while (first.size() > 1 && first.back().empty()) first.pop_back();
     std::vector<Column> columns(first.size());
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string_view> fields = SplitFields(records[r]);
-        if (fields.size() != first.size()) continue;
-        for (std::size_t c = 0; c < fields.size(); ++c) columns[c].Add(fields[c]);
+        if (fields.size() < first.size() || fields.size() > width) continue;
+        for (std::size_t c = 0; c < first.size(); ++c) columns[c].Add(fields[c]);
     }
     std::set<std::string_view> names;
     for (const std::string_view name : first) {

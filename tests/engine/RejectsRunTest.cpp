@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FaultyFiles.h"
+#include "InputSurvey.h"
 #include "JoinedConversion.h"
 #include "TempFolder.h"
 #include "TestDialects.h"
@@ -184,6 +185,29 @@ TEST_F(RejectsRunTest, TellsTheLatestRunOfMisfits) {
             EXPECT_EQ(run.line, c.run.line);
             EXPECT_EQ(run.count, c.run.count);
         }
+    }
+}
+
+// The survey names the misfits that end an input as notes below its table
+// only where they are a few, after more records that fit.
+TEST_F(RejectsRunTest, TheSurveyNamesTheNotesBelowATable) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::uint64_t trailing;
+    } cases[] = {
+        {"two notes", "a,b\n1,2\n3,4\n5,6\n\nNote: rounded\nSource: office\n", 2},
+        {"a misfit between records", "a,b\n1\n3,4\n5,6\n", 0},
+        {"most records after a few do not fit", "a,b,c\n1,2,3\n4,5\n6,7\n8,9\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.csv";
+        WriteBytes(path, c.input);
+        const InputSurvey survey =
+            SurveyInput(path, files, Options(kQuoted), SqlSyntax::PostgreSql);
+        ASSERT_TRUE(survey.outcome.completed) << survey.outcome.problem;
+        EXPECT_EQ(survey.trailing.count, c.trailing);
     }
 }
 

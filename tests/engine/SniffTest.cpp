@@ -267,6 +267,12 @@ TEST(TableInTheFile, SkipsTheLinesAboveTheTable) {
         {"a header with a field fewer than the records", Rows(20, "id,name\n", letters), 0, ',',
          false},
         {"no lines above", Rows(20, "District,Men,Women,Total\r\n", districts), 0, ',', true},
+        {"titles that begin with '#', above a header wider than the records",
+         Rows(20,
+              "# (c) Statistics office, 2017\n# \n# Results by "
+              "district\nDistrict,Men,Women,Total,,\n",
+              districts),
+         3, ',', true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
