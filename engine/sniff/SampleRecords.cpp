@@ -102,7 +102,9 @@ SampleRecords ReadSample(std::string_view sample, bool wholeInput, const InputFo
     if (wholeInput) {
         size += converter.Finish(read.text.data() + size);
         read.unclosedQuote = converter.UnclosedQuoteLine() != 0;
+        read.unclosedLine = converter.UnclosedQuoteLine();
     }
+    read.lineCount = line - 1;
     read.text.resize(size);
     const std::string_view text = read.text;
     for (std::size_t begin = 0; begin < text.size();) {

@@ -17,8 +17,18 @@ struct SampleRecords {
     // sample's end cut is left out: its field count would mislead.
     std::vector<std::string_view> records;
     std::vector<std::uint64_t> lines;
-    // The input, whole in the sample, ended inside a quoted field.
+    // The input, whole in the sample, ended inside a quoted field, which began
+    // on `unclosedLine` of its `lineCount` lines.
     bool unclosedQuote = false;
+    std::uint64_t unclosedLine = 0;
+    std::uint64_t lineCount = 0;
+
+    // The reading took much of the input for one quoted field that never
+    // closed: read so, its quotes enclose no field. One that opened in the
+    // last tenth of the lines is a field that a download cut short.
+    bool RunsToTheEnd() const {
+        return unclosedQuote && 10 * (lineCount - unclosedLine) >= lineCount;
+    }
 };
 
 // Reads `sample` (the start of an input, or all of it where `wholeInput`)

@@ -25,7 +25,7 @@ struct Reading {
     std::uint64_t strayQuotes = 0;
 
     bool Steady() const {
-        return !sample.unclosedQuote && read.records != 0 && share >= kSteadyShare;
+        return !sample.RunsToTheEnd() && read.records != 0 && share >= kSteadyShare;
     }
 };
 
@@ -40,7 +40,7 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
     reading.sample = ReadSample(sample, wholeInput, format);
     reading.strayQuotes = habits.strayQuotes;
     // A quoted field that the start of a longer input cuts may yet close.
-    if (habits.QuotesAsData(reading.sample.unclosedQuote)) {
+    if (habits.QuotesAsData(reading.sample.RunsToTheEnd())) {
         format.quotes = false;
         format.escape = 0;
         reading.sample = ReadSample(sample, wholeInput, format);
@@ -123,13 +123,13 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
         // in most records is still the only one there is.
         std::vector<const Reading*> most;
         for (const Reading& reading : readings) {
-            if (reading.read.fields >= 2 && reading.share > 0.5 && !reading.sample.unclosedQuote) {
+            if (reading.read.fields >= 2 && reading.share > 0.5 && !reading.sample.RunsToTheEnd()) {
                 most.push_back(&reading);
             }
         }
         if (most.size() == 1) return Decided(*most.front(), Why::MostRecords);
         const Reading& comma = readings.front();
-        if (comma.sample.records.empty() && !comma.sample.unclosedQuote && wholeInput) {
+        if (comma.sample.records.empty() && !comma.sample.RunsToTheEnd() && wholeInput) {
             return Decided(comma, Why::NoRecord);
         }
         if (comma.Steady() && comma.read.fields == 1 &&

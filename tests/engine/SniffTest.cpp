@@ -126,8 +126,21 @@ TEST(SeparatorSniff, LeavesOutTheRecordThatTheSampleCut) {
     EXPECT_TRUE(verdict.decided);
     EXPECT_EQ(verdict.records, 10u);
     EXPECT_EQ(verdict.steady, 10u);
-    // Whole, the input ends inside quotes: no reading is steady.
-    EXPECT_FALSE(SniffSeparator(text, true, CodePage()).decided);
+    // Whole, the input ends inside quotes. Cut short in its last line (a
+    // download that stopped), it is still read with quotes.
+    const SeparatorVerdict cut = SniffSeparator(text, true, CodePage());
+    EXPECT_TRUE(cut.decided);
+    ASSERT_FALSE(cut.readings.empty());
+    EXPECT_FALSE(cut.readings[0].quotesAsData);
+    // A quote that opened near the start and runs to the end encloses no
+    // field: read without quotes.
+    const std::string early =
+        "a,b\n\"x,y\n" + Rows(10, "", [](int i) { return std::to_string(i) + ",z\n"; });
+    const SeparatorVerdict open = SniffSeparator(early, true, CodePage());
+    EXPECT_TRUE(open.decided);
+    EXPECT_EQ(open.separator, ',');
+    ASSERT_FALSE(open.readings.empty());
+    EXPECT_TRUE(open.readings[0].quotesAsData);
 }
 
 TEST(SeparatorSniff, ReadsDoubleByteTextByItsCharacters) {
