@@ -70,18 +70,22 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
     return reading;
 }
 
-// Whether, in `reading`'s fields, every `other` byte stands between two digits
-// (a decimal comma, 1,5): then `other` is not what separates them.
+// Whether, in the fields of `reading`'s records of its steady number of
+// fields (a title or a note above or below the table has other words),
+// every `other` byte stands between two digits (a decimal comma, 1,5): then
+// `other` is not what separates them.
 bool OnlyBetweenDigits(const Reading& reading, char other) {
-    const std::string& text = reading.sample.text;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     bool seen = false;
-    for (std::size_t at = text.find(other); at != std::string::npos;
-         at = text.find(other, at + 1)) {
-        const auto digit = [&](std::size_t i) {
-            return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-        };
-        if (at == 0 || !digit(at - 1) || !digit(at + 1)) return false;
-        seen = true;
+    for (const std::string_view text : reading.sample.records) {
+        if (CountFields(text) != reading.read.fields) continue;
+        for (std::size_t at = text.find(other); at != std::string_view::npos;
+             at = text.find(other, at + 1)) {
+            if (at == 0 || at + 1 == text.size() || !digit(text[at - 1]) || !digit(text[at + 1])) {
+                return false;
+            }
+            seen = true;
+        }
     }
     return seen;
 }

@@ -76,6 +76,13 @@ TEST(SeparatorSniff, FindsTheSeparatorThatGivesSteadyFieldCounts) {
          ';',
          3,
          {}},
+        {"decimal commas below a title and above a note with commas",
+         Rows(20, "Sales, 2023\r\n\r\nname;amount;x\r\n", semicolonDecimals) +
+             "Note: rounded, provisional\r\n",
+         true,
+         ';',
+         3,
+         {}},
         {"a quoted line break does not unsettle the count",
          Rows(20, "b,a\n", [](int i) { return std::to_string(i) + ",\"line\nbreak\"\n"; }),
          true,
