@@ -1,7 +1,5 @@
 #include "InputSniff.h"
 
-#include <map>
-
 #include "CodePageTables.h"
 #include "DecodeKernel.h"
 #include "SampleRecords.h"
@@ -46,20 +44,6 @@ TellingLine SeparatorsApart(std::string_view text, bool wholeInput, const InputF
         samples.push_back(ReadSample(text, wholeInput, format));
     }
     return FirstRecordReadApart(samples);
-}
-
-// The most common number of fields of `sample`'s records.
-std::size_t MostFields(const SampleRecords& sample) {
-    std::map<std::size_t, std::size_t> counts;
-    for (const std::string_view record : sample.records) ++counts[CountFields(record)];
-    std::size_t fields = 0, most = 0;
-    for (const auto& [count, records] : counts) {
-        if (records > most) {
-            fields = count;
-            most = records;
-        }
-    }
-    return fields;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SampleRecords.h"
 
 #include <algorithm>
+#include <map>
 
 #include "QuotedConverter.h"
 
@@ -130,4 +131,17 @@ std::vector<std::string_view> SplitFields(std::string_view record) {
 
 std::size_t CountFields(std::string_view record) {
     return 1 + static_cast<std::size_t>(std::count(record.begin(), record.end(), '\t'));
+}
+
+std::size_t MostFields(const SampleRecords& sample) {
+    std::map<std::size_t, std::size_t> counts;
+    for (const std::string_view record : sample.records) ++counts[CountFields(record)];
+    std::size_t fields = 0, most = 0;
+    for (const auto& [count, records] : counts) {
+        if (records > most) {
+            fields = count;
+            most = records;
+        }
+    }
+    return fields;
 }

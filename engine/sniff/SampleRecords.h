@@ -41,3 +41,7 @@ std::vector<std::string_view> SplitFields(std::string_view record);
 
 // The number of fields of one record of SampleRecords::records.
 std::size_t CountFields(std::string_view record);
+
+// The number of fields that most records of `sample` have (the fewest of
+// those as many have); 0 for none.
+std::size_t MostFields(const SampleRecords& sample);

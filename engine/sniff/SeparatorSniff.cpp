@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <map>
 
 #include "QuotingHabits.h"
 #include "SampleRecords.h"
@@ -47,15 +46,7 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
         reading.read.quotesAsData = true;
     }
     const std::vector<std::string_view>& records = reading.sample.records;
-    std::map<std::size_t, std::size_t> counts;
-    for (const std::string_view record : records) ++counts[CountFields(record)];
-    std::size_t most = 0;
-    for (const auto& [fields, count] : counts) {
-        if (count > most) {
-            reading.read.fields = fields;
-            most = count;
-        }
-    }
+    reading.read.fields = MostFields(reading.sample);
     // The lines above the table are no part of it.
     reading.read.leading = FindLeadingLines(reading.sample, reading.read.fields);
     const std::size_t first = reading.read.leading.records;
