@@ -839,6 +839,44 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
 }
 
+// A report with title lines above its table and notes below: the sniff's
+// survey skips the lines its command skips, so the counts it prints are what
+// the command meets, and the notes go to the rejects file.
+TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
+    std::string report =
+        "Population by district, 2023\r\nSource: city statistics\r\n\r\n"
+        "District,Men,Women\r\n";
+    std::string table = "District\tMen\tWomen\r\n";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string number = std::to_string(i);
+        report += "D";
+        report += number + "," + std::to_string(100 + i) + ",7\r\n";
+        table += "D";
+        table += number + "\t" + std::to_string(100 + i) + "\t7\r\n";
+    }
+    report += "\r\nNote: figures are rounded\r\n";
+    WriteBytes(input, report);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+    const std::string said = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  table       begins on line 4: lines 1 to 3 above it are no part of it",
+             "\n  records     22, the header included\n",
+             "\n  fields      3 fields in 21 records; 1 in 1: line 26 (1); the last record, on "
+             "line 26, follows the table (notes, sources or totals): the rejects file gets it\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
+    }
+    const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(last.find(" --skip-lines 3 --skip-header "), std::string::npos) << last;
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 1) << convert.errors;  // the note was set aside
+    EXPECT_EQ(ReadBytes(folder / "in.tab"), table.substr(table.find('\n') + 1));
+    EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"),
+              "District,Men,Women\r\nNote: figures are rounded\r\n");
+}
+
 // A sniff that cannot tell the code page hands out no command to run; given
 // the page, it does.
 TEST_F(KestrovaTest, SniffHandsOutNoGuess) {
