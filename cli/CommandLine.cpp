@@ -215,8 +215,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             commandLine.action == CommandLine::Action::ShowVersion) {
             return commandLine;
         }
+        // What the person knows of the inputs the sniff takes as told.
         const std::string_view name = option->longName;
-        if (name != "--sniff" && name != "--sql" && name != "--types" && name != "--quiet") {
+        if (name != "--sniff" && name != "--sql" && name != "--types" && name != "--quiet" &&
+            name != "--codepage" && name != "--delimiter" && name != "--escape") {
             sniffRefuses = option;
         }
     }
@@ -224,7 +226,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         // A report on what each file is; how to convert it is its last line.
         if (sniffRefuses != nullptr) {
             error = std::string("--sniff writes a report and converts nothing: ") +
-                    sniffRefuses->longName + " cannot go with it (only --sql and --types can)";
+                    sniffRefuses->longName +
+                    " cannot go with it (only --sql, --types, --codepage, --delimiter and "
+                    "--escape can)";
             return std::nullopt;
         }
         if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {

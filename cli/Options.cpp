@@ -30,6 +30,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
     }
     if (value == "tab" || value == "\\t") {
         commandLine.inputFormat.separator = '\t';
+        commandLine.separatorGiven = true;
         return true;
     }
     if (std::any_of(value.begin(), value.end(),
@@ -47,6 +48,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
         error = "--delimiter cannot be " + shown + ", the end-of-file byte 0x1A";
     } else {
         commandLine.inputFormat.separator = value[0];
+        commandLine.separatorGiven = true;
         return true;
     }
     return false;
@@ -321,10 +323,13 @@ constexpr Option kOptions[] = {
      }},
     {"--sniff", '\0', nullptr, nullptr,
      "convert nothing: read each INPUT whole and report on standard output its code page, "
-     "separator, quoting, line ends, header, records, numbers of fields and each column's name "
-     "and the type --schema would give it (for --sql), each with its reason; the last line for "
-     "each INPUT is the kestrova command that converts it for a load. Exits with 1 where "
-     "something could not be told",
+     "separator, quoting, line ends, the lines above its table, header, records, numbers of "
+     "fields and each column's name and the type --schema would give it (for --sql), each with "
+     "its reason; the last line for each INPUT is the kestrova command that converts it for a "
+     "load. Where the code page, separator or escape cannot be told, there is no command: the "
+     "report shows the first line the candidates read apart and names the option to give; "
+     "--codepage, -d and --escape are taken as told. Exits with 1 where something could not be "
+     "told",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.action = CommandLine::Action::Sniff;
          return true;

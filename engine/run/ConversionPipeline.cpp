@@ -336,6 +336,13 @@ private:
                 m_setAside.places.push_back({line, misfit.fields});
             }
             ++m_setAside.byFields[misfit.fields];
+            SetAside::Run& run = m_setAside.lastRun;
+            const std::uint64_t record = before + misfit.ordinal;
+            if (run.count != 0 && record == run.record + run.count) {
+                ++run.count;
+            } else {
+                run = {record, line, 1};
+            }
         }
         return true;
     }

@@ -39,6 +39,9 @@ private:
     FileSystem& m_files;
 };
 
+// The most lines of notes, sources and totals below a table.
+constexpr std::uint64_t kMostTrailing = 50;
+
 // Where the survey's records set aside go: nowhere, but they are located and counted.
 constexpr char kNowhere[] = "(set aside)";
 
@@ -75,6 +78,12 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
+    // Notes below a table are a few lines, fewer than the records above them.
+    const SetAside::Run& run = survey.misfits.lastRun;
+    if (run.count != 0 && run.record != 0 && run.record + run.count == survey.records &&
+        run.count <= kMostTrailing && run.count < survey.records - survey.misfits.count) {
+        survey.trailing = run;
+    }
     const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
     survey.types = types.Types();

@@ -18,6 +18,10 @@ struct InputSurvey {
     std::uint64_t records = 0;  // the header included
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
+    // Of them, the ones that end the input after the last record that fits
+    // (notes, sources or totals below the table): a few, fewer than the
+    // records that fit; none where none fits.
+    SetAside::Run trailing;
     // Each column's name as the table gets it (a quoted identifier) and type,
     // in the database the survey was for.
     std::vector<std::string> names;

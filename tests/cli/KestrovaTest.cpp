@@ -145,11 +145,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
-         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
-         "and --types can)"},
+         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
+         "--types, --codepage, --delimiter and --escape can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql and --types can)"},
+         "--sql, --types, --codepage, --delimiter and --escape can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -891,6 +891,66 @@ TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
         << ReadBytes(script);
 }
 
+// A report with title lines above its table and notes below: the sniff's
+// survey skips the lines its command skips, so the counts it prints are what
+// the command meets, and the notes go to the rejects file.
+TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
+    std::string report =
+        "Population by district, 2023\r\nSource: city statistics\r\n\r\n"
+        "District,Men,Women\r\n";
+    std::string table = "District\tMen\tWomen\r\n";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string number = std::to_string(i);
+        report += "D";
+        report += number + "," + std::to_string(100 + i) + ",7\r\n";
+        table += "D";
+        table += number + "\t" + std::to_string(100 + i) + "\t7\r\n";
+    }
+    report += "\r\nNote: figures are rounded\r\n";
+    WriteBytes(input, report);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+    const std::string said = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  table       begins on line 4: lines 1 to 3 above it are no part of it",
+             "\n  records     22, the header included\n",
+             "\n  fields      3 fields in 21 records; 1 in 1: line 26 (1); the last record, on "
+             "line 26, follows the table (notes, sources or totals): the rejects file gets it\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
+    }
+    const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(last.find(" --skip-lines 3 --skip-header "), std::string::npos) << last;
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 1) << convert.errors;  // the note was set aside
+    EXPECT_EQ(ReadBytes(folder / "in.tab"), table.substr(table.find('\n') + 1));
+    EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"),
+              "District,Men,Women\r\nNote: figures are rounded\r\n");
+}
+
+// A sniff that cannot tell the code page hands out no command to run; given
+// the page, it does.
+TEST_F(KestrovaTest, SniffHandsOutNoGuess) {
+    WriteBytes(input, "a,b\n1,cr\xE8me\n");
+    const ProgramRun undecided = RunKestrova({"--sniff", input});
+    EXPECT_EQ(undecided.exitCode, 1);
+    const std::string report = WithoutCr(undecided.output);
+    EXPECT_EQ(report.find("\nkestrova "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nno command: run kestrova --sniff again with --codepage "),
+              std::string::npos)
+        << report;
+    const ProgramRun told = RunKestrova({"--sniff", "--codepage", "1250", input});
+    EXPECT_EQ(told.exitCode, 0) << told.output;
+    const std::string toldReport = WithoutCr(told.output);
+    EXPECT_NE(toldReport.find("\n  code page   Windows Central European (1250): given\n"),
+              std::string::npos)
+        << toldReport;
+    EXPECT_TRUE(toldReport.ends_with("--quoted-fields --skip-header --codepage 1250 --to-utf8 '" +
+                                     input + "'\n"))
+        << toldReport;
+}
+
 TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
     const ShiftJisExport sjis = MakeShiftJisExport(300);
     WriteBytes(input, sjis.bytes);
@@ -1005,8 +1065,9 @@ TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
     const std::string said = WithoutCr(run.errors);
     EXPECT_TRUE(said.starts_with("kestrova: '" + input + "': ")) << said;
     EXPECT_TRUE(
-        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932): try --codepage "
-                       "932\n"))
+        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932) with nothing replaced; "
+                       "100 % of its 2,106 non-ASCII characters are kana or JIS level-1 kanji: "
+                       "try --codepage 932\n"))
         << said;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FaultyFiles.h"
+#include "InputSurvey.h"
 #include "JoinedConversion.h"
 #include "TempFolder.h"
 #include "TestDialects.h"
@@ -155,6 +156,58 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             EXPECT_EQ(setAside.expected, c.expected);
             EXPECT_EQ(setAside.nul, c.refuseNul);
         }
+    }
+}
+
+// The latest misfits one after the other are told, where notes or totals below
+// a table end the input with them; records kept between misfits end a run.
+TEST_F(RejectsRunTest, TellsTheLatestRunOfMisfits) {
+    const struct {
+        const char* what;
+        std::string input;
+        SetAside::Run run;  // the record (from 0) and the line it began on, and how many
+    } cases[] = {
+        {"notes below the table", "a,b\n1,2\n3,4\n\nNote: rounded\r\nSource: office\n", {3, 5, 2}},
+        {"a misfit between records, then a note", "a,b\n1\n3,4\nNote\n", {3, 4, 1}},
+        {"a misfit between records only", "a,b\n1\n\"3\n\",4\n5,6\n", {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            const ConversionOutcome outcome = Run({c.input}, Options(kQuoted));
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            ASSERT_EQ(outcome.setAside.size(), 1u);
+            const SetAside::Run& run = outcome.setAside[0].lastRun;
+            EXPECT_EQ(run.record, c.run.record);
+            EXPECT_EQ(run.line, c.run.line);
+            EXPECT_EQ(run.count, c.run.count);
+        }
+    }
+}
+
+// The survey names the misfits that end an input as notes below its table
+// only where they are a few, after more records that fit.
+TEST_F(RejectsRunTest, TheSurveyNamesTheNotesBelowATable) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::uint64_t trailing;
+    } cases[] = {
+        {"two notes", "a,b\n1,2\n3,4\n5,6\n\nNote: rounded\nSource: office\n", 2},
+        {"a misfit between records", "a,b\n1\n3,4\n5,6\n", 0},
+        {"most records after a few do not fit", "a,b,c\n1,2,3\n4,5\n6,7\n8,9\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.csv";
+        WriteBytes(path, c.input);
+        const InputSurvey survey =
+            SurveyInput(path, files, Options(kQuoted), SqlSyntax::PostgreSql);
+        ASSERT_TRUE(survey.outcome.completed) << survey.outcome.problem;
+        EXPECT_EQ(survey.trailing.count, c.trailing);
     }
 }
 
