@@ -1,12 +1,15 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "CodePageNumbers.h"
 #include "CodePageTables.h"
 #include "Options.h"
 #include "QuotedName.h"
+#include "RecordWriter.h"
+#include "TableName.h"
 
 const char kNoInputGiven[] = "no input file was given (- reads standard input)";
 
@@ -152,6 +155,15 @@ std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& 
 
 }  // namespace
 
+std::string TableName(const CommandLine& commandLine) {
+    if (!commandLine.table.empty()) return commandLine.table;
+    const std::string& output =
+        commandLine.output.empty() ? kDefaultOutputName : commandLine.output;
+    // As UTF-8, as the rule reads it: on Windows from the name's UTF-16.
+    const std::u8string stem = std::filesystem::path(output).stem().u8string();
+    return PlainTableName(std::string(stem.begin(), stem.end()));
+}
+
 const std::string& Usage() {
     static const std::string usage = MakeUsage();
     return usage;
@@ -204,14 +216,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             commandLine.action == CommandLine::Action::ShowVersion) {
             return commandLine;
         }
+        // What the person knows of the inputs the sniff takes as told.
         const std::string_view name = option->longName;
-        if (name != "--sniff" && name != "--sql" && name != "--quiet") sniffRefuses = option;
+        if (name != "--sniff" && name != "--sql" && name != "--types" && name != "--quiet" &&
+            name != "--codepage" && name != "--delimiter" && name != "--escape") {
+            sniffRefuses = option;
+        }
     }
     if (commandLine.action == CommandLine::Action::Sniff) {
         // A report on what each file is; how to convert it is its last line.
         if (sniffRefuses != nullptr) {
             error = std::string("--sniff writes a report and converts nothing: ") +
-                    sniffRefuses->longName + " cannot go with it (only --sql can)";
+                    sniffRefuses->longName +
+                    " cannot go with it (only --sql, --types, --codepage, --delimiter and "
+                    "--escape can)";
             return std::nullopt;
         }
         if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {
@@ -245,9 +263,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--max-rejects goes with --rejects FILE";
         return std::nullopt;
     }
-    if (commandLine.schema.empty() && (commandLine.sqlGiven || !commandLine.table.empty())) {
-        error =
-            std::string(commandLine.sqlGiven ? "--sql" : "--table") + " goes with --schema FILE";
+    if (commandLine.schema.empty() &&
+        (commandLine.sqlGiven || commandLine.typesGiven || !commandLine.table.empty())) {
+        error = std::string(commandLine.sqlGiven     ? "--sql"
+                            : commandLine.typesGiven ? "--types"
+                                                     : "--table") +
+                " goes with --schema FILE";
         return std::nullopt;
     }
     if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {

@@ -30,6 +30,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
     }
     if (value == "tab" || value == "\\t") {
         commandLine.inputFormat.separator = '\t';
+        commandLine.separatorGiven = true;
         return true;
     }
     if (std::any_of(value.begin(), value.end(),
@@ -47,6 +48,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
         error = "--delimiter cannot be " + shown + ", the end-of-file byte 0x1A";
     } else {
         commandLine.inputFormat.separator = value[0];
+        commandLine.separatorGiven = true;
         return true;
     }
     return false;
@@ -243,20 +245,21 @@ constexpr Option kOptions[] = {
      "with --quoted-fields: once the records are written, replace FILE with a script that "
      "creates a table for them and loads OUTPUT into it (psql -f FILE; with --sql mysql, "
      "mariadb --local-infile=1 DATABASE < FILE). Each column's type is decided from every "
-     "record: a number, date, time or boolean type only where the database gives every value "
-     "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
+     "record, by meaning or exactly (--types); codes stay text (007, +1). "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
-     "column_2, ... OUTPUT and the --rejects FILE must be new or empty, or --replace, so that "
-     "running the command again gives the same files; a record with another number of fields "
-     "than the first (or, for PostgreSQL, a NUL byte) stops the run, unless --rejects sets it "
-     "aside",
+     "column_2, ... The script fails, leaving no table, where the table would not hold every "
+     "record written or (MariaDB) LOAD DATA warned. OUTPUT and the --rejects FILE must be new "
+     "or empty, or --replace, so that running the command again gives the same files; a record "
+     "with another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the "
+     "run, unless --rejects sets it aside",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
          commandLine.schema = value;
          return true;
      }},
     {"--sql", '\0', "DB", "a database",
-     "the database the --schema script is for: postgresql (the default), or mysql or mariadb "
-     "(the same script)",
+     "the database the --schema script is for: postgresql (the default), or mariadb or mysql "
+     "(the same script, for MariaDB: its checks are MariaDB's BEGIN NOT ATOMIC blocks, which "
+     "MySQL does not have)",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value == "postgresql" || value == "postgres") {
              commandLine.sql = SqlSyntax::PostgreSql;
@@ -269,9 +272,31 @@ constexpr Option kOptions[] = {
          commandLine.sqlGiven = true;
          return true;
      }},
+    {"--types", '\0', "RULE", "a rule",
+     "how the --schema script types each column, from every record: meaning (the default) "
+     "gives the type that holds every value without loss of meaning, and writes the values the "
+     "file spells otherwise in the database's own form (31/12/2024 as a date, 1,5 in a ; file "
+     "as a number, true as a boolean, an empty field of a typed column as NULL), naming the "
+     "file's spelling in a column comment; where the values do not decide (01/02/2024 alone, "
+     "1.234 alone) the column stays text. exact gives a type only where the database prints "
+     "every value back exactly as written",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value == "meaning") {
+             commandLine.types = TypeRule::Meaning;
+         } else if (value == "exact") {
+             commandLine.types = TypeRule::Exact;
+         } else {
+             error = "--types takes meaning or exact, not " + QuotedName(value);
+             return false;
+         }
+         commandLine.typesGiven = true;
+         return true;
+     }},
     {"--table", '\0', "NAME", "a table name",
-     "the table's name in the --schema script (any text: it is quoted); by default OUTPUT's "
-     "file name without its folder and extension",
+     "the table's name in the --schema script (any text, kept as given: it is quoted); by "
+     "default one made from OUTPUT's file name without its folder and extension that can be "
+     "typed unquoted: lower-case ASCII letters, digits and _ (congress-terms.tab: "
+     "congress_terms; 2024.tab: t_2024; select.tab: select_)",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty()) {
              error = "--table needs a name";
@@ -321,10 +346,13 @@ constexpr Option kOptions[] = {
      }},
     {"--sniff", '\0', nullptr, nullptr,
      "convert nothing: read each INPUT whole and report on standard output its code page, "
-     "separator, quoting, line ends, header, records, numbers of fields and each column's name "
-     "and the type --schema would give it (for --sql), each with its reason; the last line for "
-     "each INPUT is the kestrova command that converts it for a load. Exits with 1 where "
-     "something could not be told",
+     "separator, quoting, line ends, the lines above its table, header, records, numbers of "
+     "fields and each column's name and the type --schema would give it (for --sql), each with "
+     "its reason; the last line for each INPUT is the kestrova command that converts it for a "
+     "load. Where the code page, separator or escape cannot be told, there is no command: the "
+     "report shows the first line the candidates read apart and names the option to give; "
+     "--codepage, -d and --escape are taken as told. Exits with 1 where something could not be "
+     "told",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.action = CommandLine::Action::Sniff;
          return true;

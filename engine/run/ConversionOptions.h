@@ -9,6 +9,7 @@
 #include "HeaderPolicy.h"
 #include "InputFormat.h"
 #include "OutputFormat.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 // A script that creates a table for the records a run wrote and loads the
@@ -18,6 +19,10 @@ struct SchemaRequest {
     SqlSyntax syntax = SqlSyntax::PostgreSql;
     std::string table;     // the table's name as given
     std::string dataPath;  // the output's full path, as the script names it
+    // By meaning, a column whose values the file spells otherwise than the
+    // database reads them is written in the database's form: the output is
+    // written once more, in a second pass, and put in its place.
+    TypeRule rule = TypeRule::Meaning;
 };
 
 // Everything a run is told besides its files: how to read and write the text,

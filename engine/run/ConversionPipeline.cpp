@@ -337,6 +337,13 @@ private:
                 into.places.push_back({line, misfit.fields});
             }
             ++into.byFields[misfit.fields];
+            SetAside::Run& run = into.lastRun;
+            const std::uint64_t record = before + misfit.ordinal;
+            if (run.count != 0 && record == run.record + run.count) {
+                ++run.count;
+            } else {
+                run = {record, line, 1};
+            }
         }
         return true;
     }

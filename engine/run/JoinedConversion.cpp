@@ -8,8 +8,10 @@
 #include "CodePageTables.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
+#include "DraftFile.h"
 #include "Kernels.h"
 #include "RecordWriter.h"
+#include "RespelledRecords.h"
 #include "RunFiles.h"
 #include "SchemaScript.h"
 #include "WholeFile.h"
@@ -41,8 +43,9 @@ namespace {
 
 // Writes the script that creates the table for what the run wrote and loads
 // the output into it; a failure to write it fails the run.
-ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTypes& types,
-                              FileSystem& files, const ConversionOptions& options,
+ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
+                              const std::vector<ColumnType>& types, FileSystem& files,
+                              const ConversionOptions& options,
                               const std::vector<std::pair<std::string, FileIdentity>>& written,
                               ConversionOutcome outcome) {
     const SchemaRequest& request = *options.schema;
@@ -50,12 +53,13 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     load.syntax = request.syntax;
     load.table = request.table;
     if (options.Headers() != HeaderPolicy::Keep) load.header = pipeline.Header();
-    load.types = &types;
+    load.types = types;
     load.codePage = options.toUtf8 ? 65001 : options.input.codePage.Number();
     load.lfOnly = options.output.lfOnly;
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
+    load.records = pipeline.TableRecords();
     std::string reason;
     // The output and the records set aside may be there only now, under
     // another name of the script's. The look is over before the script is
@@ -77,6 +81,19 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     failure.setAside = outcome.setAside;
     failure.rejectsPath = outcome.rejectsPath;
     return failure;
+}
+
+// Writes the output once more with its respelled columns in the database's
+// form, from `source` (the output, or the new file beside it of --replace)
+// to a new file beside it, which then takes its place. After a failure the
+// output is as the first pass left it (with --replace, as it was).
+bool RespellOutput(FileSystem& files, const std::string& source, const std::string& output,
+                   RespelledRecords& records, std::string& reason) {
+    DraftFile draft(files);
+    std::string failed;
+    return draft.Create(output, reason) &&
+           RespellFile(files, source, draft, records, failed, reason) &&
+           draft.Replace(output, reason);
 }
 
 }  // namespace
@@ -146,7 +163,9 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     std::optional<ColumnTypes> types;
-    if (options.schema) types.emplace(options.schema->syntax);
+    if (options.schema) {
+        types.emplace(options.schema->syntax, options.schema->rule, options.input.separator);
+    }
     // One pipeline for all: the inputs' records go through one writer, in order.
     ConversionPipeline pipeline(outputPath, runFiles, FileIdentity{}, runOptions, *kernels.kernels,
                                 types ? &*types : nullptr);
@@ -180,21 +199,48 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         runFiles.Drop();
         return OutputIsInput(runFiles.ClashPath(), runFiles.Clash()->path);
     }
-    std::string failed = outputName;
-    if (!outcome.completed || !closed || !runFiles.Commit(failed, reason)) {
+    if (!outcome.completed) {
         runFiles.Drop();
-        ConversionOutcome failure = outcome;
-        if (outcome.completed) {
-            failure = CannotWriteOutput(failed, reason);
-            failure.replaced = replaced;
-            failure.rejectsPath = outcome.rejectsPath;
-        } else if (outcome.kind == ConversionProblem::CannotReadInput) {
-            failure.recordsWritten = runFiles.WroteAny();
+        if (outcome.kind == ConversionProblem::CannotReadInput) {
+            outcome.recordsWritten = runFiles.WroteAny();
         }
         // Records set aside in a file that was not put in place went nowhere.
-        failure.setAside = runFiles.RejectsKept() ? setAside : std::vector<SetAside>{};
-        return failure;
+        if (!runFiles.RejectsKept()) outcome.setAside.clear();
+        return outcome;
     }
+    // Where a file cannot be put in place, it stays as it was, and so does OUTPUT.
+    const auto failed = [&](const std::string& path) {
+        runFiles.Drop();
+        ConversionOutcome failure = CannotWriteOutput(path, reason);
+        failure.replaced = replaced;
+        failure.setAside = runFiles.RejectsKept() ? setAside : std::vector<SetAside>{};
+        failure.rejectsPath = outcome.rejectsPath;
+        return failure;
+    };
+    if (!closed) return failed(outputName);
+    if (!runFiles.CommitRejects(reason)) return failed(options.rejectsPath);
+    std::vector<ColumnType> columnTypes;
+    if (types) columnTypes = types->Types();
+    if (RespelledRecords::Needed(columnTypes) && runFiles.WroteAny()) {
+        // The types are known only now: the values they respell are written again.
+        const bool beside = runFiles.ReplacesOutput();
+        bool respelled = false;
+        if (!beside && !runFiles.OutputIdentity().known) {
+            reason =
+                "it is no file that can be read again, which the types by meaning need to write "
+                "its values in the database's form (--types exact writes it once)";
+        } else {
+            RespelledRecords records(
+                columnTypes, options.schema->syntax,
+                options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0,
+                kernels.kernels->tabs, kernels.kernels->recordEnds);
+            respelled = RespellOutput(files, beside ? runFiles.OutputDraft() : outputName,
+                                      outputName, records, reason);
+        }
+        if (!respelled) return failed(outputName);
+        runFiles.OutputPlaced();
+    }
+    if (!runFiles.CommitOutput(reason)) return failed(outputName);
     outcome.quotedFieldsIn = quotedFieldsIn;
     if (!options.schema) return outcome;
     std::vector<std::pair<std::string, FileIdentity>> written = runFiles.Written();
@@ -210,5 +256,5 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
             return failure;
         }
     }
-    return WriteSchema(pipeline, *types, files, options, written, outcome);
+    return WriteSchema(pipeline, columnTypes, files, options, written, outcome);
 }

@@ -2,7 +2,7 @@
 
 // A file lent to one input's conversion or to the rejects file: the shared
 // output, whose Close leaves it open, or the rejects file's draft, whose
-// Close keeps what was written for Commit.
+// Close keeps what was written, to be put in place.
 class RunFiles::Lent final : public OutputFile {
 public:
     Lent(RunFiles& owner, OutputFile& file, bool closes)
@@ -85,25 +85,23 @@ std::unique_ptr<OutputFile> RunFiles::OpenRejects(std::string& reason) {
 
 bool RunFiles::Close(std::string& reason) { return !m_file || m_file->Close(reason); }
 
-bool RunFiles::Commit(std::string& failed, std::string& reason) {
-    if (m_rejects.replace) {
-        failed = m_rejects.path;
-        const bool placed = m_rejectsDraft.Created()
-                                ? m_rejectsDraft.Replace(m_rejects.path, reason)
-                                : Files().Remove(m_rejects.path, reason);
-        if (!placed) {
-            Drop();
-            return false;
-        }
-        m_rejectsPlaced = true;
-    }
-    if (!m_output.replace) return true;
-    failed = m_output.path;
-    const bool placed = (m_outputDraft.Created() || m_outputDraft.Create(m_output.path, reason)) &&
-                        !RejectsAtTheOutputsName(reason) &&
-                        m_outputDraft.Replace(m_output.path, reason);
-    if (!placed) m_outputDraft.Remove();
+bool RunFiles::CommitRejects(std::string& reason) {
+    if (!m_rejects.replace) return true;
+    const bool placed = m_rejectsDraft.Created() ? m_rejectsDraft.Replace(m_rejects.path, reason)
+                                                 : Files().Remove(m_rejects.path, reason);
+    m_rejectsPlaced = placed;
     return placed;
+}
+
+bool RunFiles::CommitOutput(std::string& reason) {
+    if (!m_output.replace || m_outputPlaced) return true;
+    return (m_outputDraft.Created() || m_outputDraft.Create(m_output.path, reason)) &&
+           !RejectsAtTheOutputsName(reason) && m_outputDraft.Replace(m_output.path, reason);
+}
+
+void RunFiles::OutputPlaced() {
+    m_outputDraft.Remove();
+    m_outputPlaced = true;
 }
 
 void RunFiles::Drop() {

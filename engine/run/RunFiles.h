@@ -32,7 +32,7 @@ struct RunTarget {
 // system. Every file opened for writing is compared with every input, so that
 // an input later in the list is not overwritten by one before it. The output
 // and the rejects file, where they are replaced, are written beside and put
-// in place by Commit: one run's files are that run's.
+// in place once the run succeeded: one run's files are that run's.
 class RunFiles final : public ForwardingFileSystem {
 public:
     RunFiles(FileSystem& files, const std::vector<CheckedInput>& inputs, RunTarget output,
@@ -51,14 +51,24 @@ public:
 
     // Closes the shared output, if it was opened.
     bool Close(std::string& reason);
-    // Once the run succeeded: puts each file written anew in the place of the
-    // old one, the rejects file first (where nothing was set aside, the old
-    // one is removed: a new run would leave none), then the output (an empty
-    // file where nothing was written). False, with the file in `failed`, when
-    // one could not be; the output then stays as it was.
-    bool Commit(std::string& failed, std::string& reason);
+    // Once the run succeeded, the rejects file first: puts the one written
+    // anew in the place of the old one, or where nothing was set aside
+    // removes the old one, as a new run would leave none. False, with the
+    // reason, when it could not be.
+    bool CommitRejects(std::string& reason);
+    // Then the output: puts the one written anew in its place (an empty file
+    // where nothing was written), where nothing else did.
+    bool CommitOutput(std::string& reason);
     // After a failure: drops what was written anew; the old files stay as they were.
     void Drop();
+
+    // With `replace`, the new output beside the old one: empty while none was made.
+    const std::string& OutputDraft() const { return m_outputDraft.Path(); }
+    // The output once it was opened: known where it is a file on disk.
+    const FileIdentity& OutputIdentity() const { return m_outputIdentity; }
+    // The output was put in place from its draft in another way (written
+    // again): the draft is dropped, and nothing is left to put in place.
+    void OutputPlaced();
 
     bool ReplacesOutput() const { return m_output.replace; }
     // The records set aside are in the rejects file: appended there, or put in its place.
@@ -94,6 +104,7 @@ private:
     FileIdentity m_outputIdentity;
     FileIdentity m_rejectsIdentity;  // of its draft, which it keeps in its place
     bool m_rejectsPlaced = false;
+    bool m_outputPlaced = false;
     CheckedInput* m_next = nullptr;
     const CheckedInput* m_clash = nullptr;
     std::string m_clashPath;

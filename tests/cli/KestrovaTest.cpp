@@ -145,11 +145,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
-         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
-         "can)"},
+         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
+         "--types, --codepage, --delimiter and --escape can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql can)"},
+         "--sql, --types, --codepage, --delimiter and --escape can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -208,6 +208,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "--replace needs OUTPUT to be a file, not standard output"},
         {{"--quoted-fields", "--sql", "mysql", input, output}, "--sql goes with --schema FILE"},
         {{"--quoted-fields", "--table=t", input, output}, "--table goes with --schema FILE"},
+        {{"--quoted-fields", "--types", "exact", input, output}, "--types goes with --schema FILE"},
+        {{"--quoted-fields", "--schema", "s.sql", "--types", "loose", input, output},
+         "--types takes meaning or exact, not 'loose'"},
         {{"--quoted-fields", "--schema", "s.sql", "--sql", "oracle", input, output},
          "--sql takes postgresql, mysql or mariadb, not 'oracle'"},
         {{"--quoted-fields", "--nulls=all", input},
@@ -227,6 +230,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
           output},
          "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
          "--to-utf8 to write UTF-8 (utf8mb4)"},
+        // The file's name is at fault, not the table's made from it.
+        {{"--quoted-fields", "--schema", "s.sql", input, folder / "a\nb.tab"},
+         "--schema: psql's \\copy cannot name a table or file with a line break in its name"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
@@ -624,7 +630,10 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     const std::string setAsideBytes = "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n";
     EXPECT_EQ(ReadBytes(output), converted);
     EXPECT_EQ(ReadBytes(rejects), setAsideBytes);
-    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out\""), std::string::npos);
+    // The table is named from OUTPUT's name, plain: "out" is a word MariaDB keeps.
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out_\""), std::string::npos);
+    // The load must find the records written, neither header nor records set aside.
+    EXPECT_NE(ReadBytes(script).find("IF loaded <> 2 THEN"), std::string::npos);
 
     // OUTPUT holds records now, and so does the rejects file.
     const ProgramRun refused = RunKestrova(arguments);
@@ -646,13 +655,15 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     // Replaced, the same command gives the same files.
     arguments[arguments.size() - 3] = output;
     arguments.insert(arguments.begin(), "--replace");
+    arguments.insert(arguments.begin(), {"--table", "Out Table"});
     std::filesystem::remove(script);
     const ProgramRun again = RunKestrova(arguments);
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(WithoutCr(again.errors), setAside);
     EXPECT_EQ(ReadBytes(output), converted);
     EXPECT_EQ(ReadBytes(rejects), setAsideBytes);
-    EXPECT_TRUE(std::filesystem::exists(script));
+    // A name given is kept as given.
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"Out Table\""), std::string::npos);
 
     // Without --rejects the first record that does not fit stops the run.
     std::filesystem::remove(script);
@@ -862,6 +873,9 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
              "columns)\n",
              "\n  records     301, the header included\n",
              "\n  fields      3 fields in every record\n",
+             // "in" is a reserved word.
+             "\n  table       in_ (--schema's, from the output's name; --table NAME gives "
+             "another)\n",
              // The names as the table gets them, in UTF-8 as the command writes them.
              "\n  column 1    \"\xE7\x95\xAA\xE5\x8F\xB7\" integer\n",
              "\n  column 2    \"\xE5\x90\x8D\xE5\x89\x8D\" text\n",
@@ -911,6 +925,106 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_TRUE(
         WithoutCr(piped.output).starts_with("standard input\n  code page   Shift_JIS (932)"));
     EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
+    // Converted to standard output, it has no table to load.
+    EXPECT_EQ(piped.output.find("  table  "), std::string::npos) << piped.output;
+}
+
+// A European export: the report gives each column its type by meaning with
+// the file's spelling, and its command, with --schema, loads it as typed,
+// with no option added by hand.
+TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
+    WriteBytes(input,
+               "id;day;price;paid;ref\r\n1;31/12/2024;1.234,5;true;01/02/2024\r\n"
+               "2;;-0,25;false;03/04/2024\r\n3;1/2/2024;7;true;05/06/2024\r\n");
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.errors;
+    const std::string report = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  column 1    \"id\" integer\n",
+             "\n  column 2    \"day\" date (D/M/YYYY), 1 empty -> NULL\n",
+             "\n  column 3    \"price\" numeric (decimal comma, thousands point)\n",
+             "\n  column 4    \"paid\" boolean (true/false)\n",
+             "\n  column 5    \"ref\" text: dates that read day first or month first alike: no "
+             "value tells which\n",
+         }) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    }
+    const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const std::string script = folder / "load.sql";
+    words.insert(words.begin(), {"--schema", script});
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(folder / "in.tab"),
+              "1\t2024-12-31\t1234.5\tt\t01/02/2024\r\n2\t\\N\t-0.25\tf\t03/04/2024\r\n"
+              "3\t2024-02-01\t7\tt\t05/06/2024\r\n");
+    EXPECT_NE(ReadBytes(script).find("COMMENT ON COLUMN \"in_\".\"day\" IS 'D/M/YYYY';"),
+              std::string::npos)
+        << ReadBytes(script);
+}
+
+// A report with title lines above its table and notes below: the sniff's
+// survey skips the lines its command skips, so the counts it prints are what
+// the command meets, and the notes go to the rejects file.
+TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
+    std::string report =
+        "Population by district, 2023\r\nSource: city statistics\r\n\r\n"
+        "District,Men,Women\r\n";
+    std::string table = "District\tMen\tWomen\r\n";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string number = std::to_string(i);
+        report += "D";
+        report += number + "," + std::to_string(100 + i) + ",7\r\n";
+        table += "D";
+        table += number + "\t" + std::to_string(100 + i) + "\t7\r\n";
+    }
+    report += "\r\nNote: figures are rounded\r\n";
+    WriteBytes(input, report);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+    const std::string said = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  table       begins on line 4: lines 1 to 3 above it are no part of it",
+             "\n  records     22, the header included\n",
+             "\n  fields      3 fields in 21 records; 1 in 1: line 26 (1); the last record, on "
+             "line 26, follows the table (notes, sources or totals): the rejects file gets it\n"
+             "  rejects     the command below sets 1 record aside in '" +
+                 (folder / "in-rejects.csv") + "'\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
+    }
+    const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(last.find(" --skip-lines 3 --skip-header "), std::string::npos) << last;
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    // The note was set aside, which is no failure.
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(folder / "in.tab"), table.substr(table.find('\n') + 1));
+    EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"),
+              "District,Men,Women\r\nNote: figures are rounded\r\n");
+}
+
+// A sniff that cannot tell the code page hands out no command to run; given
+// the page, it does.
+TEST_F(KestrovaTest, SniffHandsOutNoGuess) {
+    WriteBytes(input, "a,b\n1,cr\xE8me\n");
+    const ProgramRun undecided = RunKestrova({"--sniff", input});
+    EXPECT_EQ(undecided.exitCode, 1);
+    const std::string report = WithoutCr(undecided.output);
+    EXPECT_EQ(report.find("\nkestrova "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nno command: run kestrova --sniff again with --codepage "),
+              std::string::npos)
+        << report;
+    const ProgramRun told = RunKestrova({"--sniff", "--codepage", "1250", input});
+    EXPECT_EQ(told.exitCode, 0) << told.output;
+    const std::string toldReport = WithoutCr(told.output);
+    EXPECT_NE(toldReport.find("\n  code page   Windows Central European (1250): given\n"),
+              std::string::npos)
+        << toldReport;
+    EXPECT_TRUE(toldReport.ends_with("--quoted-fields --skip-header --codepage 1250 --to-utf8 '" +
+                                     input + "'\n"))
+        << toldReport;
 }
 
 TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
@@ -1027,8 +1141,9 @@ TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
     const std::string said = WithoutCr(run.errors);
     EXPECT_TRUE(said.starts_with("kestrova: '" + input + "': ")) << said;
     EXPECT_TRUE(
-        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932): try --codepage "
-                       "932\n"))
+        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932) with nothing replaced; "
+                       "100 % of its 2,106 non-ASCII characters are kana or JIS level-1 kanji: "
+                       "try --codepage 932\n"))
         << said;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FaultyFiles.h"
+#include "InputSurvey.h"
 #include "JoinedConversion.h"
 #include "TempFolder.h"
 #include "TestDialects.h"
@@ -158,6 +159,58 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
     }
 }
 
+// The latest misfits one after the other are told, where notes or totals below
+// a table end the input with them; records kept between misfits end a run.
+TEST_F(RejectsRunTest, TellsTheLatestRunOfMisfits) {
+    const struct {
+        const char* what;
+        std::string input;
+        SetAside::Run run;  // the record (from 0) and the line it began on, and how many
+    } cases[] = {
+        {"notes below the table", "a,b\n1,2\n3,4\n\nNote: rounded\r\nSource: office\n", {3, 5, 2}},
+        {"a misfit between records, then a note", "a,b\n1\n3,4\nNote\n", {3, 4, 1}},
+        {"a misfit between records only", "a,b\n1\n\"3\n\",4\n5,6\n", {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            const ConversionOutcome outcome = Run({c.input}, Options(kQuoted));
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            ASSERT_EQ(outcome.setAside.size(), 1u);
+            const SetAside::Run& run = outcome.setAside[0].lastRun;
+            EXPECT_EQ(run.record, c.run.record);
+            EXPECT_EQ(run.line, c.run.line);
+            EXPECT_EQ(run.count, c.run.count);
+        }
+    }
+}
+
+// The survey names the misfits that end an input as notes below its table
+// only where they are a few, after more records that fit.
+TEST_F(RejectsRunTest, TheSurveyNamesTheNotesBelowATable) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::uint64_t trailing;
+    } cases[] = {
+        {"two notes", "a,b\n1,2\n3,4\n5,6\n\nNote: rounded\nSource: office\n", 2},
+        {"a misfit between records", "a,b\n1\n3,4\n5,6\n", 0},
+        {"most records after a few do not fit", "a,b,c\n1,2,3\n4,5\n6,7\n8,9\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.csv";
+        WriteBytes(path, c.input);
+        const InputSurvey survey =
+            SurveyInput(path, files, Options(kQuoted), SqlSyntax::PostgreSql);
+        ASSERT_TRUE(survey.outcome.completed) << survey.outcome.problem;
+        EXPECT_EQ(survey.trailing.count, c.trailing);
+    }
+}
+
 // A rejects file that holds records already gets no second header; several
 // inputs each get their own count and line, and the later inputs' headers are
 // not records of the table.
@@ -199,6 +252,7 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
     std::string input;
     std::string expectedOutput;
     std::string expectedRejects;
+    std::uint64_t kept = 0;
     const auto field = [&](std::size_t size) {
         std::string text;
         for (std::size_t i = 0; i < size; ++i) text += "ab,\n\"x\\\t"[random() % 9];
@@ -234,6 +288,7 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         raw += record % 3 == 0 ? "\n" : "\r\n";
         input += raw;
         if (fields == 3) {
+            ++kept;
             expectedOutput += converted + "\r\n";
         } else {
             expectedRejects += raw;
@@ -255,6 +310,9 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         // The 1.2 MiB field is kept: its column needs MEDIUMTEXT.
         EXPECT_NE(ReadBytes(script).find("`column_2` MEDIUMTEXT"), std::string::npos)
             << ReadBytes(script);
+        // The load is checked against the records kept, those held in a file too.
+        EXPECT_NE(ReadBytes(script).find("@kestrova_records <> " + std::to_string(kept) + " THEN"),
+                  std::string::npos);
     }
 }
 
@@ -766,6 +824,42 @@ TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
         EXPECT_EQ(outcome.reason, "Disk quota exceeded");
         EXPECT_EQ(ReadBytes(script), "older script\n");
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
+// The script checks the load against the records written to the output:
+// neither a header line nor a record set aside is one.
+TEST_F(RejectsRunTest, SchemaScriptCountsTheRecordsWritten) {
+    struct Case {
+        const char* what;
+        Header header;
+        bool setAside;
+        std::vector<std::string> inputs;
+        std::uint64_t records;
+    };
+    const Case cases[] = {
+        {"the header a record", Header::Keep, false, {"id,name\n1,x\n"}, 2},
+        {"headers skipped, a record set aside, a blank line",
+         Header::Skip,
+         true,
+         {"id,name\n1,x\n2,y,z\n\n3,\"a\nb\"\n", "id,name\n4,w\n"},
+         3},
+        {"the header written once", Header::Once, true, {"id,name\n1,x\n", "id,name\n2,y\n3\n"}, 2},
+        {"a header alone", Header::Once, false, {"id,name\n"}, 0},
+        {"no record", Header::Skip, false, {""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(dialects::WithHeader(kQuoted, c.header));
+        if (!c.setAside) options.rejectsPath.clear();
+        const std::string script = folder / "load.sql";
+        options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+        ASSERT_TRUE(Run(c.inputs, options).completed);
+        EXPECT_NE(ReadBytes(script).find("IF loaded <> " + std::to_string(c.records) + " THEN"),
+                  std::string::npos)
+            << ReadBytes(script);
     }
 }
 
