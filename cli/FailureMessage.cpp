@@ -15,8 +15,15 @@ std::string OutputName(const std::string& path) {
 
 namespace {
 
+// The input ends inside the quoted field of the record cut short.
+std::string NeverCloses(const SetAside& record) {
+    return "its quoted field, opened on line " + std::to_string(record.unclosedQuoteLine) +
+           ", never closes";
+}
+
 // Why a record does not fit the table: "has 4 fields where the header has 3".
 std::string WhyItDoesNotFit(const SetAside& record) {
+    if (record.FirstCutShort()) return "is cut short: " + NeverCloses(record);
     if (record.nul) return "holds a NUL byte, which PostgreSQL cannot store";
     return "has " + std::to_string(record.fields) + (record.fields == 1 ? " field" : " fields") +
            " where the " + (record.header ? "header" : "first record") + " has " +
@@ -87,8 +94,8 @@ std::string SetAsideMessage(const SetAside& setAside, const std::string& rejects
     const std::string count =
         setAside.count == 1 ? "1 record" : std::to_string(setAside.count) + " records";
     return InputName(setAside.file) + ": " + count + " set aside in " + OutputName(rejectsPath) +
-           ", the first on line " + std::to_string(setAside.firstLine) + ": it " +
-           WhyItDoesNotFit(setAside);
+           ", the first on line " + std::to_string(setAside.firstLine) + ": " +
+           (setAside.FirstCutShort() ? NeverCloses(setAside) : "it " + WhyItDoesNotFit(setAside));
 }
 
 std::string ReplacementMessage(const Replacements& replaced) {

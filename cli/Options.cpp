@@ -233,8 +233,8 @@ constexpr Option kOptions[] = {
      "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
      "column_2, ... OUTPUT must be a file that is new or empty, or --replace; a record with "
-     "another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the run, "
-     "unless --rejects sets it aside",
+     "another number of fields than the first (or, for PostgreSQL, a NUL byte), or one that "
+     "an INPUT cut short ends inside quotes, stops the run, unless --rejects sets it aside",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
          commandLine.schema = value;
          return true;
@@ -267,8 +267,10 @@ constexpr Option kOptions[] = {
      }},
     {"--rejects", '\0', "FILE", "a file name",
      "set aside every record whose number of fields differs from the first record's (the "
-     "header's, with --skip-header or --header-once), and with --schema for PostgreSQL every "
-     "record with a NUL byte: it is not written to OUTPUT, and its bytes, as the input has "
+     "header's, with --skip-header or --header-once), with --schema for PostgreSQL every record "
+     "with a NUL byte, and with --quoted-fields the record that an INPUT cut short ends inside "
+     "quotes (a download that stopped): it is not written to OUTPUT, and its bytes, as the input "
+     "has "
      "them, are appended to FILE (created if missing; a new one begins with the header), a CSV "
      "file to mend and convert again. kestrova says for each INPUT how many and the first "
      "one's line, and exits with 1",

@@ -132,10 +132,12 @@ ConversionOutcome NoUtf8Reading(unsigned number) {
 
 ConversionOutcome Misfit(const SetAside& misfit) {
     const std::string what =
-        misfit.nul ? "holds a NUL byte, which the database cannot store"
-                   : "has " + std::to_string(misfit.fields) + " fields where " +
-                         (misfit.header ? "the header has " : "the first record has ") +
-                         std::to_string(misfit.expected);
+        misfit.FirstCutShort() ? "is cut short: its quoted field, opened on line " +
+                                     std::to_string(misfit.unclosedQuoteLine) + ", never closes"
+        : misfit.nul ? "holds a NUL byte, which the database cannot store"
+                     : "has " + std::to_string(misfit.fields) + " fields where " +
+                           (misfit.header ? "the header has " : "the first record has ") +
+                           std::to_string(misfit.expected);
     ConversionOutcome outcome = ReadingFailure(
         "The record on line " + std::to_string(misfit.firstLine) + " of " + Quoted(misfit.file) +
             " " + what + ". The records before it were written.",

@@ -35,6 +35,10 @@ struct SetAside {
     std::size_t expected = 0;     // every record's: the header's, or the first record's
     bool header = false;          // `expected` is the header's
     bool nul = false;             // the first one holds a NUL byte
+    // The input's last record is among them, cut short: the input ends inside
+    // its quoted field, which opened on this line; 0 for none. Counted apart
+    // from the others, in neither `places` nor `byFields`.
+    std::uint64_t unclosedQuoteLine = 0;
     // The first few: where each began, and its number of fields.
     struct Place {
         std::uint64_t line = 0;
@@ -43,6 +47,9 @@ struct SetAside {
     static constexpr std::size_t kPlacesKept = 5;
     std::vector<Place> places;
     std::map<std::size_t, std::uint64_t> byFields;  // how many have each number of fields
+
+    // The first one is the record cut short: the only one, since it is the input's last.
+    bool FirstCutShort() const { return unclosedQuoteLine != 0 && count == 1; }
 };
 
 // With ConversionOptions::toUtf8: an input in which bytes that are not text in

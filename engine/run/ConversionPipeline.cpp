@@ -156,12 +156,10 @@ public:
         if (!FinalStep()) return Stopped();
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
-        if constexpr (std::is_same_v<Converter, QuotedConverter>) {
-            // The record is written as read; the person learns where the quote began.
-            if (m_converter.UnclosedQuoteLine() != 0) {
-                outcome =
-                    UnclosedQuote(m_inputPath, LinesBefore() + m_converter.UnclosedQuoteLine());
-            }
+        // Without the record check, the record cut short is written as read;
+        // the person learns where the quote began.
+        if (CutShort() && !m_pipeline.m_records) {
+            outcome = UnclosedQuote(m_inputPath, LinesBefore() + UnclosedQuoteLine());
         }
         return Counted(outcome);
     }
@@ -180,6 +178,16 @@ private:
                              pipeline.m_kernels.plainDecoding);
         }
     }
+
+    // After Finish: the input ended inside a quoted field, which opened on
+    // this line (counted after the lines left out); 0 where none.
+    std::uint64_t UnclosedQuoteLine() const {
+        if constexpr (std::is_same_v<Converter, QuotedConverter>) {
+            return m_converter.UnclosedQuoteLine();
+        }
+        return 0;
+    }
+    bool CutShort() const { return UnclosedQuoteLine() != 0; }
 
     // The lines left out before the stages read the input: every line they
     // count comes after them.
@@ -262,8 +270,9 @@ private:
         std::uint64_t recordEnds = 0;
         if (pipeline.m_records) {
             const std::uint64_t before = pipeline.m_records->RecordsOfInput();
-            const RecordVerdict verdict =
-                pipeline.m_records->Scan(out, size, m_writer.HoldsUnfinished());
+            // The last record of the input is cut short when it ended inside quotes.
+            const RecordVerdict verdict = pipeline.m_records->Scan(
+                out, size, m_writer.HoldsUnfinished(), final && CutShort());
             recordEnds = verdict.recordEnds;
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
@@ -271,6 +280,11 @@ private:
                 m_misfit = true;
                 m_writer.Commit(size, dropUnfinished);
                 return false;
+            }
+            const std::vector<MisfitRecord>& misfits = verdict.misfits;
+            if (!misfits.empty() && misfits.front().cutShort &&
+                before + misfits.front().ordinal == 0) {
+                pipeline.m_headers.SetAside();
             }
         }
         if (!pipeline.m_headers.Filter(out, size)) {
@@ -295,7 +309,10 @@ private:
         const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
         if (rejects && header && !pipeline.m_headerKept && before == 0 && verdict.recordEnds != 0) {
             pipeline.m_headerKept = true;
-            targets.push_back({0, &pipeline.m_headerBytes});
+            // A header cut short is set aside itself: the rejects file has no other.
+            if (verdict.misfits.empty() || verdict.misfits.front().ordinal != 0) {
+                targets.push_back({0, &pipeline.m_headerBytes});
+            }
         }
         for (const MisfitRecord& misfit : verdict.misfits) {
             targets.push_back({misfit.ordinal, rejects});
@@ -331,6 +348,10 @@ private:
                 m_setAside.expected = pipeline.m_records->Fields();
                 m_setAside.header = header;
                 m_setAside.nul = misfit.nul;
+            }
+            if (misfit.cutShort) {
+                m_setAside.unclosedQuoteLine = LinesBefore() + UnclosedQuoteLine();
+                continue;
             }
             if (m_setAside.places.size() < SetAside::kPlacesKept) {
                 m_setAside.places.push_back({line, misfit.fields});

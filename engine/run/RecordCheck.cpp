@@ -29,7 +29,8 @@ void RecordCheck::NextInput() {
     m_nul = false;
 }
 
-RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHeld) {
+RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHeld,
+                                bool lastCutShort) {
     RecordVerdict verdict;
     char* write = out;
     const char* at = out;
@@ -62,21 +63,24 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
             m_nul = false;
             earlier = inStep = 0;
             const char* const next = lineFeed + 1;
+            const bool cutShort = lastCutShort && next == end;
             bool keep = true;
-            if (header) {
+            if (header && !cutShort) {
                 // Each input's header; the first one's names the columns.
                 if (m_fields == 0) {
                     m_fields = fields;
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
-            } else if ((m_fields == 0 || fields == m_fields) && !nul) {
+            } else if ((m_fields == 0 || fields == m_fields) && !nul && !cutShort) {
                 if (m_fields == 0) m_fields = fields;
             } else {
-                // A first record with a NUL byte still tells the number of fields.
-                if (m_fields == 0) m_fields = fields;
+                // A first record with a NUL byte still tells the number of
+                // fields; one cut short tells nothing, nor names columns.
+                if (cutShort && header && m_fields == 0) m_headerText.clear();
+                if (!cutShort && m_fields == 0) m_fields = fields;
                 keep = false;
-                verdict.misfits.push_back({ordinal, fields, nul});
+                verdict.misfits.push_back({ordinal, fields, nul, cutShort});
                 verdict.dropUnfinished = verdict.dropUnfinished || (firstOfStep && unfinishedHeld);
                 if (!m_setAside) {
                     // Nothing from the misfit on is written.

@@ -9,11 +9,13 @@
 #include "FieldEnds.h"
 
 // A record that does not fit the table: the first record's number of fields
-// (the header's), or with `refuseNul` no NUL byte.
+// (the header's), or with `refuseNul` no NUL byte; or one cut short, which the
+// input ended inside a quoted field.
 struct MisfitRecord {
     std::uint64_t ordinal = 0;  // among the record ends of the bytes scanned, from 0
     std::size_t fields = 0;
     bool nul = false;
+    bool cutShort = false;
 };
 
 // What one scan found.
@@ -40,8 +42,11 @@ public:
     void NextInput();
     // Scans the `size` converted bytes at `out`, taking the misfits out of
     // them and shrinking `size`. `unfinishedHeld`: the writer holds a start
-    // of the record that these bytes begin with.
-    RecordVerdict Scan(char* out, std::size_t& size, bool unfinishedHeld);
+    // of the record that these bytes begin with. `lastCutShort`: the record
+    // these bytes end with is cut short (the input ended inside its quoted
+    // field), and does not fit whatever its fields.
+    RecordVerdict Scan(char* out, std::size_t& size, bool unfinishedHeld,
+                       bool lastCutShort = false);
 
     // The number of fields every record must have; 0 before the first record.
     std::size_t Fields() const { return m_fields; }

@@ -677,6 +677,45 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     EXPECT_FALSE(std::filesystem::exists(script));
 }
 
+// An input cut short inside quotes (a download that stopped) loads: its last
+// record is set aside with its reason, and the script is written for the
+// others; without --rejects the schema run stops on it; --sniff's command sets
+// it aside.
+TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "id,name\r\n1,x\r\n2,\"cut\r\nshort");
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-header", "--schema", script,
+                                        "--rejects", rejects, input, output});
+    EXPECT_EQ(WithoutCr(run.errors), "kestrova: '" + input + "': 1 record set aside in '" +
+                                         rejects +
+                                         "', the first on line 3: its quoted field, opened on "
+                                         "line 3, never closes\n");
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"cut\r\nshort\r\n");
+    EXPECT_NE(ReadBytes(script).find("\"name\" text"), std::string::npos);
+
+    std::filesystem::remove(script);
+    const ProgramRun stopped =
+        RunKestrova({"--quoted-fields", "--replace", "--schema", script, input, output});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(WithoutCr(stopped.errors),
+              "kestrova: '" + input +
+                  "': the record on line 3 is cut short: its quoted field, opened on line 3, "
+                  "never closes; the run stopped there and wrote no --schema script: give "
+                  "--rejects FILE to set such records aside\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+
+    const ProgramRun sniffed = RunKestrova({"--sniff", input});
+    EXPECT_NE(sniffed.output.find("  fields      2 fields in 2 records; the last record cut "
+                                  "short: its quoted field, opened on line 3, never closes\n"),
+              std::string::npos)
+        << sniffed.output;
+    EXPECT_NE(sniffed.output.find(" --rejects '" + (folder / "in-rejects.csv") + "' "),
+              std::string::npos)
+        << sniffed.output;
+}
+
 // A rejects file that cannot be opened is the one failure said: no line
 // claims records were set aside in it.
 TEST_F(KestrovaTest, ARejectsFileThatCannotBeOpenedIsTheOneLine) {

@@ -77,6 +77,7 @@ struct RejectCase {
     std::size_t fields;    // and its number of fields
     std::size_t expected;  // every record's
     std::uint64_t skipLines = 0;
+    std::uint64_t unclosedQuoteLine = 0;  // of the record cut short; 0 for none
 };
 
 const TestDialect kQuoted = dialects::Quoted();
@@ -127,6 +128,17 @@ const RejectCase kCases[] = {
      dialects::WithHeader(kQuoted, Header::Once), 65001, false, false,
      "\xEF\xBB\xBFTitle \"x\nid,v\n1,2,3\n", "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 3, 3, 2,
      1},
+    // A record that the input cuts short inside quotes goes as it stands, its
+    // line end added; 0x1A padding at the end is none of it.
+    {"cut short inside quotes, after another misfit", dialects::WithHeader(kQuoted, Header::Skip),
+     1252, false, false, "id,n\n1,x,y\n2,x\n3,\"cut\nshort\x1A\x1A", "2\tx\r\n",
+     "id,n\n1,x,y\n3,\"cut\nshort\r\n", 2, 2, 3, 2, 0, 4},
+    {"a header cut short is set aside alone", dialects::WithHeader(kQuoted, Header::Once), 1252,
+     false, false, "\xEF\xBB\xBF\"id\n,n", "", "\xEF\xBB\xBF\"id\n,n\r\n", 1, 1, 1, 0, 0, 1},
+    {"UTF-16 cut short", kQuoted, 1252, true, false, "\xFF\xFE" + Utf16Le("a,b\n1,\"x,\"\"y"),
+     "a\tb\r\n", "\xFF\xFE" + Utf16Le("1,\"x,\"\"y\r\n"), 1, 2, 2, 2, 0, 2},
+    {"cut short after a title", dialects::WithHeader(kQuoted, Header::Skip), 65001, false, false,
+     "Title \"\nid\n1\n\"x\r\ny", "1\r\n", "id\n\"x\r\ny\r\n", 1, 4, 1, 1, 1, 4},
 };
 
 TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
@@ -154,6 +166,7 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             EXPECT_EQ(setAside.fields, c.fields);
             EXPECT_EQ(setAside.expected, c.expected);
             EXPECT_EQ(setAside.nul, c.refuseNul);
+            EXPECT_EQ(setAside.unclosedQuoteLine, c.unclosedQuoteLine);
         }
     }
 }
@@ -176,6 +189,27 @@ TEST_F(RejectsRunTest, AppendsToRejectsAndCountsEachInput) {
     EXPECT_EQ(outcome.setAside[1].fields, 3u);
 }
 
+// An input whose header the input's end cuts short inside quotes has no
+// header: the next input's is the first, written once, whose names the
+// script takes, whatever the reads cut.
+TEST_F(RejectsRunTest, AHeaderCutShortIsNone) {
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Once));
+    const std::string script = folder / "load.sql";
+    options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{2}}) {
+        SCOPED_TRACE(cut);
+        files.CutReadsTo(cut);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        const ConversionOutcome outcome = Run({"\"id,\nname", "k,v\n1,2\n", "k,v\n3,4\n"}, options);
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "k\tv\r\n1\t2\r\n3\t4\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "\"id,\nname\r\n");
+        EXPECT_NE(ReadBytes(script).find("\"k\" integer,\n    \"v\" integer"), std::string::npos)
+            << ReadBytes(script);
+    }
+}
+
 // Without a rejects file the first misfit stops the run: the records before it
 // are written, nothing from it on.
 TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
@@ -188,6 +222,16 @@ TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
     EXPECT_EQ(outcome.setAside[0].firstLine, 4u);
     EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
     EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    // The input's last record, cut short inside quotes, fits no table either.
+    std::filesystem::remove(output);
+    const ConversionOutcome cut = Run({"a,b\n1,2\n\"3\n,4"}, options);
+    EXPECT_EQ(cut.kind, ConversionProblem::Misfit);
+    ASSERT_EQ(cut.setAside.size(), 1u);
+    EXPECT_EQ(cut.setAside[0].firstLine, 3u);
+    EXPECT_EQ(cut.setAside[0].unclosedQuoteLine, 3u);
+    EXPECT_TRUE(cut.setAside[0].FirstCutShort());
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
 }
 
 // Records of every length, their fields quoted or not, in reads of every size:

@@ -204,6 +204,13 @@ CASES = [
                                  "schema": b"old script\n"}, replace=True),
     dict(name="ragged without --rejects", inputs=ragged_inputs()[:2], options=["--header-once"],
          outcome="stops"),
+    # A download cut short: the record whose quoted field never closes is set aside (with the
+    # line end kestrova adds), the others load; without --rejects it stops the run.
+    dict(name="an input cut short inside quotes", options=["--skip-header"], rejects=True,
+         cut_short=True, records=[record("id", "note"), record("1", '"a,b"'),
+                                  record("2", '"cut, and the\r\nrest never came', end=b"")]),
+    dict(name="an input cut short, without --rejects", options=["--skip-header"],
+         outcome="stops", records=[record("id", "note"), record("1", '"cut')]),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
     # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
@@ -395,7 +402,10 @@ def expected_run(case, dialect):
         for rec in records:
             data = raw_bytes(rec, encoding)
             text = data.decode(encoding, "surrogateescape")
-            if len(rec[0]) != reference:
+            if case.get("cut_short") and rec is records[-1]:
+                set_aside.append({line})  # the line its quoted field opened on, too
+                aside += data + "\r\n".encode(encoding)
+            elif len(rec[0]) != reference:
                 set_aside.append({line, len(rec[0]), reference})
                 aside += data
             elif dialect == POSTGRESQL and "\0" in text:
