@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CodePageNames.h"
 #include "CommandLine.h"
 #include "QuotedName.h"
 
@@ -25,6 +26,7 @@ std::string NeverCloses(const SetAside& record) {
 std::string WhyItDoesNotFit(const SetAside& record) {
     if (record.FirstCutShort()) return "is cut short: " + NeverCloses(record);
     if (record.nul) return "holds a NUL byte, which PostgreSQL cannot store";
+    if (!record.notText.empty()) return "holds bytes that are not text in " + record.notText;
     return "has " + std::to_string(record.fields) + (record.fields == 1 ? " field" : " fields") +
            " where the " + (record.header ? "header" : "first record") + " has " +
            std::to_string(record.expected);
@@ -81,6 +83,16 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
                    std::to_string(misfit.firstLine) + " " + WhyItDoesNotFit(misfit) +
                    "; the run stopped there and wrote no --schema script: give --rejects FILE " +
                    "to set such records aside";
+        }
+        case ConversionProblem::Misread: {
+            // The file, not a record, is read wrong: the command that reads it right.
+            const std::string page = std::to_string(outcome.readsAs);
+            return InputName(outcome.file) + ": the record on line " +
+                   std::to_string(outcome.line) + " holds bytes that are not text in " +
+                   outcome.encoding + ", and the file reads as " + CodePageName(outcome.readsAs) +
+                   ": the whole file is misread, so the run stopped there and wrote no --schema "
+                   "script: give --codepage " +
+                   page + " --to-utf8";
         }
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +

@@ -233,8 +233,12 @@ constexpr Option kOptions[] = {
      "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
      "column_2, ... OUTPUT must be a file that is new or empty, or --replace; a record with "
-     "another number of fields than the first (or, for PostgreSQL, a NUL byte), or one that "
-     "an INPUT cut short ends inside quotes, stops the run, unless --rejects sets it aside",
+     "another number of fields than the first (or, for PostgreSQL, a NUL byte), one that an "
+     "INPUT cut short ends inside quotes, or one that is not text in the encoding the script "
+     "names (not UTF-8; a lead byte of 932, 936, 949, 950, 1361 or 54936 without its second "
+     "byte; with --to-utf8 a U+FFFD for bytes that were not text), stops the run, unless "
+     "--rejects sets it aside. Where such a record's INPUT reads as another code page, the "
+     "whole file is misread: the run stops whatever the options and names the code page",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
          commandLine.schema = value;
          return true;
@@ -268,8 +272,9 @@ constexpr Option kOptions[] = {
     {"--rejects", '\0', "FILE", "a file name",
      "set aside every record whose number of fields differs from the first record's (the "
      "header's, with --skip-header or --header-once), with --schema for PostgreSQL every record "
-     "with a NUL byte, and with --quoted-fields the record that an INPUT cut short ends inside "
-     "quotes (a download that stopped): it is not written to OUTPUT, and its bytes, as the input "
+     "with a NUL byte or bytes that are not text in the encoding the script names, and with "
+     "--quoted-fields the record that an INPUT cut short ends inside quotes (a download that "
+     "stopped): it is not written to OUTPUT, and its bytes, as the input "
      "has "
      "them, are appended to FILE (created if missing; a new one begins with the header), a CSV "
      "file to mend and convert again. kestrova says for each INPUT how many and the first "

@@ -1,13 +1,17 @@
 #include "ConversionPipeline.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 
 #include "Buffer.h"
 #include "ByteOrderMark.h"
+#include "CodePageSniff.h"
 #include "CodePageTables.h"
+#include "InputSniff.h"
 #include "QuotedConverter.h"
 #include "QuotedFieldNotice.h"
 #include "RawRecords.h"
@@ -75,11 +79,15 @@ public:
             // The plain conversion reads no further than a 0x1A: neither does its decoding.
             m_decoder.emplace(pipeline.m_utf8Table.get(), pipeline.m_kernels.decode,
                               !options.input.Quoted());
+            // Its records with a U+FFFD for bytes that were not text are none.
+            if (options.checkText) m_decoder->KeepReplacementPlaces();
         }
         if (pipeline.m_records) {
             m_raw.emplace(files);
             m_raw->NextInput(m_converter, m_decoder);
-            pipeline.m_records->NextInput();
+            std::function<bool()> misread;
+            if (options.checkText) misread = [this] { return Misread(); };
+            pipeline.m_records->NextInput(std::move(misread));
         }
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
         if (options.input.skipLines != 0) {
@@ -103,7 +111,6 @@ public:
         std::string reason;
         m_pipeline.m_headers.NextInput(m_inputPath);
         bool first = true;
-        std::uint64_t bytesRead = 0;
         // After 0x1A nothing counts, so nothing more is read.
         while (!m_converter.Ended() && !(m_skipped && m_skipped->Ended())) {
             std::size_t got = 0;
@@ -125,7 +132,10 @@ public:
                 return Counted(
                     CannotReadInput(m_inputPath, reason, !m_writer.OpenedPath().empty()));
             }
-            if (got == 0) break;
+            if (got == 0) {
+                m_ended = true;
+                break;
+            }
             if (markChecked) {
                 const char* encoding = WideUnicodeEncoding(piece, got);
                 // Decoded, UTF-16 is read like any other text; UTF-32 never is.
@@ -133,12 +143,15 @@ public:
                     return WideUnicodeInput(m_inputPath, encoding);
                 }
             }
-            if (m_raw && m_start.size() < kMarkSize) {
-                m_start.append(piece, std::min(got, kMarkSize - m_start.size()));
+            // With text checked, as much as a sniff reads: whether the input is
+            // misread whole, should a record not be text.
+            const std::size_t kept = m_pipeline.m_options.checkText ? kSniffedStart : kMarkSize;
+            if (m_raw && m_start.size() < kept) {
+                m_start.append(piece, std::min(got, kept - m_start.size()));
             }
             first = false;
-            bytesRead += got;
-            if (m_progress) m_progress->BytesRead(bytesRead);
+            m_bytesRead += got;
+            if (m_progress) m_progress->BytesRead(m_bytesRead);
             if (!m_skipped) {
                 if (!Steps(piece, got)) return Stopped();
                 continue;
@@ -225,7 +238,33 @@ private:
         }
         if (m_notice) m_notice->Look(text, length);
         char* const out = m_writer.Reserve(m_converter.MaxOutput(length));
-        return Write(out, m_converter.Convert(text, length, out), raw, size, false);
+        return Write(out, Convert(text, length, out), raw, size, false);
+    }
+
+    // Converts `length` bytes of text into `out`; returns the bytes written.
+    // Where the decoder kept the places of its replacements, it notes in
+    // m_replaced the records that hold one, by their place among the record
+    // ends written: converted up to each U+FFFD's end, the records before it
+    // have ended, and it is data of the next.
+    std::size_t Convert(const char* text, std::size_t length, char* out) {
+        m_replaced.clear();
+        if (!m_decoder || m_decoder->ReplacementPlaces().empty()) {
+            return m_converter.Convert(text, length, out);
+        }
+        constexpr std::size_t kReplacementSize = 3;
+        std::size_t from = 0;
+        std::size_t written = 0;
+        std::uint64_t ends = 0;
+        for (const std::size_t place : m_decoder->ReplacementPlaces()) {
+            const std::size_t made =
+                m_converter.Convert(text + from, place + kReplacementSize - from, out + written);
+            ends +=
+                static_cast<std::uint64_t>(std::count(out + written, out + written + made, '\n'));
+            written += made;
+            from = place + kReplacementSize;
+            m_replaced.push_back(ends);
+        }
+        return written + m_converter.Convert(text + from, length - from, out + written);
     }
 
     // Step's way for a single-byte code page's text whose decoding nothing
@@ -255,7 +294,7 @@ private:
         std::size_t size = 0;
         if (m_decoder) {
             char* const decoded = m_pipeline.m_decoded->data() + kDecodedStart;
-            size = m_converter.Convert(decoded, m_decoder->Finish(decoded), out);
+            size = Convert(decoded, m_decoder->Finish(decoded), out);
         }
         size += m_converter.Finish(out + size);
         return Write(out, size, nullptr, 0, true);
@@ -270,14 +309,23 @@ private:
         std::uint64_t recordEnds = 0;
         if (pipeline.m_records) {
             const std::uint64_t before = pipeline.m_records->RecordsOfInput();
+            ScannedStep step;
+            step.unfinishedHeld = m_writer.HoldsUnfinished();
             // The last record of the input is cut short when it ended inside quotes.
-            const RecordVerdict verdict = pipeline.m_records->Scan(
-                out, size, m_writer.HoldsUnfinished(), final && CutShort());
+            step.lastCutShort = final && CutShort();
+            step.replaced = m_replaced;
+            m_replaced.clear();
+            // A header is kept whatever it holds: its replacements are written.
+            const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
+            m_keptReplacements += static_cast<std::uint64_t>(std::count_if(
+                step.replaced.begin(), step.replaced.end(),
+                [&](std::uint64_t ordinal) { return header && before + ordinal == 0; }));
+            const RecordVerdict verdict = pipeline.m_records->Scan(out, size, step);
             recordEnds = verdict.recordEnds;
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
             if (verdict.stop) {
-                m_misfit = true;
+                m_misfit = !verdict.misread;
                 m_writer.Commit(size, dropUnfinished);
                 return false;
             }
@@ -315,7 +363,9 @@ private:
             }
         }
         for (const MisfitRecord& misfit : verdict.misfits) {
-            targets.push_back({misfit.ordinal, rejects});
+            // The record a misread input stops at is none to mend: the input is.
+            const bool stopsMisread = verdict.misread && &misfit == &verdict.misfits.back();
+            targets.push_back({misfit.ordinal, stopsMisread ? nullptr : rejects});
         }
         if (targets.empty()) return true;
         if (!m_markKept) KeepMark();
@@ -341,6 +391,10 @@ private:
             if constexpr (!std::is_same_v<Converter, QuotedConverter>) {
                 line = LinesBefore() + before + misfit.ordinal + 1;
             }
+            if (verdict.misread && i + 1 == verdict.misfits.size()) {
+                m_misreadLine = line;
+                continue;
+            }
             if (m_setAside.count++ == 0) {
                 m_setAside.file = m_inputPath;
                 m_setAside.firstLine = line;
@@ -348,6 +402,7 @@ private:
                 m_setAside.expected = pipeline.m_records->Fields();
                 m_setAside.header = header;
                 m_setAside.nul = misfit.nul;
+                if (misfit.notText) m_setAside.notText = TextName();
             }
             if (misfit.cutShort) {
                 m_setAside.unclosedQuoteLine = LinesBefore() + UnclosedQuoteLine();
@@ -395,7 +450,29 @@ private:
             return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
         }
         if (m_misfit) return Counted(Misfit(m_setAside));
+        if (m_misreadLine != 0) {
+            return Counted(MisreadInput(m_inputPath, m_misreadLine, TextName(), *m_instead));
+        }
         return Failed();
+    }
+
+    // With the text checked: asked at the input's first record that is not
+    // text, whether its start reads as another code page, so that the whole
+    // input is misread; the answer stands for the input.
+    bool Misread() {
+        if (!m_instead) {
+            const ConversionOptions& options = m_pipeline.m_options;
+            m_instead = CodePageInstead(AfterSkippedLines(m_start, options.input.skipLines),
+                                        m_ended && m_bytesRead == m_start.size(),
+                                        options.input.codePage.Number());
+        }
+        return *m_instead != 0;
+    }
+    // What the text was read as: the decoder's reading, or the code page the output is in.
+    std::string TextName() const {
+        if (m_decoder) return m_decoder->EncodingName();
+        const unsigned number = m_pipeline.m_options.input.codePage.Number();
+        return number == 65001 ? "UTF-8" : "code page " + std::to_string(number);
     }
     ConversionOutcome Failed() {
         return Counted(WriteFailure(m_writer.Problem(), m_writer.OpenedPath()));
@@ -403,9 +480,13 @@ private:
     // `outcome`, with the bytes of this input read so far that were not text
     // and the records set aside.
     ConversionOutcome Counted(ConversionOutcome outcome) const {
-        if (m_decoder && m_decoder->Replacements() != 0) {
-            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
-                                        m_decoder->Replacements(),
+        // With the text checked, a record with a replacement is set aside, or
+        // stops the run: only a header's are written.
+        const std::uint64_t replaced = !m_decoder                       ? 0
+                                       : m_pipeline.m_options.checkText ? m_keptReplacements
+                                                                        : m_decoder->Replacements();
+        if (replaced != 0) {
+            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(), replaced,
                                         LinesBefore() + m_decoder->FirstReplacementLine()});
         }
         if (m_setAside.count != 0 && !m_misfit) outcome.setAside.push_back(m_setAside);
@@ -426,6 +507,12 @@ private:
     bool m_decodes = false;  // Step may take DecodingStep's way
     SetAside m_setAside;
     std::string m_start;  // the input's first bytes, for its byte-order mark
+    std::uint64_t m_bytesRead = 0;
+    bool m_ended = false;                   // the input was read to its end
+    std::optional<unsigned> m_instead;      // the code page the input reads as instead, 0 for none
+    std::uint64_t m_misreadLine = 0;        // where the run stopped at a misread input
+    std::uint64_t m_keptReplacements = 0;   // with the text checked: in headers, which are kept
+    std::vector<std::uint64_t> m_replaced;  // the records of a step that hold a replacement
     bool m_markKept = false;
     std::string m_rawReason;
     bool m_headerDiffers = false;
@@ -454,8 +541,11 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
       m_files(files) {
     if (options.output.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
-        m_records.emplace(options.Headers(), options.refuseNul, !options.rejectsPath.empty(),
-                          kernels.recordEnds);
+        // Decoded, the text is UTF-8 by making; its replacements are checked instead.
+        m_records.emplace(
+            options.Headers(), options.refuseNul, !options.rejectsPath.empty(), kernels.recordEnds,
+            options.checkText && !options.toUtf8 ? TextCheck::For(options.input.codePage)
+                                                 : std::nullopt);
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

@@ -984,6 +984,39 @@ TEST_F(KestrovaTest, SkipLinesLeavesOutATitleThatAutoLooksPast) {
     EXPECT_EQ(ReadBytes(rejects), "id,n\n2\n");
 }
 
+// Under --schema no byte loads as text it is not: a record that is not text in
+// the encoding the script names is set aside, and a file whose start reads as
+// another code page is misread whole: the run stops and names the page.
+TEST_F(KestrovaTest, SchemaLoadsNoBytesAsTextTheyAreNot) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, MakeShiftJisExport(300).bytes);
+    const std::vector<std::string> options = {
+        "--quoted-fields", "-d",       ";",    "--skip-header", "--codepage",
+        "65001",           "--schema", script, "--rejects",     rejects};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {input, output});
+    const ProgramRun misread = RunKestrova(arguments);
+    EXPECT_EQ(misread.exitCode, 1);
+    EXPECT_EQ(WithoutCr(misread.errors),
+              "kestrova: '" + input +
+                  "': the record on line 2 holds bytes that are not text in UTF-8, and the file "
+                  "reads as Shift_JIS (932): the whole file is misread, so the run stopped there "
+                  "and wrote no --schema script: give --codepage 932 --to-utf8\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    WriteBytes(input, "id;name\n1;Anna\n2;Caf\xE9\n3;Z\xC3\xBCrich\n");
+    arguments.insert(arguments.begin(), "--replace");
+    const ProgramRun setAside = RunKestrova(arguments);
+    EXPECT_EQ(WithoutCr(setAside.errors),
+              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                  "', the first on line 3: it holds bytes that are not text in UTF-8\n");
+    EXPECT_EQ(ReadBytes(output), "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id;name\n2;Caf\xE9\n");
+    EXPECT_TRUE(std::filesystem::exists(script));
+}
+
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
     WriteBytes(input, MakeShiftJisExport(300).bytes);
     const ProgramRun run =
