@@ -18,7 +18,8 @@ struct CommandLine {
     // --codepage auto, -d auto: told from each input's start before the run.
     bool codePageAuto = false;
     bool delimiterAuto = false;
-    bool quiet = false;  // no progress line and no hint, even on a terminal
+    bool quiet = false;       // no progress line and no hint, even on a terminal
+    bool quoteGiven = false;  // --quote, which goes only with quoted fields
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
     // How the inputs are read (but for the code page, in `codePage`) and the

@@ -150,6 +150,21 @@ constexpr Option kOptions[] = {
          commandLine.inputFormat.fields = Fields::Quoted;
          return true;
      }},
+    {"--quote", '\0', "Q", "none or '\"'",
+     "with --quoted-fields: none reads no quote specially, for exports that never quote and "
+     "whose quotes are data (12\" pizza): fields end at the separator and records at LF, CR LF "
+     "or a lone CR, and the rest is as --quoted-fields reads and writes it (a blank line is no "
+     "record, --nulls, the code page's lead bytes); '\"' is the rule without it. Not with "
+     "--escape, which has no quote to escape then",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value != "none" && value != "\"") {
+             error = "--quote takes none or '\"', not " + QuotedName(value);
+             return false;
+         }
+         commandLine.inputFormat.quotes = value != "none";
+         commandLine.quoteGiven = true;
+         return true;
+     }},
     {"--escape", '\0', "C", "a character",
      "with --quoted-fields: inside quotes C before a double quote or before itself makes that "
      "one byte data (\\\" and \\\\ with --escape '\\', as MySQL's exports write them), and C "

@@ -220,6 +220,7 @@ std::string CommandText(const CommandLine& command) {
                                    : QuotedName(std::string(1, command.inputFormat.separator));
     }
     if (command.inputFormat.Quoted()) given["--quoted-fields"];
+    if (command.inputFormat.Quoted() && !command.inputFormat.quotes) given["--quote"] = "none";
     if (command.outputFormat.nulls) given["--nulls"];
     if (command.inputFormat.escape != 0 && command.inputFormat.escape != '"') {
         given["--escape"] = QuotedName(std::string(1, command.inputFormat.escape));

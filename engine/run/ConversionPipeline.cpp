@@ -185,7 +185,9 @@ private:
         const Dialect dialect(options.input, options.output);
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
             // Decoding takes the byte-order mark: the converter sees none.
-            return Converter(codePage, dialect, pipeline.m_kernels.quoted, !options.toUtf8);
+            const Kernels& kernels = pipeline.m_kernels;
+            return Converter(codePage, dialect, dialect.quotes ? kernels.quoted : kernels.unquoted,
+                             !options.toUtf8);
         } else {
             return Converter(codePage, dialect, pipeline.m_kernels.plain,
                              pipeline.m_kernels.plainDecoding);

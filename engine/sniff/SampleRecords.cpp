@@ -10,7 +10,9 @@ SampleRecords ReadSample(std::string_view sample, bool wholeInput, const InputFo
     OutputFormat lines;
     lines.lfOnly = true;
     // The one-byte-at-a-time kernel: a sample is small, and it is the rule itself.
-    QuotedConverter converter(format.codePage, Dialect(quoted, lines), ConvertQuotedScalar);
+    const Dialect dialect(quoted, lines);
+    QuotedConverter converter(format.codePage, dialect,
+                              dialect.quotes ? ConvertQuotedScalar : ConvertUnquotedScalar);
     SampleRecords read;
     read.text.resize(converter.MaxOutput(sample.size()) + converter.MaxOutput(0));
     std::size_t size = converter.Convert(sample.data(), sample.size(), read.text.data());

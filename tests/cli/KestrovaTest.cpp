@@ -174,6 +174,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-header", "--header-once", input},
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
+        {{"--quote", "none", input},
+         "--quote needs --quoted-fields (it says how quoted fields are read)"},
+        {{"--quoted-fields", "--quote", "x", input}, "--quote takes none or '\"', not 'x'"},
+        {{"--quoted-fields", "--quote=none", "--escape", "\\", input},
+         "--escape cannot go with --quote none: no quote is read, so none is escaped"},
         {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
         {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
         {{"--skip-lines", "2 ", input},
@@ -418,6 +423,10 @@ TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
         {{"--lf"}, "a,\"b\"\r\nc,d", "a\tb\nc\td\n"},
         {{"--quoted-fields", "--nulls"}, "1,,\"\",\\N,\"\\N\"\n", "1\t\\N\t\t\\N\t\\\\N\r\n"},
         {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+        {{"--quoted-fields", "-d", "tab", "--quote", "none", "--nulls"},
+         "12\" pizza\t\"a\t\\N\n\"\n",
+         "12\" pizza\t\"a\t\\N\r\n\"\r\n"},
+        {{"--quoted-fields", "--quote=\""}, "\"a,b\"\n", "a,b\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());

@@ -102,6 +102,7 @@ std::string SampleValue(const std::string& valueName) {
     if (valueName == "DB") return "mysql";
     if (valueName == "NAME") return "people";
     if (valueName == "[=empty]") return "empty";
+    if (valueName == "Q") return "none";
     ADD_FAILURE() << "no sample value for " << valueName;
     return "";
 }
