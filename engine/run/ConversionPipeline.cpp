@@ -315,8 +315,7 @@ private:
             step.unfinishedHeld = m_writer.HoldsUnfinished();
             // The last record of the input is cut short when it ended inside quotes.
             step.lastCutShort = final && CutShort();
-            step.replaced = m_replaced;
-            m_replaced.clear();
+            step.replaced.swap(m_replaced);
             // A header is kept whatever it holds: its replacements are written.
             const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
             m_keptReplacements += static_cast<std::uint64_t>(std::count_if(
