@@ -246,6 +246,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--escape needs --quoted-fields (it escapes quotes inside quoted fields)";
         return std::nullopt;
     }
+    if (commandLine.quoteGiven && !commandLine.inputFormat.Quoted()) {
+        error = "--quote needs --quoted-fields (it says how quoted fields are read)";
+        return std::nullopt;
+    }
+    if (!commandLine.inputFormat.quotes && commandLine.inputFormat.escape != '\0') {
+        error = "--escape cannot go with --quote none: no quote is read, so none is escaped";
+        return std::nullopt;
+    }
     if (commandLine.inputFormat.escape == commandLine.inputFormat.separator) {
         error = "--escape cannot be " + QuotedName(std::string(1, commandLine.inputFormat.escape)) +
                 ", which separates the fields";

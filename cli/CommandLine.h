@@ -22,6 +22,7 @@ struct CommandLine {
     bool delimiterAuto = false;
     bool separatorGiven = false;  // -d C, not auto
     bool quiet = false;           // no progress line and no hint, even on a terminal
+    bool quoteGiven = false;      // --quote, which goes only with quoted fields
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
     // How the inputs are read (but for the code page, in `codePage`) and the

@@ -166,6 +166,21 @@ constexpr Option kOptions[] = {
          commandLine.inputFormat.fields = Fields::Quoted;
          return true;
      }},
+    {"--quote", '\0', "Q", "none or '\"'",
+     "with --quoted-fields: none reads no quote specially, for exports that never quote and "
+     "whose quotes are data (12\" pizza): fields end at the separator and records at LF, CR LF "
+     "or a lone CR, and the rest is as --quoted-fields reads and writes it (a blank line is no "
+     "record, --nulls, the code page's lead bytes); '\"' is the rule without it. Not with "
+     "--escape, which has no quote to escape then",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value != "none" && value != "\"") {
+             error = "--quote takes none or '\"', not " + QuotedName(value);
+             return false;
+         }
+         commandLine.inputFormat.quotes = value != "none";
+         commandLine.quoteGiven = true;
+         return true;
+     }},
     {"--escape", '\0', "C", "a character",
      "with --quoted-fields: inside quotes C before a double quote or before itself makes that "
      "one byte data (\\\" and \\\\ with --escape '\\', as MySQL's exports write them), and C "
@@ -250,8 +265,12 @@ constexpr Option kOptions[] = {
      "column_2, ... The script fails, leaving no table, where the table would not hold every "
      "record written or (MariaDB) LOAD DATA warned. OUTPUT and the --rejects FILE must be new "
      "or empty, or --replace, so that running the command again gives the same files; a record "
-     "with another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the "
-     "run, unless --rejects sets it aside",
+     "with another number of fields than the first (or, for PostgreSQL, a NUL byte), one that an "
+     "INPUT cut short ends inside quotes, or one that is not text in the encoding the script "
+     "names (not UTF-8; a lead byte of 932, 936, 949, 950, 1361 or 54936 without its second "
+     "byte; with --to-utf8 a U+FFFD for bytes that were not text), stops the run, unless "
+     "--rejects sets it aside. Where such a record's INPUT reads as another code page, the "
+     "whole file is misread: the run stops whatever the options and names the code page",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
          commandLine.schema = value;
          return true;
@@ -307,12 +326,14 @@ constexpr Option kOptions[] = {
      }},
     {"--rejects", '\0', "FILE", "a file name",
      "set aside every record whose number of fields differs from the first record's (the "
-     "header's, with --skip-header or --header-once), and with --schema for PostgreSQL every "
-     "record with a NUL byte: it is not written to OUTPUT, and its bytes, as the input has "
-     "them, go to FILE, a CSV file to mend and convert again: appended (FILE is created if "
-     "missing; a new one begins with the header), or with --replace written anew. kestrova says "
-     "for each INPUT how many and the first one's line; records set aside are no failure, "
-     "unless there are more than --max-rejects allows",
+     "header's, with --skip-header or --header-once), with --schema for PostgreSQL every record "
+     "with a NUL byte or bytes that are not text in the encoding the script names, and with "
+     "--quoted-fields the record that an INPUT cut short ends inside quotes (a download that "
+     "stopped): it is not written to OUTPUT, and its bytes, as the input has them, go to FILE, "
+     "a CSV file to mend and convert again: appended (FILE is created if missing; a new one "
+     "begins with the header), or with --replace written anew. kestrova says for each INPUT how "
+     "many and the first one's line; records set aside are no failure, unless there are more "
+     "than --max-rejects allows",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty() || value == "-") {
              error = "--rejects needs a file name";

@@ -125,6 +125,8 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
         options.schema = SchemaFor(commandLine);
         // PostgreSQL's text holds no NUL byte.
         options.refuseNul = commandLine.sql == SqlSyntax::PostgreSql;
+        // What the script names the output's encoding must be true of every byte loaded.
+        options.checkText = true;
     }
     return options;
 }

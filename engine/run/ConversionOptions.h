@@ -61,6 +61,12 @@ struct ConversionOptions {
     bool rejectsHeldBytes = false;
     // A record with a NUL byte does not fit either (PostgreSQL stores none).
     bool refuseNul = false;
+    // Nor does one that is not text in the encoding the output is declared
+    // in: UTF-8 or a double-byte code page, or with toUtf8 one that holds a
+    // U+FFFD written for bytes that were not text. Where the input's start
+    // reads as another code page, the first such record stops the run, set
+    // aside or not: the whole input is misread.
+    bool checkText = false;
     std::optional<SchemaRequest> schema = {};
     // The output and the rejects file are replaced rather than appended to:
     // each is written beside the old one and put in its place once the run

@@ -174,6 +174,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-header", "--header-once", input},
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
+        {{"--quote", "none", input},
+         "--quote needs --quoted-fields (it says how quoted fields are read)"},
+        {{"--quoted-fields", "--quote", "x", input}, "--quote takes none or '\"', not 'x'"},
+        {{"--quoted-fields", "--quote=none", "--escape", "\\", input},
+         "--escape cannot go with --quote none: no quote is read, so none is escaped"},
         {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
         {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
         {{"--skip-lines", "2 ", input},
@@ -437,6 +442,10 @@ TEST_F(KestrovaTest, DialectOptionsReachTheConversion) {
         {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
         {{"--skip-header"}, "id,n\n1,x\n", "1\tx\r\n"},
         {{"--quoted-fields", "--skip-header"}, "\"i\nd\",\"n\"\r\n2,y", "2\ty\r\n"},
+        {{"--quoted-fields", "-d", "tab", "--quote", "none", "--nulls"},
+         "12\" pizza\t\"a\t\\N\n\"\n",
+         "12\" pizza\t\"a\t\\N\r\n\"\r\n"},
+        {{"--quoted-fields", "--quote=\""}, "\"a,b\"\n", "a,b\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());
@@ -750,6 +759,45 @@ TEST_F(KestrovaTest, MaxRejectsMakesOneMoreAFailure) {
         EXPECT_EQ(WithoutCr(run.errors), c.errors);
         EXPECT_FALSE(std::filesystem::exists(script));
     }
+}
+
+// An input cut short inside quotes (a download that stopped) loads: its last
+// record is set aside with its reason, and the script is written for the
+// others; without --rejects the schema run stops on it; --sniff's command sets
+// it aside.
+TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "id,name\r\n1,x\r\n2,\"cut\r\nshort");
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-header", "--schema", script,
+                                        "--rejects", rejects, input, output});
+    EXPECT_EQ(WithoutCr(run.errors), "kestrova: '" + input + "': 1 record set aside in '" +
+                                         rejects +
+                                         "', the first on line 3: its quoted field, opened on "
+                                         "line 3, never closes\n");
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"cut\r\nshort\r\n");
+    EXPECT_NE(ReadBytes(script).find("\"name\" text"), std::string::npos);
+
+    std::filesystem::remove(script);
+    const ProgramRun stopped =
+        RunKestrova({"--quoted-fields", "--replace", "--schema", script, input, output});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(WithoutCr(stopped.errors),
+              "kestrova: '" + input +
+                  "': the record on line 3 is cut short: its quoted field, opened on line 3, "
+                  "never closes; the run stopped there and wrote no --schema script: give "
+                  "--rejects FILE to set such records aside\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+
+    const ProgramRun sniffed = RunKestrova({"--sniff", input});
+    EXPECT_NE(sniffed.output.find("  fields      2 fields in 2 records; the last record cut "
+                                  "short: its quoted field, opened on line 3, never closes\n"),
+              std::string::npos)
+        << sniffed.output;
+    EXPECT_NE(sniffed.output.find(" --rejects '" + (folder / "in-rejects.csv") + "' "),
+              std::string::npos)
+        << sniffed.output;
 }
 
 // A rejects file that cannot be opened is the one failure said: no line
@@ -1131,6 +1179,39 @@ TEST_F(KestrovaTest, SkipLinesLeavesOutATitleThatAutoLooksPast) {
         << setAside.errors;
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id,n\n2\n");
+}
+
+// Under --schema no byte loads as text it is not: a record that is not text in
+// the encoding the script names is set aside, and a file whose start reads as
+// another code page is misread whole: the run stops and names the page.
+TEST_F(KestrovaTest, SchemaLoadsNoBytesAsTextTheyAreNot) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, MakeShiftJisExport(300).bytes);
+    const std::vector<std::string> options = {
+        "--quoted-fields", "-d",       ";",    "--skip-header", "--codepage",
+        "65001",           "--schema", script, "--rejects",     rejects};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {input, output});
+    const ProgramRun misread = RunKestrova(arguments);
+    EXPECT_EQ(misread.exitCode, 1);
+    EXPECT_EQ(WithoutCr(misread.errors),
+              "kestrova: '" + input +
+                  "': the record on line 2 holds bytes that are not text in UTF-8, and the file "
+                  "reads as Shift_JIS (932): the whole file is misread, so the run stopped there "
+                  "and wrote no --schema script: give --codepage 932 --to-utf8\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    WriteBytes(input, "id;name\n1;Anna\n2;Caf\xE9\n3;Z\xC3\xBCrich\n");
+    arguments.insert(arguments.begin(), "--replace");
+    const ProgramRun setAside = RunKestrova(arguments);
+    EXPECT_EQ(WithoutCr(setAside.errors),
+              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                  "', the first on line 3: it holds bytes that are not text in UTF-8\n");
+    EXPECT_EQ(ReadBytes(output), "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id;name\n2;Caf\xE9\n");
+    EXPECT_TRUE(std::filesystem::exists(script));
 }
 
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {

@@ -103,6 +103,7 @@ std::string SampleValue(const std::string& valueName) {
     if (valueName == "RULE") return "exact";
     if (valueName == "NAME") return "people";
     if (valueName == "[=empty]") return "empty";
+    if (valueName == "Q") return "none";
     ADD_FAILURE() << "no sample value for " << valueName;
     return "";
 }

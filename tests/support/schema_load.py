@@ -209,6 +209,22 @@ CASES = [
                                  "schema": b"old script\n"}, replace=True),
     dict(name="ragged without --rejects", inputs=ragged_inputs()[:2], options=["--header-once"],
          outcome="stops"),
+    # A download cut short: the record whose quoted field never closes is set aside (with the
+    # line end kestrova adds), the others load; without --rejects it stops the run.
+    dict(name="an input cut short inside quotes", options=["--skip-header"], rejects=True,
+         cut_short=True, records=[record("id", "note"), record("1", '"a,b"'),
+                                  record("2", '"cut, and the\r\nrest never came', end=b"")]),
+    dict(name="an input cut short, without --rejects", options=["--skip-header"],
+         outcome="stops", records=[record("id", "note"), record("1", '"cut')]),
+    # Bytes that are not text in the encoding the script names never load: a record that is
+    # not UTF-8 is set aside; a Shift_JIS file said to be UTF-8 is misread whole, and nothing
+    # of it loads.
+    dict(name="a record that is not UTF-8, --rejects", options=["--skip-header"], rejects=True,
+         records=[record("id", "name"), record("1", "Anna"), record("2", b"Caf\xe9"),
+                  record("3", "Zürich")]),
+    dict(name="Shift_JIS said to be UTF-8", encoding="cp932", options=["--skip-header"],
+         rejects=True, outcome="misread", command="--codepage 932 --to-utf8",
+         records=[record("名前", "都市")] + [record(f"テスト{k}", "東京") for k in range(300)]),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
     dict(name="rejects file not empty", records=[record("1", "x")], options=[], rejects=True,
@@ -456,7 +472,16 @@ def expected_run(case, dialect):
         for rec in records:
             data = raw_bytes(rec, encoding)
             text = data.decode(encoding, "surrogateescape")
-            if len(rec[0]) != reference:
+            header_record = rec is records[0] and ("--skip-header" in options
+                                                   or "--header-once" in options)
+            not_utf8 = encoding == "utf-8" and any("\udc80" <= c <= "\udcff" for c in text)
+            if case.get("cut_short") and rec is records[-1]:
+                set_aside.append({line})  # the line its quoted field opened on, too
+                aside += data + "\r\n".encode(encoding)
+            elif not_utf8 and not header_record:  # a header's names are mended instead
+                set_aside.append({line})
+                aside += data
+            elif len(rec[0]) != reference:
                 set_aside.append({line, len(rec[0]), reference})
                 aside += data
             elif dialect == POSTGRESQL and "\0" in text:
@@ -621,6 +646,14 @@ def run_case(database, kestrova, folder, number, case):
                     f"{converted.returncode}, {key} "
                     f"{kept[:40]!r}, script {'written' if os.path.exists(schema) else 'none'}; "
                     f"{stderr.strip()!r}")
+        return None
+    if outcome == "misread":
+        if (converted.returncode != 1 or os.path.exists(schema) or os.path.exists(rejects)
+                or case["command"] not in stderr):
+            return (f"a misread input should stop the run with exit status 1, no script, nothing "
+                    f"set aside and a line naming {case['command']}: exit status "
+                    f"{converted.returncode}, script "
+                    f"{'written' if os.path.exists(schema) else 'none'}, {stderr.strip()!r}")
         return None
     if outcome == "stops":
         if converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr:
