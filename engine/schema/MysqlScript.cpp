@@ -3,6 +3,7 @@
 #include "CodePageCharacters.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
+#include "TableDefinition.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ const char* MariadbCharacterSet(unsigned codePage) {
 }
 
 std::string MysqlScript(const TableLoad& load) {
-    const std::size_t columns =
-        std::max<std::size_t>({load.types ? load.types->Columns() : 0, load.header.size(), 1});
-    const std::vector<std::string> names =
-        ColumnNames(load.header, columns, SqlSyntax::MySql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::MySql, load.codePage);
     const char* const found = MariadbCharacterSet(load.codePage);
     const std::string characterSet = found ? found : "utf8mb4";
@@ -63,13 +60,7 @@ std::string MysqlScript(const TableLoad& load) {
     // The strings below escape with backslashes, as they do unless the
     // session says otherwise.
     script += "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n";
-    script += "CREATE TABLE " + table + " (\n";
-    for (std::size_t column = 0; column < columns; ++column) {
-        script += "  " + names[column] + " " +
-                  (load.types ? load.types->TypeName(column) : std::string("TEXT")) +
-                  (column + 1 < columns ? ",\n" : "\n");
-    }
-    script += ") DEFAULT CHARSET=" + characterSet + ";\n";
+    script += CreateTableStatement(load, table) + ";\n";
     script +=
         "LOAD DATA LOCAL INFILE " + StringLiteral(load.dataPath, load.codePage) + " INTO TABLE " +
         table + " CHARACTER SET " + characterSet +

@@ -2,6 +2,7 @@
 
 #include "ColumnNames.h"
 #include "SchemaScript.h"
+#include "TableDefinition.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ const char* PostgresEncoding(unsigned codePage) {
 }
 
 std::string PostgresScript(const TableLoad& load) {
-    const std::size_t columns =
-        std::max<std::size_t>({load.types ? load.types->Columns() : 0, load.header.size(), 1});
-    const std::vector<std::string> names =
-        ColumnNames(load.header, columns, SqlSyntax::PostgreSql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::PostgreSql, load.codePage);
     const char* const encoding = PostgresEncoding(load.codePage);
 
@@ -55,14 +52,9 @@ std::string PostgresScript(const TableLoad& load) {
         "-- It stops at the first error; a load that fails leaves no table.\n"
         "\\set ON_ERROR_STOP on\n";
     script += "SET client_encoding TO '" + std::string(encoding ? encoding : "UTF8") + "';\n";
-    script += "BEGIN;\nCREATE TABLE " + table + " (\n";
-    for (std::size_t column = 0; column < columns; ++column) {
-        script += "    " + names[column] + " " +
-                  (load.types ? load.types->TypeName(column) : std::string("text")) +
-                  (column + 1 < columns ? ",\n" : "\n");
-    }
+    script += "BEGIN;\n" + CreateTableStatement(load, table) + ";\n";
     // The text format reads either line end; HEADER skips the header line.
-    script += ");\n\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +
+    script += "\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +
               (load.headerLine ? ", HEADER true" : "") + ")\nCOMMIT;\n";
     return script;
 }
