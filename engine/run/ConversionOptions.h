@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,13 +10,19 @@
 #include "OutputFormat.h"
 #include "SqlSyntax.h"
 
+struct TableLoad;
+
 // A script that creates a table for the records a run wrote and loads the
 // output into it, written once the run has written them all.
 struct SchemaRequest {
-    std::string path;  // the script; replaced, never half-written
+    std::string path;  // the script; replaced, never half-written; empty: none
     SqlSyntax syntax = SqlSyntax::PostgreSql;
     std::string table;     // the table's name as given
     std::string dataPath;  // the output's full path, as the script names it
+    // Told the table once the run has written every record and closed the
+    // output, before the script is written; the description holds only
+    // during the call. May be empty.
+    std::function<void(const TableLoad&)> described = {};
 };
 
 // Everything a run is told besides its files: how to read and write the text,
@@ -53,6 +60,11 @@ struct ConversionOptions {
     // A record with a NUL byte does not fit either (PostgreSQL stores none).
     bool refuseNul = false;
     std::optional<SchemaRequest> schema = {};
+    // With checkFields: the table's record of this number (from 1, in the
+    // order written, no header among them) is taken out too, so that the
+    // outcome's SetAside::locatedLine tells where it began. For a run that
+    // only looks: a database named that record.
+    std::uint64_t locateRecord = 0;
     // The output is replaced rather than appended to: written beside it and put
     // in its place once the run succeeded, so a failed run leaves it as it was.
     bool replace = false;

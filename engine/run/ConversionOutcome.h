@@ -43,6 +43,9 @@ struct SetAside {
     static constexpr std::size_t kPlacesKept = 5;
     std::vector<Place> places;
     std::map<std::size_t, std::uint64_t> byFields;  // how many have each number of fields
+    // With ConversionOptions::locateRecord: the line on which that record
+    // began, where it is one of this input's; 0 otherwise.
+    std::uint64_t locatedLine = 0;
 };
 
 // With ConversionOptions::toUtf8: an input in which bytes that are not text in

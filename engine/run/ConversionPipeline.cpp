@@ -300,6 +300,7 @@ private:
                 m_setAside.header = header;
                 m_setAside.nul = misfit.nul;
             }
+            if (misfit.located) m_setAside.locatedLine = line;
             if (m_setAside.places.size() < SetAside::kPlacesKept) {
                 m_setAside.places.push_back({line, misfit.fields});
             }
@@ -401,6 +402,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
     if (options.checkFields) {
         m_records.emplace(options.Headers(), options.refuseNul, !options.rejectsPath.empty(),
                           kernels.recordEnds);
+        if (options.locateRecord != 0) m_records->Locate(options.locateRecord);
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

@@ -1,8 +1,11 @@
 #include "InputSurvey.h"
 
+#include <algorithm>
+
 #include "ColumnNames.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
+#include "JoinedConversion.h"
 #include "Kernels.h"
 
 namespace {
@@ -81,4 +84,25 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.types.push_back(types.TypeName(column));
     }
     return survey;
+}
+
+RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
+                         ConversionOptions options, std::uint64_t record) {
+    RecordPlace place;
+    if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) return place;
+    options.progress = nullptr;
+    options.noticeQuotedFields = false;
+    options.checkFields = true;
+    options.rejectsPath = kNowhere;
+    options.rejectsHeldBytes = true;
+    options.schema.reset();
+    options.replace = false;
+    options.locateRecord = record;
+    SurveyFiles surveyFiles(files);
+    std::string output = kNowhere;
+    const ConversionOutcome outcome = ConvertFiles(inputs, output, surveyFiles, options);
+    for (const SetAside& setAside : outcome.setAside) {
+        if (setAside.locatedLine != 0) place = {setAside.file, setAside.locatedLine};
+    }
+    return place;
 }

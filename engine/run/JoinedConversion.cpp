@@ -216,6 +216,8 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
+    if (request.described) request.described(load);
+    if (request.path.empty()) return outcome;
     std::string reason;
     // The output and the records set aside may be there only now, under
     // another name of the script's. The look is over before the script is

@@ -63,6 +63,8 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
             earlier = inStep = 0;
             const char* const next = lineFeed + 1;
             bool keep = true;
+            const bool fits = !header && (m_fields == 0 || fields == m_fields) && !nul;
+            const bool located = fits && ++m_tableRecords == m_locate;
             if (header) {
                 // Each input's header; the first one's names the columns.
                 if (m_fields == 0) {
@@ -70,13 +72,13 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
-            } else if ((m_fields == 0 || fields == m_fields) && !nul) {
+            } else if (fits && !located) {
                 if (m_fields == 0) m_fields = fields;
             } else {
                 // A first record with a NUL byte still tells the number of fields.
                 if (m_fields == 0) m_fields = fields;
                 keep = false;
-                verdict.misfits.push_back({ordinal, fields, nul});
+                verdict.misfits.push_back({ordinal, fields, nul, located});
                 verdict.dropUnfinished = verdict.dropUnfinished || (firstOfStep && unfinishedHeld);
                 if (!m_setAside) {
                     // Nothing from the misfit on is written.

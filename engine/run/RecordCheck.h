@@ -14,6 +14,7 @@ struct MisfitRecord {
     std::uint64_t ordinal = 0;  // among the record ends of the bytes scanned, from 0
     std::size_t fields = 0;
     bool nul = false;
+    bool located = false;  // it fits, but is the record Locate asked for
 };
 
 // What one scan found.
@@ -38,6 +39,10 @@ public:
     RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside, RecordEndKernel recordEnds);
 
     void NextInput();
+    // The table's record `record` (from 1, among the records kept that are no
+    // header, over all inputs) is taken out as a misfit too, marked located,
+    // so that the run finds where in its input it began.
+    void Locate(std::uint64_t record) { m_locate = record; }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
     // them and shrinking `size`. `unfinishedHeld`: the writer holds a start
     // of the record that these bytes begin with.
@@ -62,6 +67,8 @@ private:
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
+    std::uint64_t m_locate = 0;
+    std::uint64_t m_tableRecords = 0;  // kept so far, no header among them
     // The unfinished record: TABs and NUL bytes seen in it so far.
     std::size_t m_tabs = 0;
     bool m_nul = false;
