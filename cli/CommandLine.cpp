@@ -59,9 +59,11 @@ std::string MakeUsage() {
         "UTF-16 (without --to-utf8) or UTF-32 text, a header differs from the first\n"
         "one (--header-once), a record that does not fit the table stopped the run\n"
         "(--schema), bytes that are not text in the input's code page were written as\n"
-        "U+FFFD (--to-utf8), or records were set aside (--rejects); 2 when the command\n"
-        "line is wrong, a code page kestrova cannot read included, or --schema is\n"
-        "given an OUTPUT that holds bytes (without --replace).\n"
+        "U+FFFD (--to-utf8), records were set aside (--rejects), or the load failed\n"
+        "and nothing was loaded (--load); 2 when the command line is wrong, a code\n"
+        "page kestrova cannot read included, --schema or --load is given an OUTPUT\n"
+        "that holds bytes (without --replace), or with --load the table exists\n"
+        "(without --append or --replace) or its columns are not the file's.\n"
         "\n"
         "Examples:\n"
         "  kestrova people.csv people.tab    append the records of people.csv\n"
@@ -79,6 +81,9 @@ std::string MakeUsage() {
         "  kestrova --quoted-fields --skip-header --schema t.sql export.csv t.tab\n"
         "                                    also write t.sql, which creates the table t\n"
         "                                    and loads t.tab (psql -f t.sql DATABASE)\n"
+        "  kestrova --quoted-fields --skip-header --load postgresql://db/shop t.csv\n"
+        "                                    make the table t in the database shop and\n"
+        "                                    load the records into it, whole or not at all\n"
         "  kestrova --quoted-fields --to-utf8 --codepage 932 --lf tokyo.csv tokyo.tab\n"
         "                                    a Shift_JIS export as UTF-8, for a UTF-8\n"
         "                                    database (psql: \\copy t FROM 'tokyo.tab')\n";
@@ -130,8 +135,25 @@ bool ReadsStandardInputWithoutFiles(std::vector<std::string>& operands,
 }
 
 // What only the files named tell wrong.
-std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& error) {
+std::optional<CommandLine> Checked(CommandLine commandLine, std::string& error) {
     const std::string& output = commandLine.output;
+    if (!commandLine.load.empty() && output == "-") {
+        if (commandLine.outputNamed) {
+            error = "--load writes no records to standard output: name OUTPUT, or none";
+            return std::nullopt;
+        }
+        // No OUTPUT: the records go to a file of the run's own.
+        commandLine.output.clear();
+        if (commandLine.table.empty() && commandLine.inputs.front() == "-") {
+            error = "--load from standard input without OUTPUT needs --table NAME";
+            return std::nullopt;
+        }
+        if (!commandLine.schema.empty()) {
+            error = "--schema needs OUTPUT to be a file, which its script loads";
+            return std::nullopt;
+        }
+        return commandLine;
+    }
     if (output == "-" && (!commandLine.schema.empty() || commandLine.replace)) {
         error = commandLine.replace ? "--replace needs OUTPUT to be a file, not standard output"
                                     : "--schema needs OUTPUT to be a file, which its script loads";
@@ -240,7 +262,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
         return std::nullopt;
     }
-    if (commandLine.schema.empty() && (commandLine.sqlGiven || !commandLine.table.empty())) {
+    if (!commandLine.load.empty() && !commandLine.inputFormat.Quoted()) {
+        error = "--load needs --quoted-fields (the table is made for the fields it reads)";
+        return std::nullopt;
+    }
+    if (commandLine.append && commandLine.load.empty()) {
+        error = "--append goes with --load URL";
+        return std::nullopt;
+    }
+    if (commandLine.append && commandLine.replace) {
+        error = "--append and --replace cannot be given together";
+        return std::nullopt;
+    }
+    if (commandLine.schema.empty() && commandLine.load.empty() &&
+        (commandLine.sqlGiven || !commandLine.table.empty())) {
         error =
             std::string(commandLine.sqlGiven ? "--sql" : "--table") + " goes with --schema FILE";
         return std::nullopt;
@@ -266,6 +301,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
     }
     commandLine.inputs = {operands[0]};
-    if (operands.size() == 2) commandLine.output = operands[1];
+    if (operands.size() == 2) {
+        commandLine.output = operands[1];
+        commandLine.outputNamed = true;
+    }
     return Checked(commandLine, error);
 }

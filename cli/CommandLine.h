@@ -33,9 +33,12 @@ struct CommandLine {
     std::string schema;                        // the script to write; empty: none
     SqlSyntax sql = SqlSyntax::PostgreSql;
     bool sqlGiven = false;
-    std::string table;     // empty: OUTPUT's name
-    std::string rejects;   // where records that do not fit go; empty: nowhere
-    bool replace = false;  // OUTPUT is replaced, not appended to
+    std::string table;         // empty: OUTPUT's name
+    std::string rejects;       // where records that do not fit go; empty: nowhere
+    bool replace = false;      // OUTPUT is replaced, not appended to; with --load, the table too
+    bool outputNamed = false;  // OUTPUT was named, by -o or after INPUT
+    std::string load;          // --load URL: the database to load the records into; empty: none
+    bool append = false;       // with --load: a table that exists is added to
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong

@@ -16,7 +16,27 @@ using Header = HeaderPolicy;
 bool SetOutput(CommandLine& commandLine, const std::string& value, std::string&) {
     commandLine.output = value;
     commandLine.outputGiven = true;
+    commandLine.outputNamed = true;
     return true;
+}
+
+// kestrova.exe has no database clients: there a table is made by --schema's script.
+bool SetLoad(CommandLine& commandLine, const std::string& value, std::string& error) {
+#ifdef _WIN32
+    (void)commandLine;
+    (void)value;
+    error =
+        "--load is not in kestrova.exe: write the table's script with --schema FILE and run it "
+        "with psql -f FILE, or mariadb --local-infile=1 DATABASE < FILE";
+    return false;
+#else
+    if (value.empty()) {
+        error = "--load needs a database URL";
+        return false;
+    }
+    commandLine.load = value;
+    return true;
+#endif
 }
 
 // One ASCII byte that can stand between fields: not a byte that quotes, ends
@@ -219,9 +239,27 @@ constexpr Option kOptions[] = {
          commandLine.schema = value;
          return true;
      }},
+    {"--load", '\0', "URL", "a database URL",
+     "with --quoted-fields: load the records into a new table of the database URL names, with "
+     "the types and names --schema would give it, whole or not at all: the table appears only "
+     "once every record is in it, and a failure or an interruption leaves none. URL is "
+     "postgresql://USER@HOST:PORT/DB (or postgres://, or any libpq connection string; the PG* "
+     "variables and ~/.pgpass fill in what it leaves out, as for psql) or "
+     "mariadb://USER@HOST:PORT/DB (or mysql://; the client option files fill in the rest); a "
+     "password in it is never shown. OUTPUT is not needed; with one, it is written as well. The "
+     "table is --table NAME, else OUTPUT's or else the first INPUT's file name without its folder "
+     "and extension. A table of that name that exists is refused, unless --append or --replace",
+     SetLoad},
+    {"--append", '\0', nullptr, nullptr,
+     "with --load: where the table exists, add the records to it in one transaction, whole or "
+     "not at all; its columns must have the names the file's would get",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.append = true;
+         return true;
+     }},
     {"--sql", '\0', "DB", "a database",
      "the database the --schema script is for: postgresql (the default), or mysql or mariadb "
-     "(the same script)",
+     "(the same script); --load tells it from its URL",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value == "postgresql" || value == "postgres") {
              commandLine.sql = SqlSyntax::PostgreSql;
@@ -235,8 +273,8 @@ constexpr Option kOptions[] = {
          return true;
      }},
     {"--table", '\0', "NAME", "a table name",
-     "the table's name in the --schema script (any text: it is quoted); by default OUTPUT's "
-     "file name without its folder and extension",
+     "the table's name in the --schema script and for --load (any text: it is quoted); by "
+     "default OUTPUT's file name without its folder and extension",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty()) {
              error = "--table needs a name";
@@ -262,7 +300,9 @@ constexpr Option kOptions[] = {
      }},
     {"--replace", '\0', nullptr, nullptr,
      "replace OUTPUT instead of appending to it: the run writes a new file beside it and puts "
-     "it in OUTPUT's place at the end, so a run that fails leaves OUTPUT as it was",
+     "it in OUTPUT's place at the end, so a run that fails leaves OUTPUT as it was. With --load, "
+     "a table of that name is replaced too: the old one stays until the new one is complete, "
+     "then the new one takes its place in one step",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.replace = true;
          return true;

@@ -10,6 +10,9 @@
 #include "ConversionRun.h"
 #include "CodePageNames.h"
 #include "CodePageNumbers.h"
+#ifndef _WIN32
+#include "DatabaseLoad.h"
+#endif
 #include "FailureMessage.h"
 #include "InputSniff.h"
 #include "InputSurvey.h"
@@ -228,6 +231,33 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     return "; it reads as " + CodePageName(instead) + ": try --codepage " + std::to_string(instead);
 }
 
+// Says what a conversion met: text altered, records set aside, what stopped
+// it, and the hint for a plain run; the exit status so far.
+int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
+               StandardStreams& files, const CodePage& codePage) {
+    // Text altered on the way is never passed off as a faithful copy.
+    for (const Replacements& replaced : outcome.replaced) {
+        Complain(ReplacementMessage(replaced) +
+                 BetterPage(files, replaced.file, codePage.Number()));
+    }
+    // Records left out of the output are never left out in silence; where
+    // their file failed, the failure says so instead.
+    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
+    for (const SetAside& setAside : outcome.setAside) {
+        if (outcome.kind != ConversionProblem::Misfit && !rejectsFailed) {
+            Complain(SetAsideMessage(setAside, outcome.rejectsPath));
+        }
+    }
+    if (!outcome.completed) {
+        Complain(FailureMessage(outcome));
+        return 1;
+    }
+    if (!outcome.quotedFieldsIn.empty()) {
+        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine.inputFormat.separator));
+    }
+    return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
+}
+
 // --sniff: a report on each input, ending with the command that converts it.
 int Sniff(const CommandLine& commandLine) {
     SystemFiles systemFiles;
@@ -307,30 +337,20 @@ int main(int argc, char** argv) {
                           " holds records already: give --replace, or a new OUTPUT");
         }
     }
+#ifndef _WIN32
+    if (!commandLine->load.empty()) {
+        return LoadIntoDatabase(
+            *commandLine, files, codePage,
+            [&](const CommandLine& adjusted) { return OptionsFor(adjusted, codePage, nullptr); },
+            [&](const ConversionOutcome& outcome) {
+                return SayOutcome(outcome, *commandLine, files, codePage);
+            });
+    }
+#endif
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOptions options = OptionsFor(*commandLine, codePage, progress.get());
     const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
-    // Text altered on the way is never passed off as a faithful copy.
-    for (const Replacements& replaced : outcome.replaced) {
-        Complain(ReplacementMessage(replaced) +
-                 BetterPage(files, replaced.file, codePage.Number()));
-    }
-    // Records left out of the output are never left out in silence; where
-    // their file failed, the failure says so instead.
-    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
-    for (const SetAside& setAside : outcome.setAside) {
-        if (outcome.kind != ConversionProblem::Misfit && !rejectsFailed) {
-            Complain(SetAsideMessage(setAside, outcome.rejectsPath));
-        }
-    }
-    if (!outcome.completed) {
-        Complain(FailureMessage(outcome));
-        return 1;
-    }
-    if (!outcome.quotedFieldsIn.empty()) {
-        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->inputFormat.separator));
-    }
-    return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
+    return SayOutcome(outcome, *commandLine, files, codePage);
 }
