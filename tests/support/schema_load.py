@@ -1,7 +1,8 @@
 """The --schema round trip that tests/postgres and tests/mariadb share.
 
 kestrova --quoted-fields --schema S writes a script that creates a table and loads OUTPUT
-into it. Each case converts an input, runs that script with the database's own client,
+into it; kestrova --load URL makes the same table itself and loads it. Each case converts an
+input, runs that script with the database's own client (or has kestrova load it),
 reads the table back in the load's own format (COPY TO STDOUT, SELECT INTO OUTFILE) and
 compares every field, byte for byte, with OUTPUT's records, and those with what Python's
 csv module reads from the input. The columns' types and names are checked against the
@@ -512,8 +513,9 @@ def rejects_fault(stderr, paths, files, reports):
     return None
 
 
-def run_case(database, kestrova, folder, number, case):
-    """Runs one case; returns what went wrong, or None."""
+def run_case(database, kestrova, folder, number, case, load=None):
+    """Runs one case, with --load URL where `load` is given; returns what went wrong, or
+    None."""
     dialect = database.dialect
     options = case["options"]
     encoding = case.get("encoding", "utf-8")
@@ -537,8 +539,9 @@ def run_case(database, kestrova, folder, number, case):
             with open(path, "wb") as file:
                 file.write(existing[key])
     table = case.get("table", f"s{number}")
-    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001"),
-                "--schema", schema] + database.sql_options(number)
+    how = ["--load", load] if load else ["--schema", schema]
+    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001")]
+               + how + database.sql_options(number)
                + (["--table", table] if table else []) + options
                + (["--rejects", rejects] if case.get("rejects") else [])
                + (["--replace"] if case.get("replace") else []) + ["-o", output] + paths)
@@ -552,7 +555,7 @@ def run_case(database, kestrova, folder, number, case):
         with open(output, "rb") as file:
             kept = file.read()
         if (converted.returncode == 0 or kept != existing["output"] or os.path.exists(schema)
-                or output not in stderr):
+                or output not in stderr or (load and database.columns(table) is not None)):
             return (f"kestrova should refuse a non-empty OUTPUT without --replace in a line "
                     f"naming it, leaving it and writing no script: exit status "
                     f"{converted.returncode}, OUTPUT "
@@ -560,7 +563,8 @@ def run_case(database, kestrova, folder, number, case):
                     f"{stderr.strip()!r}")
         return None
     if outcome == "stops":
-        if converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr:
+        if (converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr
+                or (load and database.columns(table) is not None)):
             return (f"a ragged record without --rejects should stop the run with exit status 1, "
                     f"no script and a line naming --rejects: exit status "
                     f"{converted.returncode}, script "
@@ -597,10 +601,17 @@ def run_case(database, kestrova, folder, number, case):
     rows = written[1:] if "--header-once" in options and written else written
     output_rows = output_records[len(written) - len(rows):]
 
-    if outcome == "broken":
+    if load:
+        loaded = re.search(r"^kestrova: loaded ([\d,]+) records? into ", stderr, re.M)
+        if not loaded or int(loaded[1].replace(",", "")) != len(rows):
+            return f"kestrova should say it loaded {len(rows)} records: {stderr.strip()!r}"
+        status, printed = 0, ""
+    elif outcome == "broken":
         with open(output, "ab") as file:
             file.write(b"3\tz\textra" + line_end)
-    status, printed = database.run_script(schema)
+        status, printed = database.run_script(schema)
+    else:
+        status, printed = database.run_script(schema)
     if outcome == "broken":
         if status == 0 or database.columns(table) is not None:
             return (f"the script should stop at the failed load and leave no table: exit "
@@ -667,21 +678,28 @@ def difference(what, got, other, want):
     return None
 
 
-def run_cases(database, kestrova, folder):
-    """Runs every case for the database; returns how many failed."""
+def run_cases(database, kestrova, folder, load=None):
+    """Runs every case for the database, with --load URL where `load` is given (then in a
+    database of its own: the tables have the names the scripts' have); returns how many
+    failed."""
     failures = 0
+    label = "--load" if load else "--schema"
     for number, case in enumerate(CASES):
         if database.dialect not in case.get("dialects", [POSTGRESQL, MARIADB]):
             continue
+        if load and case.get("outcome") == "broken":
+            continue  # a script's own failure
         case = dict(case)
         case.setdefault("inputs", [case.get("records", [])] if "records" in case else [])
+        place = os.path.join(folder, "load") if load else folder
+        os.makedirs(place, exist_ok=True)
         try:
-            fault = run_case(database, kestrova, folder, number, case)
+            fault = run_case(database, kestrova, place, number, case, load)
         except subprocess.SubprocessError as error:  # a query that failed or hung
             fault = str(error)
         if fault:
             failures += 1
-            print(f"FAILED: --schema: {case['name']}: {fault}")
+            print(f"FAILED: {label}: {case['name']}: {fault}")
         else:
-            print(f"ok: --schema: {case['name']}")
+            print(f"ok: {label}: {case['name']}")
     return failures
