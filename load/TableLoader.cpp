@@ -169,6 +169,7 @@ TableLoader::TableLoader(const LoadRequest& request, std::unique_ptr<TableConnec
 TableLoader::~TableLoader() = default;
 
 std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) const {
+    if (m_connect) return m_connect(problem);
     const unsigned page = m_request.codePage;
     if (m_request.url.kind == DatabaseUrl::Kind::PostgreSql) {
         const char* const encoding = PostgresEncoding(page);
@@ -179,9 +180,11 @@ std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) cons
                             m_request.lfOnly, problem);
 }
 
-std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadResult& result) {
+std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadResult& result,
+                                               Connector connect) {
     result = {};
     std::unique_ptr<TableLoader> loader(new TableLoader(request, nullptr));
+    loader->m_connect = std::move(connect);
     LoadProblem problem;
     loader->m_coordinator = loader->Connect(problem);
     if (!loader->m_coordinator) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,9 +62,14 @@ protected:
 // takes the file. See HACKING.md, "Loading into a database", for how.
 class TableLoader {
 public:
+    // Makes a connection to the database, or says why it cannot.
+    using Connector = std::function<std::unique_ptr<TableConnection>(LoadProblem& problem)>;
+
     // Connects, drops working tables that earlier loads left, and looks for
-    // the table: null, with `result` saying why, where it cannot go on.
-    static std::unique_ptr<TableLoader> Open(const LoadRequest& request, LoadResult& result);
+    // the table: null, with `result` saying why, where it cannot go on. The
+    // connections are the URL's database's, or `connect`'s where given.
+    static std::unique_ptr<TableLoader> Open(const LoadRequest& request, LoadResult& result,
+                                             Connector connect = {});
     ~TableLoader();
     TableLoader(const TableLoader&) = delete;
     TableLoader& operator=(const TableLoader&) = delete;
@@ -100,6 +106,7 @@ private:
     LoadResult Failure(const std::string& what, const LoadProblem& problem) const;
 
     LoadRequest m_request;
+    Connector m_connect;
     std::unique_ptr<TableConnection> m_coordinator;
     std::string m_table;  // the quoted identifier
     std::string m_shown;  // the name as messages show it: "name"
