@@ -147,9 +147,8 @@ unsigned TableLoader::Connections(std::uint64_t bytes) {
         if (wanted >= 1)
             return static_cast<unsigned>(std::min<unsigned long>(wanted, kMostConnections));
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint64_t slices = std::max<std::uint64_t>(1, bytes / kLeastSlice);
-    return static_cast<unsigned>(std::min<std::uint64_t>({cores, kMostConnections, slices}));
+    return static_cast<unsigned>(std::min<std::uint64_t>(kMostConnections, slices));
 }
 
 void TableLoader::Interrupt() {

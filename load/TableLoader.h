@@ -85,12 +85,13 @@ public:
     // a signal handler.
     static void Interrupt();
 
-    // The connections a load of `bytes` of text uses: one per core, up to
-    // kMostConnections, each with at least kLeastSlice bytes;
-    // KESTROVA_LOAD_CONNECTIONS=N sets it.
+    // The connections a load of `bytes` of text uses: up to kMostConnections,
+    // each with at least kLeastSlice bytes; KESTROVA_LOAD_CONNECTIONS=N sets
+    // it. The client cannot tell the server's cores; four did best on the
+    // bench (HACKING.md, "Loading into a database").
     static unsigned Connections(std::uint64_t bytes);
     static constexpr unsigned kMostConnections = 4;
-    static constexpr std::uint64_t kLeastSlice = std::uint64_t{16} << 20;
+    static constexpr std::uint64_t kLeastSlice = std::uint64_t{8} << 20;
 
 private:
     TableLoader(const LoadRequest& request, std::unique_ptr<TableConnection> coordinator);
