@@ -226,13 +226,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return commandLine;
         }
         const std::string_view name = option->longName;
-        if (name != "--sniff" && name != "--sql" && name != "--quiet") sniffRefuses = option;
+        if (name != "--sniff" && name != "--sql" && name != "--quiet" && name != "--load") {
+            sniffRefuses = option;
+        }
     }
     if (commandLine.action == CommandLine::Action::Sniff) {
         // A report on what each file is; how to convert it is its last line.
         if (sniffRefuses != nullptr) {
             error = std::string("--sniff writes a report and converts nothing: ") +
-                    sniffRefuses->longName + " cannot go with it (only --sql can)";
+                    sniffRefuses->longName + " cannot go with it (only --sql and --load can)";
             return std::nullopt;
         }
         if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {

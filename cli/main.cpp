@@ -12,6 +12,7 @@
 #include "CodePageNumbers.h"
 #ifndef _WIN32
 #include "DatabaseLoad.h"
+#include "DatabaseUrl.h"
 #endif
 #include "FailureMessage.h"
 #include "InputSniff.h"
@@ -260,6 +261,19 @@ int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
 
 // --sniff: a report on each input, ending with the command that converts it.
 int Sniff(const CommandLine& commandLine) {
+    // With --load each command loads its table itself: its URL is shown
+    // without the password, and the types are its database's.
+    std::string shownUrl;
+    SqlSyntax sql = commandLine.sql;
+#ifndef _WIN32
+    if (!commandLine.load.empty()) {
+        std::string problem;
+        const std::optional<DatabaseUrl> url = ReadDatabaseUrl(commandLine.load, problem);
+        if (!url) return Refuse(problem);
+        shownUrl = url->shown;
+        sql = url->kind == DatabaseUrl::Kind::PostgreSql ? SqlSyntax::PostgreSql : SqlSyntax::MySql;
+    }
+#endif
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     int status = 0;
@@ -270,11 +284,17 @@ int Sniff(const CommandLine& commandLine) {
             continue;
         }
         CommandLine command = LoadCommand(path, sniffed.front());
+        command.sql = sql;
+        if (!shownUrl.empty()) {
+            command.load = shownUrl;
+            command.outputGiven = false;
+            if (path == "-") command.table = "standard_input";
+        }
         InputSurvey survey;
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
-                commandLine.sql);
+                sql);
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;

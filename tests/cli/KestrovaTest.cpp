@@ -146,10 +146,10 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
          "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
-         "can)"},
+         "and --load can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql can)"},
+         "--sql and --load can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -286,6 +286,24 @@ TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
     EXPECT_FALSE(std::filesystem::exists(output));
 #endif
 }
+
+#ifndef _WIN32
+// --sniff with --load ends with the command that loads the table, its URL without the
+// password, and gives the columns that database's types.
+TEST_F(KestrovaTest, SniffsACommandThatLoadsWithoutThePassword) {
+    WriteBytes(input, "id,price\n1,1.50\n2,2.25\n");
+    const ProgramRun run =
+        RunKestrova({"--sniff", "--load", "mysql://ann:s%40cret@db/shop?password=x2", input});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("`price` DECIMAL(3,2)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--load 'mysql://ann@db/shop' '" + input + "'\n"),
+              std::string::npos)
+        << run.output;
+    for (const char* secret : {"s%40cret", "s@cret", "x2"}) {
+        EXPECT_EQ(run.output.find(secret), std::string::npos) << secret;
+    }
+}
+#endif
 
 TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     WriteBytes(input, "\x81,x\n");
