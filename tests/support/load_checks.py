@@ -14,6 +14,7 @@ A database test hands run_checks() an object that knows its server:
   connection_forms(home)   [(label, URL, environment)]: the ways to reach the load database as
                            that user over TCP; `home` is a folder for ~/.pgpass or ~/.my.cnf
   wrong_password_url       the first form's URL with the password WRONG_PASSWORD
+  tls_required_url         the first form's URL asking for TLS, which the server does not offer
   tables()                 the names of the load database's tables
   loading()                the ids of the sessions that run a COPY or LOAD DATA now
   cut(ids)                 ends those sessions, as a dropped connection would
@@ -134,6 +135,14 @@ def check_connection_forms(server, kestrova, folder):
                                             server.wrong_password_url, small])
     if status != 1 or "cannot connect" not in errors or "form_wrong" in server.tables():
         return f"a wrong password: exit status {status}, {errors.strip()!r}"
+    # TLS as the URL asks: required, from a server without it, there is no connection.
+    status, tls_errors, tls_output = run(kestrova, ["--quoted-fields", "--table", "form_tls",
+                                                    "--load", server.tls_required_url, small])
+    if status != 1 or "SSL" not in tls_errors or "form_tls" in server.tables():
+        return f"TLS required: exit status {status}, {tls_errors.strip()!r}"
+    fault = secret_fault(server.password, tls_errors, tls_output)
+    if fault:
+        return fault
     return secret_fault(server.password, errors, output) or secret_fault(WRONG_PASSWORD, errors,
                                                                           output)
 
