@@ -20,15 +20,15 @@
 
 namespace {
 
-// The sockets of the connections loading now (-1: a free place), which an
-// interruption shuts down, and whether it came.
+// The sockets of the connections loading now, each plus one (0: a free
+// place), which an interruption shuts down, and whether it came.
 constexpr std::size_t kPlaces = TableLoader::kMostConnections + 1;
-std::atomic<int> g_loading[kPlaces] = {-1, -1, -1, -1, -1};
+std::atomic<int> g_loading[kPlaces] = {};
 std::atomic<bool> g_interrupted{false};
 
 void CutLoading() {
     for (std::atomic<int>& place : g_loading) {
-        const int socket = place.load();
+        const int socket = place.load() - 1;
         if (socket >= 0) shutdown(socket, SHUT_RDWR);
     }
 }
@@ -38,8 +38,8 @@ class Cuttable {
 public:
     explicit Cuttable(int socket) {
         for (std::size_t place = 0; place < kPlaces && socket >= 0; ++place) {
-            int free = -1;
-            if (g_loading[place].compare_exchange_strong(free, socket)) {
+            int free = 0;
+            if (g_loading[place].compare_exchange_strong(free, socket + 1)) {
                 m_place = place;
                 break;
             }
@@ -48,7 +48,7 @@ public:
         if (g_interrupted && socket >= 0) shutdown(socket, SHUT_RDWR);
     }
     ~Cuttable() {
-        if (m_place < kPlaces) g_loading[m_place] = -1;
+        if (m_place < kPlaces) g_loading[m_place] = 0;
     }
     Cuttable(const Cuttable&) = delete;
     Cuttable& operator=(const Cuttable&) = delete;
@@ -104,12 +104,14 @@ int RunCopies(std::vector<CopyJob>& jobs, const std::string& table, const std::s
             changed.notify_all();
         });
     }
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (running != 0) {
-            changed.wait_for(lock, std::chrono::milliseconds(100));
-            if (progress) progress->Loaded(counters.records, counters.bytes);
+    // The line is drawn outside the lock: the jobs that end do not wait on the terminal.
+    for (bool done = false; !done;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            done = changed.wait_for(lock, std::chrono::milliseconds(100),
+                                    [&] { return running == 0; });
         }
+        if (progress) progress->Loaded(counters.records, counters.bytes);
     }
     for (std::thread& thread : threads) thread.join();
     return firstFailure;
@@ -125,7 +127,8 @@ std::string Unquoted(const std::string& quoted) {
     return name;
 }
 
-// Column names as MariaDB compares them: letters of ASCII whatever their case.
+// Column names as MariaDB compares them, whatever their case: here the letters
+// of ASCII, which most headers are written in.
 std::string Folded(std::string name) {
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
