@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,10 +41,18 @@ struct FakeServer {
     }
 
     void Note(int connection, const std::string& what) {
-        static const std::regex kWork("kestrova_load_[0-9a-f]{16}");
+        std::string line = what.substr(0, what.find('\n'));
+        const std::string prefix = "kestrova_load_";
+        for (std::size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix)) {
+            const std::size_t digits =
+                line.find_first_not_of("0123456789abcdef", at + prefix.size());
+            EXPECT_EQ((digits == std::string::npos ? line.size() : digits) - at - prefix.size(),
+                      16u)
+                << line;
+            line.replace(at, prefix.size() + 16, "W");
+        }
         const std::lock_guard<std::mutex> lock(mutex);
-        asked[connection].push_back(
-            std::regex_replace(what.substr(0, what.find('\n')), kWork, "W"));
+        asked[connection].push_back(line);
     }
 };
 
