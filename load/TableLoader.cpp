@@ -262,10 +262,15 @@ std::string CountsDiffer(const std::vector<CopyJob>& jobs) {
            " records sent";
 }
 
-std::uint64_t Rows(const std::vector<CopyJob>& jobs) {
-    std::uint64_t rows = 0;
-    for (const CopyJob& job : jobs) rows += job.rows;
-    return rows;
+// A load that went into its table.
+LoadResult Loaded(const std::vector<CopyJob>& jobs, std::size_t columns,
+                  const std::vector<std::string>& dropped) {
+    LoadResult result;
+    result.kind = LoadResult::Kind::Loaded;
+    for (const CopyJob& job : jobs) result.records += job.rows;
+    result.columns = columns;
+    result.dropped = dropped;
+    return result;
 }
 
 }  // namespace
@@ -310,12 +315,7 @@ LoadResult TableLoader::InOneTransaction(const TableLoad& table, const std::stri
     if (!coordinator.Execute("COMMIT", problem)) {
         return failed("nothing was loaded into " + m_shown, problem);
     }
-    LoadResult result;
-    result.kind = LoadResult::Kind::Loaded;
-    result.records = Rows(jobs);
-    result.columns = TableColumns(table).size();
-    result.dropped = m_dropped;
-    return result;
+    return Loaded(jobs, TableColumns(table).size(), m_dropped);
 }
 
 LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::string& path,
@@ -377,12 +377,7 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
                              : "cannot name the table " + m_shown,
                     problem));
     }
-    LoadResult result;
-    result.kind = LoadResult::Kind::Loaded;
-    result.records = Rows(jobs);
-    result.columns = TableColumns(table).size();
-    result.dropped = m_dropped;
-    return result;
+    return Loaded(jobs, TableColumns(table).size(), m_dropped);
 }
 
 LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, std::uint64_t start,
@@ -441,10 +436,5 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     const std::string differ = CountsDiffer(jobs);
     if (!differ.empty()) return failed({differ, 0, false});
     if (!coordinator.Execute("COMMIT", problem)) return failed(problem);
-    LoadResult result;
-    result.kind = LoadResult::Kind::Loaded;
-    result.records = Rows(jobs);
-    result.columns = fileNames.size();
-    result.dropped = m_dropped;
-    return result;
+    return Loaded(jobs, fileNames.size(), m_dropped);
 }

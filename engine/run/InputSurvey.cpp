@@ -45,6 +45,20 @@ private:
 // Where the survey's records set aside go: nowhere, but they are located and counted.
 constexpr char kNowhere[] = "(set aside)";
 
+// A run's options for a run that only looks: no progress, no notice, every
+// record checked and the misfits set aside to nowhere, no script, nothing
+// replaced.
+ConversionOptions LookingOnly(ConversionOptions options) {
+    options.progress = nullptr;
+    options.noticeQuotedFields = false;
+    options.checkFields = true;
+    options.rejectsPath = kNowhere;
+    options.rejectsHeldBytes = true;
+    options.schema.reset();
+    options.replace = false;
+    return options;
+}
+
 }  // namespace
 
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
@@ -55,13 +69,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.outcome = KernelRefused(kernels.refusal);
         return survey;
     }
-    options.progress = nullptr;
-    options.noticeQuotedFields = false;
-    options.checkFields = true;
-    options.rejectsPath = kNowhere;
-    options.rejectsHeldBytes = true;
-    options.schema.reset();
-    options.replace = false;
+    options = LookingOnly(options);
     options.headerWritten = false;
     SurveyFiles surveyFiles(files);
     std::string reason;
@@ -90,13 +98,7 @@ RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& fil
                          ConversionOptions options, std::uint64_t record) {
     RecordPlace place;
     if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) return place;
-    options.progress = nullptr;
-    options.noticeQuotedFields = false;
-    options.checkFields = true;
-    options.rejectsPath = kNowhere;
-    options.rejectsHeldBytes = true;
-    options.schema.reset();
-    options.replace = false;
+    options = LookingOnly(options);
     options.locateRecord = record;
     SurveyFiles surveyFiles(files);
     std::string output = kNowhere;
