@@ -1,12 +1,15 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "CodePageNumbers.h"
 #include "CodePageTables.h"
 #include "Options.h"
 #include "QuotedName.h"
+#include "RecordWriter.h"
+#include "TableName.h"
 
 const char kNoInputGiven[] = "no input file was given (- reads standard input)";
 
@@ -173,6 +176,18 @@ std::optional<CommandLine> Checked(CommandLine commandLine, std::string& error) 
 
 }  // namespace
 
+std::string TableName(const CommandLine& commandLine) {
+    if (!commandLine.table.empty()) return commandLine.table;
+    // --load without OUTPUT: the first input names it.
+    const std::string& output = !commandLine.load.empty() && !commandLine.outputNamed
+                                    ? commandLine.inputs.front()
+                                : commandLine.output.empty() ? kDefaultOutputName
+                                                             : commandLine.output;
+    // As UTF-8, as the rule reads it: on Windows from the name's UTF-16.
+    const std::u8string stem = std::filesystem::path(output).stem().u8string();
+    return PlainTableName(std::string(stem.begin(), stem.end()));
+}
+
 const std::string& Usage() {
     static const std::string usage = MakeUsage();
     return usage;
@@ -225,8 +240,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             commandLine.action == CommandLine::Action::ShowVersion) {
             return commandLine;
         }
+        // What the person knows of the inputs the sniff takes as told.
         const std::string_view name = option->longName;
-        if (name != "--sniff" && name != "--sql" && name != "--quiet" && name != "--load") {
+        if (name != "--sniff" && name != "--sql" && name != "--types" && name != "--quiet" &&
+            name != "--codepage" && name != "--delimiter" && name != "--escape" &&
+            name != "--load") {
             sniffRefuses = option;
         }
     }
@@ -234,7 +252,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         // A report on what each file is; how to convert it is its last line.
         if (sniffRefuses != nullptr) {
             error = std::string("--sniff writes a report and converts nothing: ") +
-                    sniffRefuses->longName + " cannot go with it (only --sql and --load can)";
+                    sniffRefuses->longName +
+                    " cannot go with it (only --sql, --types, --codepage, --delimiter, --escape "
+                    "and --load can)";
             return std::nullopt;
         }
         if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {
@@ -277,9 +297,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
     }
     if (commandLine.schema.empty() && commandLine.load.empty() &&
-        (commandLine.sqlGiven || !commandLine.table.empty())) {
-        error =
-            std::string(commandLine.sqlGiven ? "--sql" : "--table") + " goes with --schema FILE";
+        (commandLine.sqlGiven || commandLine.typesGiven || !commandLine.table.empty())) {
+        error = std::string(commandLine.sqlGiven     ? "--sql"
+                            : commandLine.typesGiven ? "--types"
+                                                     : "--table") +
+                " goes with --schema FILE";
         return std::nullopt;
     }
     if (commandLine.toUtf8 && commandLine.codePage != 0 && !ReadsIntoUtf8(commandLine.codePage)) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "ColumnTypes.h"
 #include "CountText.h"
 #include "DatabaseUrl.h"
 #include "FailureMessage.h"
@@ -58,15 +57,6 @@ private:
 
 void StopTheLoad() { TableLoader::Interrupt(); }
 
-// The table's name: --table, else OUTPUT's or the first input's file name
-// without its folder and extension.
-std::string TableName(const CommandLine& commandLine) {
-    if (!commandLine.table.empty()) return commandLine.table;
-    const std::string& named =
-        commandLine.outputNamed ? commandLine.output : commandLine.inputs.front();
-    return std::filesystem::path(named.empty() ? kDefaultOutputName : named).stem().string();
-}
-
 std::string Seconds(Clock::duration taken) {
     char text[32];
     std::snprintf(text, sizeof(text), "%.1f s", std::chrono::duration<double>(taken).count());
@@ -102,8 +92,7 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     named.table = table;
     named.codePage = written;
     if (const char* wrong = ScriptProblem(named)) {
-        return Refused(std::string("--load: ") + wrong +
-                       (commandLine.table.empty() ? "; give --table NAME" : ""));
+        return Refused(std::string("--load: ") + wrong);
     }
     if (commandLine.outputNamed && !commandLine.replace &&
         OutputHoldsBytes(commandLine.output.empty() ? kDefaultOutputName : commandLine.output)) {
@@ -171,18 +160,12 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     convert.progress = progress.get();
     SchemaRequest schema = convert.schema.value_or(SchemaRequest{});
     schema.syntax = syntax;
+    schema.rule = commandLine.types;
     schema.table = table;
     if (schema.path.empty()) schema.dataPath = dataPath;
     // The table as --schema's script would make it, kept past the run.
     std::optional<TableLoad> described;
-    std::optional<ColumnTypes> types;
-    schema.described = [&](const TableLoad& load) {
-        described = load;
-        if (load.types) {
-            types = *load.types;
-            described->types = &*types;
-        }
-    };
+    schema.described = [&](const TableLoad& load) { described = load; };
     convert.schema = schema;
     convert.checkFields = true;
     convert.refuseNul = postgres;  // PostgreSQL's text holds no NUL byte

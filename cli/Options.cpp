@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "CodePageNumbers.h"
@@ -49,6 +50,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
     }
     if (value == "tab" || value == "\\t") {
         commandLine.inputFormat.separator = '\t';
+        commandLine.separatorGiven = true;
         return true;
     }
     if (std::any_of(value.begin(), value.end(),
@@ -66,6 +68,7 @@ bool SetDelimiter(CommandLine& commandLine, const std::string& value, std::strin
         error = "--delimiter cannot be " + shown + ", the end-of-file byte 0x1A";
     } else {
         commandLine.inputFormat.separator = value[0];
+        commandLine.separatorGiven = true;
         return true;
     }
     return false;
@@ -122,6 +125,18 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     error = UnreadableCodePage(number);
     if (!error.empty()) return false;
     commandLine.codePage = number;
+    return true;
+}
+
+// A count of lines: digits alone, as large as the number type holds.
+bool SetSkipLines(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t lines = 0;
+    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), lines);
+    if (value.empty() || failure != std::errc() || stop != value.data() + value.size()) {
+        error = "--skip-lines needs a number of lines (0 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.inputFormat.skipLines = lines;
     return true;
 }
 
@@ -188,6 +203,13 @@ constexpr Option kOptions[] = {
          commandLine.outputFormat.lfOnly = true;
          return true;
      }},
+    {"--skip-lines", '\0', "N", "a number",
+     "leave out the first N lines of each INPUT (a report's title, notes above the header) "
+     "before anything is read as a record: a line ends at LF, CR LF or a lone CR, and a quote "
+     "in those lines opens nothing. A byte-order mark at the start is still read; the header "
+     "rules take the first record after them, and the lines kestrova names count the lines "
+     "left out",
+     SetSkipLines},
     {"--skip-header", '\0', nullptr, nullptr,
      "write no INPUT's first record (its first line, or with --quoted-fields its first CSV "
      "record)",
@@ -229,10 +251,11 @@ constexpr Option kOptions[] = {
      "with --quoted-fields: once the records are written, replace FILE with a script that "
      "creates a table for them and loads OUTPUT into it (psql -f FILE; with --sql mysql, "
      "mariadb --local-infile=1 DATABASE < FILE). Each column's type is decided from every "
-     "record: a number, date, time or boolean type only where the database gives every value "
-     "back exactly as written (007, 1.50 beside 1.5, 1/15/2024 stay text), text otherwise. "
+     "record, by meaning or exactly (--types); codes stay text (007, +1). "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
-     "column_2, ... OUTPUT must be a file that is new or empty, or --replace; a record with "
+     "column_2, ... The script fails, leaving no table, where the table would not hold every "
+     "record written or (MariaDB) LOAD DATA warned. OUTPUT must be a file that is new or "
+     "empty, or --replace; a record with "
      "another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the run, "
      "unless --rejects sets it aside",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
@@ -247,8 +270,9 @@ constexpr Option kOptions[] = {
      "variables and ~/.pgpass fill in what it leaves out, as for psql) or "
      "mariadb://USER@HOST:PORT/DB (or mysql://; the client option files fill in the rest); a "
      "password in it is never shown. OUTPUT is not needed; with one, it is written as well. The "
-     "table is --table NAME, else OUTPUT's or else the first INPUT's file name without its folder "
-     "and extension. A table of that name that exists is refused, unless --append or --replace",
+     "table is --table NAME, else the name --schema would make from OUTPUT's or else the first "
+     "INPUT's file name; its columns are typed as --types says. A table of that name that "
+     "exists is refused, unless --append or --replace",
      SetLoad},
     {"--append", '\0', nullptr, nullptr,
      "with --load: where the table exists, add the records to it in one transaction, whole or "
@@ -258,8 +282,9 @@ constexpr Option kOptions[] = {
          return true;
      }},
     {"--sql", '\0', "DB", "a database",
-     "the database the --schema script is for: postgresql (the default), or mysql or mariadb "
-     "(the same script); --load tells it from its URL",
+     "the database the --schema script is for: postgresql (the default), or mariadb or mysql "
+     "(the same script, for MariaDB: its checks are MariaDB's BEGIN NOT ATOMIC blocks, which "
+     "MySQL does not have); --load tells it from its URL",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value == "postgresql" || value == "postgres") {
              commandLine.sql = SqlSyntax::PostgreSql;
@@ -272,9 +297,32 @@ constexpr Option kOptions[] = {
          commandLine.sqlGiven = true;
          return true;
      }},
+    {"--types", '\0', "RULE", "a rule",
+     "how the --schema script and --load type each column, from every record: meaning (the "
+     "default) "
+     "gives the type that holds every value without loss of meaning, and writes the values the "
+     "file spells otherwise in the database's own form (31/12/2024 as a date, 1,5 in a ; file "
+     "as a number, true as a boolean, an empty field of a typed column as NULL), naming the "
+     "file's spelling in a column comment; where the values do not decide (01/02/2024 alone, "
+     "1.234 alone) the column stays text. exact gives a type only where the database prints "
+     "every value back exactly as written",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value == "meaning") {
+             commandLine.types = TypeRule::Meaning;
+         } else if (value == "exact") {
+             commandLine.types = TypeRule::Exact;
+         } else {
+             error = "--types takes meaning or exact, not " + QuotedName(value);
+             return false;
+         }
+         commandLine.typesGiven = true;
+         return true;
+     }},
     {"--table", '\0', "NAME", "a table name",
-     "the table's name in the --schema script and for --load (any text: it is quoted); by "
-     "default OUTPUT's file name without its folder and extension",
+     "the table's name in the --schema script and for --load (any text, kept as given: it is "
+     "quoted); by default one made from OUTPUT's file name without its folder and extension "
+     "that can be typed unquoted: lower-case ASCII letters, digits and _ (congress-terms.tab: "
+     "congress_terms; 2024.tab: t_2024; select.tab: select_)",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty()) {
              error = "--table needs a name";
@@ -317,10 +365,13 @@ constexpr Option kOptions[] = {
      }},
     {"--sniff", '\0', nullptr, nullptr,
      "convert nothing: read each INPUT whole and report on standard output its code page, "
-     "separator, quoting, line ends, header, records, numbers of fields and each column's name "
-     "and the type --schema would give it (for --sql), each with its reason; the last line for "
-     "each INPUT is the kestrova command that converts it for a load. Exits with 1 where "
-     "something could not be told",
+     "separator, quoting, line ends, the lines above its table, header, records, numbers of "
+     "fields and each column's name and the type --schema would give it (for --sql), each with "
+     "its reason; the last line for each INPUT is the kestrova command that converts it for a "
+     "load. Where the code page, separator or escape cannot be told, there is no command: the "
+     "report shows the first line the candidates read apart and names the option to give; "
+     "--codepage, -d and --escape are taken as told. Exits with 1 where something could not be "
+     "told",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.action = CommandLine::Action::Sniff;
          return true;

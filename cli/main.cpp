@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include "QuotedName.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
+#include "SkippedLines.h"
+#include "SniffReasons.h"
 #include "SniffReport.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
@@ -58,15 +61,15 @@ int Refuse(const std::string& line) {
     return 2;
 }
 
-// The --schema script's request: the table's name, by default OUTPUT's file
-// name without its folder and extension, and OUTPUT's full path.
+// The --schema script's request: the table's name and OUTPUT's full path.
 SchemaRequest SchemaFor(const CommandLine& commandLine) {
     const std::filesystem::path output(commandLine.output.empty() ? kDefaultOutputName
                                                                   : commandLine.output);
     SchemaRequest request;
     request.path = commandLine.schema;
     request.syntax = commandLine.sql;
-    request.table = commandLine.table.empty() ? output.stem().string() : commandLine.table;
+    request.rule = commandLine.types;
+    request.table = TableName(commandLine);
     std::error_code ignored;
     request.dataPath = std::filesystem::absolute(output, ignored).string();
     if (request.dataPath.empty()) request.dataPath = output.string();
@@ -91,10 +94,9 @@ std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePa
     load.table = request.table;
     load.codePage = written;
     load.dataPath = request.dataPath;
-    if (const char* problem = ScriptProblem(load)) {
-        return std::string("--schema: ") + problem +
-               (commandLine.table.empty() ? "; give --table NAME" : "");
-    }
+    // A name made from OUTPUT's is always one the script can use: a problem
+    // is --table's or the path's.
+    if (const char* problem = ScriptProblem(load)) return std::string("--schema: ") + problem;
     return "";
 }
 
@@ -130,10 +132,11 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     return options;
 }
 
-// Reads the start of each input and tells how it is written; false, with the
-// line said, when one cannot be read.
+// Reads the start of each input and tells how it is written, past its first
+// `skipLines` lines; false, with the line said, when one cannot be read.
 bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
-                 std::vector<SniffedInput>& sniffed) {
+                 std::uint64_t skipLines, std::vector<SniffedInput>& sniffed,
+                 const GivenFormat& given = {}) {
     for (const std::string& path : inputs) {
         std::string start;
         std::string reason;
@@ -144,7 +147,7 @@ bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
                                            : CannotOpenInput(path, reason)));
             return false;
         }
-        sniffed.push_back(SniffInput(start, whole));
+        sniffed.push_back(SniffInput(AfterSkippedLines(start, skipLines), whole, given));
     }
     return true;
 }
@@ -168,15 +171,16 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
                 return name + " is UTF-16 without a byte-order mark, which kestrova cannot read";
             }
             if (verdict.basis == CodePageVerdict::Basis::Undecided) {
-                std::string pages;
-                for (std::size_t c = 0; c < verdict.candidates.size(); ++c) {
-                    pages += (c == 0                               ? ""
-                              : c + 1 == verdict.candidates.size() ? " or "
-                                                                   : ", ") +
-                             CodePageName(verdict.candidates[c]);
+                std::string why = CodePageReason(verdict);
+                const std::string telling = TellingBytesText(verdict.telling);
+                if (!telling.empty()) why += "; " + telling;
+                if (verdict.candidates.empty()) {
+                    return "--codepage auto cannot tell the code page of " + name + ": " + why +
+                           "; give --codepage N";
                 }
                 return "--codepage auto cannot tell the code page of " + name + ": it reads as " +
-                       pages + " about equally well (" + verdict.reason + "); give --codepage N";
+                       CodePageList(verdict.candidates) + " about equally well (" + why +
+                       "); give --codepage N";
             }
             // Text in ASCII alone reads the same in every page; a byte-order
             // mark is read whatever the page.
@@ -192,13 +196,13 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
                 page = verdict.codePage;
                 pageFrom = &path;
             }
-            said = "code page " + CodePageName(verdict.codePage) + ": " + verdict.reason;
+            said = "code page " + CodePageName(verdict.codePage) + ": " + CodePageReason(verdict);
         }
         if (commandLine.delimiterAuto && input.readable) {
             const SeparatorVerdict& verdict = input.separator;
             if (!verdict.decided) {
-                return "-d auto cannot tell the separator of " + name + ": " + verdict.reason +
-                       "; give -d C";
+                return "-d auto cannot tell the separator of " + name + ": " +
+                       SeparatorReason(verdict) + "; give -d C";
             }
             if (separatorFrom != nullptr && verdict.separator != separator) {
                 return "-d auto: " + name + " is separated by " + SeparatorName(verdict.separator) +
@@ -208,7 +212,7 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
             separator = verdict.separator;
             separatorFrom = &path;
             said += (said.empty() ? "" : "; ") + std::string("separator ") +
-                    SeparatorName(verdict.separator) + ": " + verdict.reason;
+                    SeparatorName(verdict.separator) + ": " + SeparatorReason(verdict);
         }
         if (!commandLine.quiet) Complain(name + ": " + said);
     }
@@ -218,8 +222,10 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
 }
 
 // After bytes that were not text in `used`: the page whose text the input at
-// `path` reads as, where its start says so clearly; "" otherwise.
-std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used) {
+// `path` reads as past its first `skipLines` lines, where its start says so
+// clearly; "" otherwise.
+std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used,
+                       std::uint64_t skipLines) {
     // Standard input was read: its start is gone.
     if (path == "-") return "";
     std::string start;
@@ -227,9 +233,15 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     bool whole = false;
     bool opened = false;
     if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) return "";
-    const unsigned instead = CodePageInstead(start, whole, used);
-    if (instead == 0) return "";
-    return "; it reads as " + CodePageName(instead) + ": try --codepage " + std::to_string(instead);
+    const CodePageVerdict instead =
+        CodePageInstead(AfterSkippedLines(start, skipLines), whole, used);
+    if (instead.codePage == 0) return "";
+    // "reads as Shift_JIS (932) with nothing replaced; ...", or what else tells it.
+    const std::string told =
+        instead.basis == CodePageVerdict::Basis::Scored
+            ? CodePageReason(instead)
+            : "reads as " + CodePageName(instead.codePage) + " (" + CodePageReason(instead) + ")";
+    return "; it " + told + ": try --codepage " + std::to_string(instead.codePage);
 }
 
 // Says what a conversion met: text altered, records set aside, what stopped
@@ -238,8 +250,8 @@ int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
                StandardStreams& files, const CodePage& codePage) {
     // Text altered on the way is never passed off as a faithful copy.
     for (const Replacements& replaced : outcome.replaced) {
-        Complain(ReplacementMessage(replaced) +
-                 BetterPage(files, replaced.file, codePage.Number()));
+        Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
+                                                           commandLine.inputFormat.skipLines));
     }
     // Records left out of the output are never left out in silence; where
     // their file failed, the failure says so instead.
@@ -277,9 +289,14 @@ int Sniff(const CommandLine& commandLine) {
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     int status = 0;
+    // What the person gave is taken as told: the page, the separator, the escape.
+    GivenFormat given;
+    given.codePage = commandLine.codePage;
+    if (commandLine.separatorGiven) given.separator = commandLine.inputFormat.separator;
+    given.escape = commandLine.inputFormat.escape;
     for (const std::string& path : commandLine.inputs) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, {path}, sniffed)) {
+        if (!SniffInputs(files, {path}, commandLine.inputFormat.skipLines, sniffed, given)) {
             status = 1;
             continue;
         }
@@ -294,11 +311,11 @@ int Sniff(const CommandLine& commandLine) {
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
-                sql);
+                sql, commandLine.types);
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
-        if (SniffUndecided(sniffed.front()) || !survey.outcome.completed) status = 1;
+        if (sniffed.front().Undecided() || !survey.outcome.completed) status = 1;
     }
     return status;
 }
@@ -333,7 +350,9 @@ int main(int argc, char** argv) {
     StandardStreams files(systemFiles);
     if (commandLine->codePageAuto || commandLine->delimiterAuto) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, commandLine->inputs, sniffed)) return 1;
+        if (!SniffInputs(files, commandLine->inputs, commandLine->inputFormat.skipLines, sniffed)) {
+            return 1;
+        }
         const std::string refusal = DecideAuto(*commandLine, sniffed);
         if (!refusal.empty()) return Refuse(refusal);
     }

@@ -249,17 +249,32 @@ LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
 
 namespace {
 
-// The jobs' rows and records, all of them handed out.
-std::string CountsDiffer(const std::vector<CopyJob>& jobs) {
+// What is wrong with the jobs' counts, all of their records handed out: the
+// records sent are not the `written` ones the run wrote (the file changed
+// since), or the table did not take as many rows.
+std::string CountsDiffer(const std::vector<CopyJob>& jobs, std::uint64_t written) {
     std::uint64_t rows = 0;
     std::uint64_t records = 0;
     for (const CopyJob& job : jobs) {
         rows += job.rows;
         records += job.source->Records();
     }
+    if (records != written) {
+        return "the converted file holds " + std::to_string(records) + " records, the run wrote " +
+               std::to_string(written) + ": it changed after the conversion";
+    }
     if (rows == records) return "";
     return "the table took " + std::to_string(rows) + " rows of the " + std::to_string(records) +
            " records sent";
+}
+
+// Runs `statements` on `connection`, to the first that fails.
+bool ExecuteAll(TableConnection& connection, const std::vector<std::string>& statements,
+                LoadProblem& problem) {
+    for (const std::string& statement : statements) {
+        if (!connection.Execute(statement, problem)) return false;
+    }
+    return true;
 }
 
 // A load that went into its table.
@@ -298,7 +313,7 @@ LoadResult TableLoader::InOneTransaction(const TableLoad& table, const std::stri
         return Failure(what, why);
     };
     if (!coordinator.Execute("BEGIN", problem) ||
-        !coordinator.Execute(CreateTableStatement(table, name), problem)) {
+        !ExecuteAll(coordinator, CreateTableStatements(table, name), problem)) {
         return failed("cannot create the table " + m_shown, problem);
     }
     // Rows of a table made in this transaction may be written frozen: nobody
@@ -307,7 +322,7 @@ LoadResult TableLoader::InOneTransaction(const TableLoad& table, const std::stri
                   [this](LoadProblem& why) { return Connect(why); }) >= 0) {
         return failed("nothing was loaded into " + m_shown, jobs[0].problem);
     }
-    const std::string differ = CountsDiffer(jobs);
+    const std::string differ = CountsDiffer(jobs, table.records);
     if (!differ.empty()) return failed("nothing was loaded into " + m_shown, {differ, 0, false});
     if (m_exists && !coordinator.PutInPlace(name, m_table, true, problem)) {
         return failed("nothing was loaded: the old table " + m_shown + " stays as it was", problem);
@@ -332,7 +347,7 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
     LoadProblem problem;
     // Held before it is made, so that no other load takes it for one left behind.
     if (!coordinator.Hold(work, problem) ||
-        !coordinator.Execute(CreateTableStatement(table, quotedWork), problem)) {
+        !ExecuteAll(coordinator, CreateTableStatements(table, quotedWork), problem)) {
         return Failure("cannot create the working table " + quotedWork, problem);
     }
     const auto dropped = [&](LoadResult result) {
@@ -361,7 +376,7 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
         }
         return dropped(result);
     }
-    const std::string differ = CountsDiffer(jobs);
+    const std::string differ = CountsDiffer(jobs, table.records);
     if (!differ.empty()) {
         return dropped(Failure("nothing was loaded into " + m_shown, {differ, 0, false}));
     }
@@ -433,7 +448,7 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
                   [this](LoadProblem& why) { return Connect(why); }) >= 0) {
         return failed(jobs[0].problem);
     }
-    const std::string differ = CountsDiffer(jobs);
+    const std::string differ = CountsDiffer(jobs, table.records);
     if (!differ.empty()) return failed({differ, 0, false});
     if (!coordinator.Execute("COMMIT", problem)) return failed(problem);
     return Loaded(jobs, fileNames.size(), m_dropped);

@@ -8,6 +8,7 @@
 #include "HeaderPolicy.h"
 #include "InputFormat.h"
 #include "OutputFormat.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 struct TableLoad;
@@ -19,6 +20,10 @@ struct SchemaRequest {
     SqlSyntax syntax = SqlSyntax::PostgreSql;
     std::string table;     // the table's name as given
     std::string dataPath;  // the output's full path, as the script names it
+    // By meaning, a column whose values the file spells otherwise than the
+    // database reads them is written in the database's form: the output is
+    // written once more, in a second pass, and put in its place.
+    TypeRule rule = TypeRule::Meaning;
     // Told the table once the run has written every record and closed the
     // output, before the script is written; the description holds only
     // during the call. May be empty.

@@ -43,6 +43,16 @@ struct SetAside {
     static constexpr std::size_t kPlacesKept = 5;
     std::vector<Place> places;
     std::map<std::size_t, std::uint64_t> byFields;  // how many have each number of fields
+    // The latest of them that came one after the other, with no record kept
+    // between: the first one's record (from 0 among the input's, its header
+    // included) and line, and how many. Notes or totals below a table are
+    // such a run at the input's end.
+    struct Run {
+        std::uint64_t record = 0;
+        std::uint64_t line = 0;
+        std::uint64_t count = 0;
+    };
+    Run lastRun;
     // With ConversionOptions::locateRecord: the line on which that record
     // began, where it is one of this input's; 0 otherwise.
     std::uint64_t locatedLine = 0;

@@ -12,6 +12,7 @@
 #include "QuotedFieldNotice.h"
 #include "RawRecords.h"
 #include "RecordWriter.h"
+#include "SkippedLines.h"
 #include "TextConverter.h"
 #include "Utf8Decoder.h"
 #include "Utf8Table.h"
@@ -81,6 +82,14 @@ public:
             pipeline.m_records->NextInput();
         }
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
+        if (options.input.skipLines != 0) {
+            // The marks that the decoder or the quoted fields read stay; the
+            // plain rules read none.
+            const SkippedLines::Marks marks = options.toUtf8 ? SkippedLines::Marks::Unicode
+                                              : options.input.Quoted() ? SkippedLines::Marks::Utf8
+                                                                       : SkippedLines::Marks::None;
+            m_skipped.emplace(options.input.skipLines, marks, !options.input.Quoted());
+        }
         if constexpr (std::is_same_v<Converter, TextConverter>) {
             // The raw records never look at the text decoded on its own, and
             // the notice does not past the start it looks through: the plain
@@ -96,7 +105,7 @@ public:
         bool first = true;
         std::uint64_t bytesRead = 0;
         // After 0x1A nothing counts, so nothing more is read.
-        while (!m_converter.Ended()) {
+        while (!m_converter.Ended() && !(m_skipped && m_skipped->Ended())) {
             std::size_t got = 0;
             bool read = m_input.Read(piece, kPieceSize, got, reason);
             // A pipe may hand over the first bytes one at a time; the check of a
@@ -130,12 +139,19 @@ public:
             first = false;
             bytesRead += got;
             if (m_progress) m_progress->BytesRead(bytesRead);
-            // Decoded, a piece goes in steps that still fit the converter's room.
-            const std::size_t stepSize = m_decoder ? kDecodeStep : kPieceSize;
-            for (std::size_t at = 0; at < got && !m_converter.Ended(); at += stepSize) {
-                const std::size_t step = got - at < stepSize ? got - at : stepSize;
-                if (!Step(piece + at, step)) return Stopped();
+            if (!m_skipped) {
+                if (!Steps(piece, got)) return Stopped();
+                continue;
             }
+            const SkippedLines::Passed passed = m_skipped->Pass(piece, got);
+            if (!Steps(passed.held.data(), passed.held.size()) ||
+                !Steps(passed.rest, passed.size)) {
+                return Stopped();
+            }
+        }
+        if (m_skipped) {
+            const std::string_view held = m_skipped->Finish();
+            if (!Steps(held.data(), held.size())) return Stopped();
         }
         if (!FinalStep()) return Stopped();
         ConversionOutcome outcome = Completed();
@@ -143,7 +159,8 @@ public:
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
             // The record is written as read; the person learns where the quote began.
             if (m_converter.UnclosedQuoteLine() != 0) {
-                outcome = UnclosedQuote(m_inputPath, m_converter.UnclosedQuoteLine());
+                outcome =
+                    UnclosedQuote(m_inputPath, LinesBefore() + m_converter.UnclosedQuoteLine());
             }
         }
         return Counted(outcome);
@@ -162,6 +179,20 @@ private:
             return Converter(codePage, dialect, pipeline.m_kernels.plain,
                              pipeline.m_kernels.plainDecoding);
         }
+    }
+
+    // The lines left out before the stages read the input: every line they
+    // count comes after them.
+    std::uint64_t LinesBefore() const { return m_skipped ? m_skipped->Skipped() : 0; }
+
+    // Converts the `size` bytes of input at `raw` a step at a time: decoded,
+    // in steps that still fit the converter's room.
+    bool Steps(const char* raw, std::size_t size) {
+        const std::size_t stepSize = m_decoder ? kDecodeStep : kPieceSize;
+        for (std::size_t at = 0; at < size && !m_converter.Ended(); at += stepSize) {
+            if (!Step(raw + at, size - at < stepSize ? size - at : stepSize)) return false;
+        }
+        return true;
     }
 
     // Converts the `size` bytes of input at `raw` and passes them on.
@@ -273,7 +304,8 @@ private:
         if (!m_markKept) KeepMark();
         // The plain rules, undecoded, take a UTF-8 mark for the first record's bytes.
         std::optional<AfterMark> afterMark;
-        if (std::is_same_v<Converter, TextConverter> && !m_decoder && before == 0 &&
+        // With lines skipped, the mark went with the first of them.
+        if (std::is_same_v<Converter, TextConverter> && !m_decoder && !m_skipped && before == 0 &&
             targets.front().ordinal == 0 && m_start.starts_with("\xEF\xBB\xBF")) {
             afterMark.emplace(targets.front().sink, 3);
             targets.front().sink = &*afterMark;
@@ -287,10 +319,10 @@ private:
         const std::size_t firstMisfit = targets.size() - verdict.misfits.size();
         for (std::size_t i = 0; i < verdict.misfits.size(); ++i) {
             const MisfitRecord& misfit = verdict.misfits[i];
-            std::uint64_t line = targets[firstMisfit + i].line;
+            std::uint64_t line = LinesBefore() + targets[firstMisfit + i].line;
             // The plain rules end a line at LF only: the record's number is its line.
             if constexpr (!std::is_same_v<Converter, QuotedConverter>) {
-                line = before + misfit.ordinal + 1;
+                line = LinesBefore() + before + misfit.ordinal + 1;
             }
             if (m_setAside.count++ == 0) {
                 m_setAside.file = m_inputPath;
@@ -305,6 +337,13 @@ private:
                 m_setAside.places.push_back({line, misfit.fields});
             }
             ++m_setAside.byFields[misfit.fields];
+            SetAside::Run& run = m_setAside.lastRun;
+            const std::uint64_t record = before + misfit.ordinal;
+            if (run.count != 0 && record == run.record + run.count) {
+                ++run.count;
+            } else {
+                run = {record, line, 1};
+            }
         }
         return true;
     }
@@ -354,7 +393,7 @@ private:
         if (m_decoder && m_decoder->Replacements() != 0) {
             outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
                                         m_decoder->Replacements(),
-                                        m_decoder->FirstReplacementLine()});
+                                        LinesBefore() + m_decoder->FirstReplacementLine()});
         }
         if (m_setAside.count != 0 && !m_misfit) outcome.setAside.push_back(m_setAside);
         return outcome;
@@ -368,6 +407,8 @@ private:
     Converter m_converter;
     std::optional<Utf8Decoder> m_decoder;
     std::optional<QuotedFieldNotice> m_notice;
+    // The lines left out at the input's start, where there are any to leave out.
+    std::optional<SkippedLines> m_skipped;
     std::optional<RawRecords<Converter>> m_raw;
     bool m_decodes = false;  // Step may take DecodingStep's way
     SetAside m_setAside;

@@ -42,6 +42,9 @@ private:
     FileSystem& m_files;
 };
 
+// The most lines of notes, sources and totals below a table.
+constexpr std::uint64_t kMostTrailing = 50;
+
 // Where the survey's records set aside go: nowhere, but they are located and counted.
 constexpr char kNowhere[] = "(set aside)";
 
@@ -62,7 +65,7 @@ ConversionOptions LookingOnly(ConversionOptions options) {
 }  // namespace
 
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
-                        SqlSyntax syntax) {
+                        SqlSyntax syntax, TypeRule rule) {
     InputSurvey survey;
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) {
@@ -78,7 +81,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.outcome = CannotOpenInput(path, reason);
         return survey;
     }
-    ColumnTypes types(syntax);
+    ColumnTypes types(syntax, rule, options.input.separator);
     ConversionPipeline pipeline(kNowhere, surveyFiles, FileIdentity{}, options, *kernels.kernels,
                                 &types);
     ConversionOutcome outcome = pipeline.Convert(path, *input, nullptr);
@@ -86,11 +89,17 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
+    // Notes below a table are a few lines, fewer than the records above them.
+    const SetAside::Run& run = survey.misfits.lastRun;
+    if (run.count != 0 && run.record != 0 && run.record + run.count == survey.records &&
+        run.count <= kMostTrailing && run.count < survey.records - survey.misfits.count) {
+        survey.trailing = run;
+    }
     const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
-    for (std::size_t column = 0; column < survey.fields; ++column) {
-        survey.types.push_back(types.TypeName(column));
-    }
+    survey.types = types.Types();
+    survey.types.resize(survey.fields);
+    survey.syntax = syntax;
     return survey;
 }
 

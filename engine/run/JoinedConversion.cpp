@@ -10,6 +10,7 @@
 #include "ConversionPipeline.h"
 #include "Kernels.h"
 #include "RecordWriter.h"
+#include "RespelledRecords.h"
 #include "SchemaScript.h"
 #include "WholeFile.h"
 
@@ -122,6 +123,18 @@ public:
         return false;
     }
 
+    // With `replace`: the new file beside the output, empty while none was made.
+    const std::string& PartPath() const { return m_partPath; }
+    // The output once it was opened: known where it is a file on disk.
+    const FileIdentity& OutputIdentity() const { return m_outputIdentity; }
+    // With `replace`, where the output was written again from the part:
+    // nothing is left to put in its place.
+    void DropPart() {
+        if (!m_partPath.empty()) m_files.Remove(m_partPath);
+        m_partPath.clear();
+        m_replace = false;
+    }
+
     // The files written so far (the output, once it was opened, and under
     // its own name when it was written beside), as named.
     const std::vector<std::pair<std::string, FileIdentity>>& Written() const { return m_written; }
@@ -201,8 +214,9 @@ namespace {
 
 // Writes the script that creates the table for what the run wrote and loads
 // the output into it; a failure to write it fails the run.
-ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTypes& types,
-                              FileSystem& files, const ConversionOptions& options,
+ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
+                              const std::vector<ColumnType>& types, FileSystem& files,
+                              const ConversionOptions& options,
                               const std::vector<std::pair<std::string, FileIdentity>>& written,
                               ConversionOutcome outcome) {
     const SchemaRequest& request = *options.schema;
@@ -210,12 +224,13 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     load.syntax = request.syntax;
     load.table = request.table;
     if (options.Headers() != HeaderPolicy::Keep) load.header = pipeline.Header();
-    load.types = &types;
+    load.types = types;
     load.codePage = options.toUtf8 ? 65001 : options.input.codePage.Number();
     load.lfOnly = options.output.lfOnly;
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
+    load.records = pipeline.TableRecords();
     if (request.described) request.described(load);
     if (request.path.empty()) return outcome;
     std::string reason;
@@ -239,6 +254,27 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline, const ColumnTy
     failure.setAside = outcome.setAside;
     failure.rejectsPath = outcome.rejectsPath;
     return failure;
+}
+
+// Writes the output once more with its respelled columns in the database's
+// form, from `source` (the output, or the new file beside it of --replace)
+// to a new file beside it, which then takes its place. After a failure the
+// output is as the first pass left it (with --replace, as it was).
+bool RespellOutput(FileSystem& files, const std::string& source, const std::string& output,
+                   RespelledRecords& records, std::string& reason) {
+    std::string part;
+    const std::unique_ptr<OutputFile> file = files.CreateNear(output, part, reason);
+    if (!file) return false;
+    std::string failed;
+    bool written = RespellFile(files, source, *file, records, failed, reason);
+    std::string closing;
+    if (!file->Close(closing) && written) {
+        written = false;
+        reason = closing;
+    }
+    if (written && files.Replace(part, output, reason)) return true;
+    files.Remove(part);
+    return false;
 }
 
 }  // namespace
@@ -299,7 +335,9 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     std::optional<ColumnTypes> types;
-    if (options.schema) types.emplace(options.schema->syntax);
+    if (options.schema) {
+        types.emplace(options.schema->syntax, options.schema->rule, options.input.separator);
+    }
     // One pipeline for all: the inputs' records go through one writer, in order.
     ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels,
                                 types ? &*types : nullptr);
@@ -342,14 +380,37 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         }
         return outcome;
     }
-    if (!closed || !output.Commit(true, reason)) {
+    // Where OUTPUT cannot be put in place, it stays as it was.
+    const auto outputFailed = [&] {
         output.Commit(false, reason);
         ConversionOutcome failure = CannotWriteOutput(outputName, reason);
         failure.replaced = replaced;
         failure.setAside = outcome.setAside;
         failure.rejectsPath = outcome.rejectsPath;
         return failure;
+    };
+    std::vector<ColumnType> columnTypes;
+    if (types) columnTypes = types->Types();
+    if (closed && RespelledRecords::Needed(columnTypes) && output.WroteAny()) {
+        // The types are known only now: the values they respell are written again.
+        const bool beside = options.replace;
+        bool respelled = false;
+        if (!beside && !output.OutputIdentity().known) {
+            reason =
+                "it is no file that can be read again, which the types by meaning need to write "
+                "its values in the database's form (--types exact writes it once)";
+        } else {
+            RespelledRecords records(
+                columnTypes, options.schema->syntax,
+                options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0,
+                kernels.kernels->tabs, kernels.kernels->recordEnds);
+            respelled = RespellOutput(files, beside ? output.PartPath() : outputName, outputName,
+                                      records, reason);
+        }
+        if (!respelled) return outputFailed();
+        output.DropPart();
     }
+    if (!closed || !output.Commit(true, reason)) return outputFailed();
     outcome.quotedFieldsIn = quotedFieldsIn;
     if (!options.schema) return outcome;
     std::vector<std::pair<std::string, FileIdentity>> written = output.Written();
@@ -363,5 +424,5 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
             return failure;
         }
     }
-    return WriteSchema(pipeline, *types, files, options, written, outcome);
+    return WriteSchema(pipeline, columnTypes, files, options, written, outcome);
 }

@@ -145,11 +145,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
-         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql "
-         "and --load can)"},
+         "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
+         "--types, --codepage, --delimiter, --escape and --load can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql and --load can)"},
+         "--sql, --types, --codepage, --delimiter, --escape and --load can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -174,6 +174,14 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-header", "--header-once", input},
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
+        {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
+        {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
+        {{"--skip-lines", "2 ", input},
+         "--skip-lines needs a number of lines (0 or more), not '2 '"},
+        {{"--skip-lines=", input}, "--skip-lines needs a number of lines (0 or more), not ''"},
+        {{"--skip-lines", "99999999999999999999999", input},
+         "--skip-lines needs a number of lines (0 or more), not '99999999999999999999999'"},
+        {{input, "--skip-lines"}, "--skip-lines needs a number"},
         {{"--codepage", "1200", input},
          "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
@@ -200,6 +208,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "--replace needs OUTPUT to be a file, not standard output"},
         {{"--quoted-fields", "--sql", "mysql", input, output}, "--sql goes with --schema FILE"},
         {{"--quoted-fields", "--table=t", input, output}, "--table goes with --schema FILE"},
+        {{"--quoted-fields", "--types", "exact", input, output}, "--types goes with --schema FILE"},
+        {{"--quoted-fields", "--schema", "s.sql", "--types", "loose", input, output},
+         "--types takes meaning or exact, not 'loose'"},
         {{"--quoted-fields", "--schema", "s.sql", "--sql", "oracle", input, output},
          "--sql takes postgresql, mysql or mariadb, not 'oracle'"},
         {{"--quoted-fields", "--nulls=all", input},
@@ -211,6 +222,9 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
           output},
          "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
          "--to-utf8 to write UTF-8 (utf8mb4)"},
+        // The file's name is at fault, not the table's made from it.
+        {{"--quoted-fields", "--schema", "s.sql", input, folder / "a\nb.tab"},
+         "--schema: psql's \\copy cannot name a table or file with a line break in its name"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunKestrova(c.arguments);
@@ -296,8 +310,7 @@ TEST_F(KestrovaTest, SniffsACommandThatLoadsWithoutThePassword) {
         RunKestrova({"--sniff", "--load", "mysql://ann:s%40cret@db/shop?password=x2", input});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.output.find("`price` DECIMAL(3,2)"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("--load 'mysql://ann@db/shop' '" + input + "'\n"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("--load 'mysql://ann@db/shop' '" + input + "'\n"), std::string::npos)
         << run.output;
     for (const char* secret : {"s%40cret", "s@cret", "x2"}) {
         EXPECT_EQ(run.output.find(secret), std::string::npos) << secret;
@@ -723,7 +736,10 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
                   "', the first on line 2: it has 1 field where the header has 2\n");
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n");
-    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out\""), std::string::npos);
+    // The table is named from OUTPUT's name, plain: "out" is a word MariaDB keeps.
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out_\""), std::string::npos);
+    // The load must find the records written, neither header nor records set aside.
+    EXPECT_NE(ReadBytes(script).find("IF loaded <> 2 THEN"), std::string::npos);
 
     // The output holds records now: a second schema run must replace it.
     arguments = options;
@@ -735,8 +751,11 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
                "' holds records already: give --replace, or a new OUTPUT\n")
                   .substr(0, 80));
     arguments.insert(arguments.begin(), "--replace");
+    arguments.insert(arguments.begin(), {"--table", "Out Table"});
     EXPECT_EQ(RunKestrova(arguments).exitCode, 1);
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
+    // A name given is kept as given.
+    EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"Out Table\""), std::string::npos);
 
     // Without --rejects the first record that does not fit stops the run.
     std::filesystem::remove(script);
@@ -873,6 +892,9 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
              "columns)\n",
              "\n  records     301, the header included\n",
              "\n  fields      3 fields in every record\n",
+             // "in" is a reserved word.
+             "\n  table       in_ (--schema's, from the output's name; --table NAME gives "
+             "another)\n",
              // The names as the table gets them, in UTF-8 as the command writes them.
              "\n  column 1    \"\xE7\x95\xAA\xE5\x8F\xB7\" integer\n",
              "\n  column 2    \"\xE5\x90\x8D\xE5\x89\x8D\" text\n",
@@ -912,6 +934,103 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     EXPECT_TRUE(
         WithoutCr(piped.output).starts_with("standard input\n  code page   Shift_JIS (932)"));
     EXPECT_TRUE(piped.output.find("records     301") != std::string::npos) << piped.output;
+    // Converted to standard output, it has no table to load.
+    EXPECT_EQ(piped.output.find("  table  "), std::string::npos) << piped.output;
+}
+
+// A European export: the report gives each column its type by meaning with
+// the file's spelling, and its command, with --schema, loads it as typed,
+// with no option added by hand.
+TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
+    WriteBytes(input,
+               "id;day;price;paid;ref\r\n1;31/12/2024;1.234,5;true;01/02/2024\r\n"
+               "2;;-0,25;false;03/04/2024\r\n3;1/2/2024;7;true;05/06/2024\r\n");
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.errors;
+    const std::string report = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  column 1    \"id\" integer\n",
+             "\n  column 2    \"day\" date (D/M/YYYY), 1 empty -> NULL\n",
+             "\n  column 3    \"price\" numeric (decimal comma, thousands point)\n",
+             "\n  column 4    \"paid\" boolean (true/false)\n",
+             "\n  column 5    \"ref\" text: dates that read day first or month first alike: no "
+             "value tells which\n",
+         }) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    }
+    const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const std::string script = folder / "load.sql";
+    words.insert(words.begin(), {"--schema", script});
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(folder / "in.tab"),
+              "1\t2024-12-31\t1234.5\tt\t01/02/2024\r\n2\t\\N\t-0.25\tf\t03/04/2024\r\n"
+              "3\t2024-02-01\t7\tt\t05/06/2024\r\n");
+    EXPECT_NE(ReadBytes(script).find("COMMENT ON COLUMN \"in_\".\"day\" IS 'D/M/YYYY';"),
+              std::string::npos)
+        << ReadBytes(script);
+}
+
+// A report with title lines above its table and notes below: the sniff's
+// survey skips the lines its command skips, so the counts it prints are what
+// the command meets, and the notes go to the rejects file.
+TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
+    std::string report =
+        "Population by district, 2023\r\nSource: city statistics\r\n\r\n"
+        "District,Men,Women\r\n";
+    std::string table = "District\tMen\tWomen\r\n";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string number = std::to_string(i);
+        report += "D";
+        report += number + "," + std::to_string(100 + i) + ",7\r\n";
+        table += "D";
+        table += number + "\t" + std::to_string(100 + i) + "\t7\r\n";
+    }
+    report += "\r\nNote: figures are rounded\r\n";
+    WriteBytes(input, report);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+    const std::string said = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  table       begins on line 4: lines 1 to 3 above it are no part of it",
+             "\n  records     22, the header included\n",
+             "\n  fields      3 fields in 21 records; 1 in 1: line 26 (1); the last record, on "
+             "line 26, follows the table (notes, sources or totals): the rejects file gets it\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
+    }
+    const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(last.find(" --skip-lines 3 --skip-header "), std::string::npos) << last;
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 1) << convert.errors;  // the note was set aside
+    EXPECT_EQ(ReadBytes(folder / "in.tab"), table.substr(table.find('\n') + 1));
+    EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"),
+              "District,Men,Women\r\nNote: figures are rounded\r\n");
+}
+
+// A sniff that cannot tell the code page hands out no command to run; given
+// the page, it does.
+TEST_F(KestrovaTest, SniffHandsOutNoGuess) {
+    WriteBytes(input, "a,b\n1,cr\xE8me\n");
+    const ProgramRun undecided = RunKestrova({"--sniff", input});
+    EXPECT_EQ(undecided.exitCode, 1);
+    const std::string report = WithoutCr(undecided.output);
+    EXPECT_EQ(report.find("\nkestrova "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nno command: run kestrova --sniff again with --codepage "),
+              std::string::npos)
+        << report;
+    const ProgramRun told = RunKestrova({"--sniff", "--codepage", "1250", input});
+    EXPECT_EQ(told.exitCode, 0) << told.output;
+    const std::string toldReport = WithoutCr(told.output);
+    EXPECT_NE(toldReport.find("\n  code page   Windows Central European (1250): given\n"),
+              std::string::npos)
+        << toldReport;
+    EXPECT_TRUE(toldReport.ends_with("--quoted-fields --skip-header --codepage 1250 --to-utf8 '" +
+                                     input + "'\n"))
+        << toldReport;
 }
 
 TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
@@ -986,6 +1105,40 @@ TEST_F(KestrovaTest, AutoDecidesFromEachInputsStartOrConvertsNothing) {
         << refusal;
 }
 
+// A report's title lines are left out before anything reads the input: the
+// auto decisions look past them, and the lines named count them.
+TEST_F(KestrovaTest, SkipLinesLeavesOutATitleThatAutoLooksPast) {
+    const ShiftJisExport sjis = MakeShiftJisExport(300);
+    const std::string title = "\"Report, \x93\xFA\x96\x7B\", 2024\r\n,,,,,\r\n\r\n";
+    WriteBytes(input, title + sjis.bytes);
+    std::vector<std::string> arguments = {"--codepage",      "auto",      "-d",           "auto",
+                                          "--quoted-fields", "--to-utf8", "--skip-lines", "3",
+                                          "--skip-header",   input};
+    const ProgramRun run = RunKestrova(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, sjis.converted);
+    EXPECT_NE(WithoutCr(run.errors).find("; separator ';': gives 3 fields in every one of 301 "),
+              std::string::npos)
+        << run.errors;
+    arguments.back() = "-";
+    const ProgramRun piped = RunKestrova(arguments, title + sjis.bytes);
+    EXPECT_EQ(piped.exitCode, 0) << piped.errors;
+    EXPECT_EQ(piped.output, sjis.converted);
+
+    WriteBytes(input, "Title \"x\nid,n\n1,x\n2\n");
+    const std::string rejects = folder / "rejects.csv";
+    const ProgramRun setAside = RunKestrova({"--quoted-fields", "--skip-lines=1", "--skip-header",
+                                             "--rejects", rejects, input, output});
+    EXPECT_NE(WithoutCr(setAside.errors)
+                  .find("1 record set aside in '" + rejects +
+                        "', the first on line 4: it has 1 field where "
+                        "the header has 2"),
+              std::string::npos)
+        << setAside.errors;
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,n\n2\n");
+}
+
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
     WriteBytes(input, MakeShiftJisExport(300).bytes);
     const ProgramRun run =
@@ -994,8 +1147,9 @@ TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
     const std::string said = WithoutCr(run.errors);
     EXPECT_TRUE(said.starts_with("kestrova: '" + input + "': ")) << said;
     EXPECT_TRUE(
-        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932): try --codepage "
-                       "932\n"))
+        said.ends_with("each became U+FFFD; it reads as Shift_JIS (932) with nothing replaced; "
+                       "100 % of its 2,106 non-ASCII characters are kana or JIS level-1 kanji: "
+                       "try --codepage 932\n"))
         << said;
 }
 

@@ -100,6 +100,7 @@ std::string SampleValue(const std::string& valueName) {
     if (valueName == "OUTPUT") return "out.tab";
     if (valueName == "FILE") return "rejects.csv";
     if (valueName == "DB") return "mysql";
+    if (valueName == "RULE") return "exact";
     if (valueName == "NAME") return "people";
     if (valueName == "URL") return "postgresql://ann@db/shop";
     if (valueName == "[=empty]") return "empty";

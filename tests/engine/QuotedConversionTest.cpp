@@ -44,13 +44,20 @@ TEST_F(QuotedConversionTest, KeepsQuotedFieldsWholeAndAppends) {
     EXPECT_EQ(ReadBytes(output), "kept\r\nSmith, John\t42\r\ntwo\\nlines\tsay \"hi\"\r\n");
 }
 
+// The line counts the lines left out before the records, whose quotes open nothing.
 TEST_F(QuotedConversionTest, UnclosedQuotedFieldIsWrittenThenNamedWithItsLine) {
-    WriteBytes(input, "x\n\"open,\nnever closed");
-    const ConversionOutcome outcome = Convert();
-    EXPECT_FALSE(outcome.completed);
-    EXPECT_NE(outcome.problem.find(input), std::string::npos) << outcome.problem;
-    EXPECT_NE(outcome.problem.find("line 2"), std::string::npos) << outcome.problem;
-    EXPECT_EQ(ReadBytes(output), "x\r\nopen,\\nnever closed\r\n");
+    for (const std::uint64_t skipLines : {0u, 2u}) {
+        WriteBytes(input, std::string(skipLines == 0 ? "" : "Title \"\r\"\n") +
+                              "x\n\"open,\nnever closed");
+        ConversionOptions options = Quoted(codePage);
+        options.input.skipLines = skipLines;
+        WriteBytes(output, "");
+        const ConversionOutcome outcome = ConvertFile(input, output, files, options);
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_NE(outcome.problem.find(input), std::string::npos) << outcome.problem;
+        EXPECT_EQ(outcome.line, 2 + skipLines);
+        EXPECT_EQ(ReadBytes(output), "x\r\nopen,\\nnever closed\r\n");
+    }
 }
 
 #ifndef _WIN32

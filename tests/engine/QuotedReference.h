@@ -195,8 +195,14 @@ struct QuotedRecords {
 
 // `dropsMark`: a UTF-8 byte-order mark at the start is no data; text decoded
 // into UTF-8 had its mark taken already, and one more is a character.
+// `skipLines` lines at the start (after the mark) are no records, and the
+// line of an unclosed quote counts them.
 inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage& codePage,
-                                          const Dialect& dialect = {}, bool dropsMark = true) {
+                                          const Dialect& dialect = {}, bool dropsMark = true,
+                                          std::uint64_t skipLines = 0) {
+    const std::string kept =
+        SkipLines(file, skipLines, dropsMark ? MarksRead::Utf8 : MarksRead::None, false);
+    file = kept;
     if (dropsMark && file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
     // An escape that is the quote itself is the doubled quote, which is always read.
@@ -212,13 +218,16 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
         line += dialect.lfOnly ? "\n" : "\r\n";
         converted.records.push_back(line);
     }
-    converted.unclosedQuoteLine = parser.UnclosedLine();
+    converted.unclosedQuoteLine =
+        parser.UnclosedLine() == 0 ? 0 : skipLines + parser.UnclosedLine();
     return converted;
 }
 
 inline QuotedOutput ConvertQuotedFile(std::string_view file, const CodePage& codePage,
-                                      const Dialect& dialect = {}, bool dropsMark = true) {
-    const QuotedRecords converted = ConvertQuotedRecords(file, codePage, dialect, dropsMark);
+                                      const Dialect& dialect = {}, bool dropsMark = true,
+                                      std::uint64_t skipLines = 0) {
+    const QuotedRecords converted =
+        ConvertQuotedRecords(file, codePage, dialect, dropsMark, skipLines);
     QuotedOutput output;
     for (const std::string& record : converted.records) output.text += record;
     output.unclosedQuoteLine = converted.unclosedQuoteLine;

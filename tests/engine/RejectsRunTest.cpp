@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FaultyFiles.h"
+#include "InputSurvey.h"
 #include "JoinedConversion.h"
 #include "TempFolder.h"
 #include "TestDialects.h"
@@ -76,6 +77,7 @@ struct RejectCase {
     std::uint64_t line;    // the first one's line
     std::size_t fields;    // and its number of fields
     std::size_t expected;  // every record's
+    std::uint64_t skipLines = 0;
 };
 
 const TestDialect kQuoted = dialects::Quoted();
@@ -112,6 +114,20 @@ const RejectCase kCases[] = {
      "\"x\\\",\ny\",1,2\n", 1, 2, 3, 2},
     {"a comma after a lead byte is half of a character", kQuoted, 932, false, false,
      "a,b\n\x81,x\n\x81\x81,y\n", "a\tb\r\n\x81\x81\ty\r\n", "\x81,x\n", 1, 2, 1, 2},
+    // Lines left out are no records, but their lines count.
+    {"titles before the header", dialects::WithHeader(kQuoted, Header::Skip), 1252, false, false,
+     "Report \"Q1\r\n\r\nid,name\r\n1,x\r\n2,y,EXTRA\r\n", "1\tx\r\n", "id,name\r\n2,y,EXTRA\r\n",
+     1, 5, 3, 2, 2},
+    {"the plain rules leave the mark with the title; the rejects begin with it and the header",
+     dialects::WithHeader(kPlain, Header::Skip), 1252, false, false,
+     "\xEF\xBB\xBFTitle\nid,n\n1\n2,3\n", "2\t3\r\n", "\xEF\xBB\xBFid,n\n1\n", 1, 3, 1, 2, 1},
+    {"UTF-16 read into UTF-8 after a title", dialects::WithHeader(kQuoted, Header::Skip), 1252,
+     true, false, "\xFF\xFE" + Utf16Le("Title\r\nid,v\r\n1,2,3\r\n4,5\r\n"), "4\t5\r\n",
+     "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n"), 1, 3, 3, 2, 1},
+    {"the header written once is the first record after the title",
+     dialects::WithHeader(kQuoted, Header::Once), 65001, false, false,
+     "\xEF\xBB\xBFTitle \"x\nid,v\n1,2,3\n", "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 3, 3, 2,
+     1},
 };
 
 TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
@@ -124,7 +140,8 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             std::filesystem::remove(output);
             std::filesystem::remove(rejects);
             files.CutReadsTo(cut);
-            ConversionOptions options = Options(c.dialect, c.codePage);
+            ConversionOptions options =
+                Options(dialects::SkipLines(c.dialect, c.skipLines), c.codePage);
             options.toUtf8 = c.toUtf8;
             options.refuseNul = c.refuseNul;
             const ConversionOutcome outcome = Run({c.input}, options);
@@ -139,6 +156,58 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             EXPECT_EQ(setAside.expected, c.expected);
             EXPECT_EQ(setAside.nul, c.refuseNul);
         }
+    }
+}
+
+// The latest misfits one after the other are told, where notes or totals below
+// a table end the input with them; records kept between misfits end a run.
+TEST_F(RejectsRunTest, TellsTheLatestRunOfMisfits) {
+    const struct {
+        const char* what;
+        std::string input;
+        SetAside::Run run;  // the record (from 0) and the line it began on, and how many
+    } cases[] = {
+        {"notes below the table", "a,b\n1,2\n3,4\n\nNote: rounded\r\nSource: office\n", {3, 5, 2}},
+        {"a misfit between records, then a note", "a,b\n1\n3,4\nNote\n", {3, 4, 1}},
+        {"a misfit between records only", "a,b\n1\n\"3\n\",4\n5,6\n", {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            const ConversionOutcome outcome = Run({c.input}, Options(kQuoted));
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            ASSERT_EQ(outcome.setAside.size(), 1u);
+            const SetAside::Run& run = outcome.setAside[0].lastRun;
+            EXPECT_EQ(run.record, c.run.record);
+            EXPECT_EQ(run.line, c.run.line);
+            EXPECT_EQ(run.count, c.run.count);
+        }
+    }
+}
+
+// The survey names the misfits that end an input as notes below its table
+// only where they are a few, after more records that fit.
+TEST_F(RejectsRunTest, TheSurveyNamesTheNotesBelowATable) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::uint64_t trailing;
+    } cases[] = {
+        {"two notes", "a,b\n1,2\n3,4\n5,6\n\nNote: rounded\nSource: office\n", 2},
+        {"a misfit between records", "a,b\n1\n3,4\n5,6\n", 0},
+        {"most records after a few do not fit", "a,b,c\n1,2,3\n4,5\n6,7\n8,9\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.csv";
+        WriteBytes(path, c.input);
+        const InputSurvey survey =
+            SurveyInput(path, files, Options(kQuoted), SqlSyntax::PostgreSql);
+        ASSERT_TRUE(survey.outcome.completed) << survey.outcome.problem;
+        EXPECT_EQ(survey.trailing.count, c.trailing);
     }
 }
 
@@ -182,6 +251,7 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
     std::string input;
     std::string expectedOutput;
     std::string expectedRejects;
+    std::uint64_t kept = 0;
     const auto field = [&](std::size_t size) {
         std::string text;
         for (std::size_t i = 0; i < size; ++i) text += "ab,\n\"x\\\t"[random() % 9];
@@ -217,6 +287,7 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         raw += record % 3 == 0 ? "\n" : "\r\n";
         input += raw;
         if (fields == 3) {
+            ++kept;
             expectedOutput += converted + "\r\n";
         } else {
             expectedRejects += raw;
@@ -238,6 +309,9 @@ TEST_F(RejectsRunTest, LongRecordsInAnyPieces) {
         // The 1.2 MiB field is kept: its column needs MEDIUMTEXT.
         EXPECT_NE(ReadBytes(script).find("`column_2` MEDIUMTEXT"), std::string::npos)
             << ReadBytes(script);
+        // The load is checked against the records kept, those held in a file too.
+        EXPECT_NE(ReadBytes(script).find("@kestrova_records <> " + std::to_string(kept) + " THEN"),
+                  std::string::npos);
     }
 }
 
@@ -616,6 +690,42 @@ TEST_F(RejectsRunTest, SchemaScriptIsWholeOrNotThere) {
         EXPECT_EQ(outcome.reason, "Disk quota exceeded");
         EXPECT_EQ(ReadBytes(script), "older script\n");
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
+// The script checks the load against the records written to the output:
+// neither a header line nor a record set aside is one.
+TEST_F(RejectsRunTest, SchemaScriptCountsTheRecordsWritten) {
+    struct Case {
+        const char* what;
+        Header header;
+        bool setAside;
+        std::vector<std::string> inputs;
+        std::uint64_t records;
+    };
+    const Case cases[] = {
+        {"the header a record", Header::Keep, false, {"id,name\n1,x\n"}, 2},
+        {"headers skipped, a record set aside, a blank line",
+         Header::Skip,
+         true,
+         {"id,name\n1,x\n2,y,z\n\n3,\"a\nb\"\n", "id,name\n4,w\n"},
+         3},
+        {"the header written once", Header::Once, true, {"id,name\n1,x\n", "id,name\n2,y\n3\n"}, 2},
+        {"a header alone", Header::Once, false, {"id,name\n"}, 0},
+        {"no record", Header::Skip, false, {""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(dialects::WithHeader(kQuoted, c.header));
+        if (!c.setAside) options.rejectsPath.clear();
+        const std::string script = folder / "load.sql";
+        options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+        ASSERT_TRUE(Run(c.inputs, options).completed);
+        EXPECT_NE(ReadBytes(script).find("IF loaded <> " + std::to_string(c.records) + " THEN"),
+                  std::string::npos)
+            << ReadBytes(script);
     }
 }
 

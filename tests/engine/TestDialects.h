@@ -3,6 +3,7 @@
 // Dialects for the tests, built from the defaults one option at a time, and
 // named in failure messages.
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 struct TestDialect : Dialect {
     FieldRules fields = FieldRules::Plain;
     HeaderPolicy header = HeaderPolicy::Keep;
+    std::uint64_t skipLines = 0;
 
     bool Quoted() const { return fields == FieldRules::Quoted; }
     // A run's options for it, in code page `codePage`.
@@ -23,6 +25,7 @@ struct TestDialect : Dialect {
         options.input.separator = separator;
         options.input.escape = escape;
         options.input.header = header != HeaderPolicy::Keep;
+        options.input.skipLines = skipLines;
         options.output.lfOnly = lfOnly;
         options.output.nulls = nulls;
         options.header = header;
@@ -64,6 +67,11 @@ inline TestDialect WithHeader(TestDialect dialect, HeaderPolicy header) {
     return dialect;
 }
 
+inline TestDialect SkipLines(TestDialect dialect, std::uint64_t lines) {
+    dialect.skipLines = lines;
+    return dialect;
+}
+
 inline std::string Describe(const TestDialect& dialect) {
     std::string words = dialect.Quoted() ? "quoted" : "plain";
     words += ", separator ";
@@ -80,6 +88,7 @@ inline std::string Describe(const TestDialect& dialect) {
         words += ", escape ";
         words += dialect.escape;
     }
+    if (dialect.skipLines != 0) words += ", skip " + std::to_string(dialect.skipLines) + " lines";
     return words;
 }
 
@@ -111,6 +120,7 @@ inline std::string Name(const TestDialect& dialect) {
     } else if (dialect.escape != 0) {
         name += "Escape" + std::to_string(static_cast<int>(dialect.escape));
     }
+    if (dialect.skipLines != 0) name += "Skip" + std::to_string(dialect.skipLines);
     return name;
 }
 

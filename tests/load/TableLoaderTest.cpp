@@ -145,6 +145,8 @@ protected:
         table.table = "t";
         table.header = {"id", "name"};
         table.headerLine = headerLine;
+        table.records = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) -
+                        (headerLine ? 1 : 0) + recordsAdded;
         return loader->Load(table, path, nullptr);
     }
 
@@ -161,6 +163,8 @@ protected:
     }
 
     FakeServer server;
+    // Records the run is to have written besides the file's: the file changed since.
+    std::uint64_t recordsAdded = 0;
     TempFolder m_folder;
 };
 
@@ -230,6 +234,16 @@ TEST_F(TableLoaderTest, RowsMissingFromTheTableTakeEverythingBack) {
     EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
     EXPECT_EQ(result.reason, "the table took 28 rows of the 30 records sent");
     EXPECT_EQ(server.asked[1], (Asked{"hold W", "CREATE TABLE `W` (", "DROP TABLE `W`"}));
+}
+
+TEST_F(TableLoaderTest, AConvertedFileThatChangedSinceLoadsNothing) {
+    recordsAdded = 1;
+    LoadResult result = Load("id\tname\r\n" + Records(3), 1);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+    EXPECT_EQ(result.reason,
+              "the converted file holds 3 records, the run wrote 4: it changed after the "
+              "conversion");
+    EXPECT_EQ(server.asked[1].back(), "ROLLBACK");
 }
 
 TEST_F(TableLoaderTest, ARefusedRecordIsNamedByItsPlaceInTheTable) {

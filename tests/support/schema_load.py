@@ -1,12 +1,15 @@
 """The --schema round trip that tests/postgres and tests/mariadb share.
 
-kestrova --quoted-fields --schema S writes a script that creates a table and loads OUTPUT
-into it; kestrova --load URL makes the same table itself and loads it. Each case converts an
-input, runs that script with the database's own client (or has kestrova load it),
+kestrova --quoted-fields --schema S --types exact writes a script that creates a table and
+loads OUTPUT into it; kestrova --load URL makes the same table itself and loads it. Each case
+converts an input, runs that script with the database's own client (or has kestrova load it),
 reads the table back in the load's own format (COPY TO STDOUT, SELECT INTO OUTFILE) and
 compares every field, byte for byte, with OUTPUT's records, and those with what Python's
 csv module reads from the input. The columns' types and names are checked against the
-models below, which go by the values and the header alone.
+models below, which go by the values and the header alone. The failing loads (FAILURES) change
+OUTPUT after the run, or make the table first, and the script must fail, say why and leave no
+table (or the one there as it was); and a table named after each of the server's keywords must
+work unquoted.
 
 A database test hands run_cases() an object that knows its server:
   dialect                  POSTGRESQL or MARIADB
@@ -15,6 +18,8 @@ A database test hands run_cases() an object that knows its server:
   columns(table)           [(name, kind)] in the table's order, or None when there is no table;
                            a kind is one of this module's (see column_kinds)
   count(table)             the table's rows
+  query(sql)               runs SQL with the database's client, stopping at an error (raised as
+                           subprocess.CalledProcessError), and returns what it printed
   dump(table, encoding)    the table in the load's own format, in that encoding
   read(data, line_end, double_byte)   the records of that format as the load reads them
 """
@@ -178,7 +183,7 @@ CASES = [
          records=[record("id", "said", "path", "note")] + ESCAPED_ROWS),
     dict(name="--escape '\\' --lf", options=["--escape", "\\", "--header-once", "--lf"],
          records=[record("id", "said", "path", "note")] + ESCAPED_ROWS[:4]),
-    # The table's name is OUTPUT's without folder and extension.
+    # The table's name is made from OUTPUT's without folder and extension.
     dict(name="names", output="Names 2024.tab", table=None, options=["--skip-header", "--lf"],
          records=[record(*NAME_HEADER), record(*map(str, range(1, len(NAME_HEADER) + 1)))]),
     # Types from every value: the second input's last records, after 50 000 others, make
@@ -224,11 +229,54 @@ CASES = [
                   record("naïve", "“x”", "4")], options=["--skip-header"]),
     dict(name="932 kept as Shift_JIS", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS, options=["--skip-header", "--lf"]),
-    # The script stops at the load's error and leaves no table behind (PostgreSQL, whose
-    # CREATE TABLE is part of the transaction).
-    dict(name="a load that fails", records=[record("1", "x"), record("2", "y")], options=[],
-         outcome="broken", dialects=[POSTGRESQL]),
+] + [
+    # OUTPUT changed after the run, or a table of the name there already: the script fails.
+    dict(name=f"a load that fails: {failure}", records=[record("1", "Zürich"), record("2", "y")],
+         options=[], outcome="fails", failure=failure)
+    for failure in ["a record added", "a record taken away", "a line of three fields",
+                    "text in an integer column", "written again as Latin-1",
+                    "the table there already"]
 ]
+
+
+def last_record_gone(data, end):
+    return data[:data.rindex(end, 0, len(data) - len(end)) + len(end)]
+
+
+# Each way a load of OUTPUT (two records: 1 Zürich, 2 y) must fail, with what is done to OUTPUT
+# and the words the client must print for each server, the count's message or the server's
+# own. The script then exits with a status other than 0 and leaves no table; a table that was
+# there is left as it was. The client's own encoding is never a cause: every script runs with
+# one that is not the file's (run_script).
+FAILURES = {
+    "a record added": dict(
+        change=lambda data, end: data + b"3\tz" + end,
+        said={POSTGRESQL: ["kestrova wrote 2 records to ", ", COPY read 3: the file changed"],
+              MARIADB: ["kestrova wrote 2 records to ", ", LOAD DATA read 3: the file changed",
+                        "the table is dropped"]}),
+    "a record taken away": dict(
+        change=last_record_gone,
+        said={POSTGRESQL: [", COPY read 1: the file changed"],
+              MARIADB: [", LOAD DATA read 1: the file changed", "the table is dropped"]}),
+    "a line of three fields": dict(
+        change=lambda data, end: data + b"3\tz\textra" + end,
+        said={POSTGRESQL: ["extra data after last expected column"],
+              MARIADB: ["Row 3 was truncated", "LOAD DATA gave warnings (1 in all",
+                        "the table is dropped"]}),
+    # The first column is an integer: text there is refused, or with LOCAL stored as 0.
+    "text in an integer column": dict(
+        change=lambda data, end: data.replace(b"2\t", b"two\t", 1),
+        said={POSTGRESQL: ['invalid input syntax for type integer: "two"'],
+              MARIADB: ["Incorrect integer value: 'two'", "LOAD DATA gave warnings",
+                        "the table is dropped"]}),
+    "written again as Latin-1": dict(
+        change=lambda data, end: data.decode("utf-8").encode("latin-1"),
+        said={POSTGRESQL: ['invalid byte sequence for encoding "UTF8"'],
+              MARIADB: ["Incorrect string value", "LOAD DATA gave warnings",
+                        "the table is dropped"]}),
+    "the table there already": dict(
+        said={POSTGRESQL: ["already exists"], MARIADB: ["already exists"]}),
+}
 
 
 # The models.
@@ -303,6 +351,17 @@ def column_kinds(values, dialect):
 
 def name_limit(dialect):
     return "63 bytes" if dialect == POSTGRESQL else "64 characters"
+
+
+def plain_table_name(stem):
+    """The table named after OUTPUT, by the rules for a name typed unquoted: lower-case ASCII
+    letters, digits and '_' for a run of anything else, none at either end, "t_" before a
+    digit, at most 63 characters. (A Latin letter with a mark would be its letter, a reserved
+    word would get a '_' after it: no stem here has either; keyword_names_fault asks the
+    servers about their words.)"""
+    name = re.sub(r"[^a-z0-9]+", "_", stem.lower()).strip("_")
+    name = "t_" + name if name[:1].isdigit() else name or "t"
+    return name[:63].rstrip("_")
 
 
 def cut_name(name, dialect):
@@ -539,14 +598,15 @@ def run_case(database, kestrova, folder, number, case, load=None):
             with open(path, "wb") as file:
                 file.write(existing[key])
     table = case.get("table", f"s{number}")
+    # The rule by meaning has its own cases: tests/support/meaning_load.py.
     how = ["--load", load] if load else ["--schema", schema]
     command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001")]
-               + how + database.sql_options(number)
+               + how + ["--types", "exact"] + database.sql_options(number)
                + (["--table", table] if table else []) + options
                + (["--rejects", rejects] if case.get("rejects") else [])
                + (["--replace"] if case.get("replace") else []) + ["-o", output] + paths)
     if not table:
-        table = os.path.splitext(os.path.basename(output))[0]
+        table = plain_table_name(os.path.splitext(os.path.basename(output))[0])
     converted = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                timeout=60)
     stderr = converted.stderr.decode("utf-8", "replace")
@@ -601,23 +661,15 @@ def run_case(database, kestrova, folder, number, case, load=None):
     rows = written[1:] if "--header-once" in options and written else written
     output_rows = output_records[len(written) - len(rows):]
 
+    if outcome == "fails":
+        return failure_fault(database, schema, output, line_end, table, case["failure"])
     if load:
         loaded = re.search(r"^kestrova: loaded ([\d,]+) records? into ", stderr, re.M)
         if not loaded or int(loaded[1].replace(",", "")) != len(rows):
             return f"kestrova should say it loaded {len(rows)} records: {stderr.strip()!r}"
         status, printed = 0, ""
-    elif outcome == "broken":
-        with open(output, "ab") as file:
-            file.write(b"3\tz\textra" + line_end)
-        status, printed = database.run_script(schema)
     else:
         status, printed = database.run_script(schema)
-    if outcome == "broken":
-        if status == 0 or database.columns(table) is not None:
-            return (f"the script should stop at the failed load and leave no table: exit "
-                    f"status {status}, table "
-                    f"{'left' if database.columns(table) is not None else 'gone'}")
-        return None
     if status != 0:
         return f"the script failed (exit status {status}): {printed.strip()[-1500:]}"
     columns = database.columns(table)
@@ -641,6 +693,36 @@ def run_case(database, kestrova, folder, number, case, load=None):
             values = sorted({row[k] for row in rows if row[k] is not None})
             return (f"column {k + 1} ({name!r}) of {values!r} is {kind}, not "
                     f"{' or '.join(map(str, allowed))}")
+    return None
+
+
+def failure_fault(database, schema, output, line_end, table, failure):
+    """Has the failure happen to the script; returns what is wrong with how it failed, or
+    None."""
+    how = FAILURES[failure]
+    if "change" in how:
+        with open(output, "rb") as file:
+            data = file.read()
+        with open(output, "wb") as file:
+            file.write(how["change"](data, line_end))
+    else:
+        # A plain name, written alike in both databases.
+        database.query(f"CREATE TABLE {table} (kept integer);\nINSERT INTO {table} VALUES (7);\n")
+    status, printed = database.run_script(schema)
+    faults = []
+    if status == 0:
+        faults.append("the script exited with 0")
+    missing = [words for words in how["said"][database.dialect] if words not in printed]
+    if missing:
+        faults.append(f"it did not say {missing!r}")
+    columns = database.columns(table)
+    if "change" in how and columns is not None:
+        faults.append(f"it left the table {table}")
+    if "change" not in how and (columns != [("kept", ("integer",))]
+                                or database.count(table) != 1):
+        faults.append(f"the table there before is not as it was: {columns!r}")
+    if faults:
+        return "; ".join(faults) + f"; it printed {printed.strip()[-1500:]!r}"
     return None
 
 
@@ -678,17 +760,57 @@ def difference(what, got, other, want):
     return None
 
 
+# Every keyword the server knows, in lower case.
+KEYWORDS = {POSTGRESQL: "SELECT word FROM pg_get_keywords()",
+            MARIADB: "SELECT LOWER(WORD) FROM information_schema.KEYWORDS"}
+
+
+def keyword_names_fault(database, kestrova, folder):
+    """An OUTPUT named after each of the server's keywords: kestrova --sniff names the table it
+    loads into, and that name must be the keyword (with a '_' after it where kestrova takes it
+    for reserved) and work unquoted in CREATE TABLE, INSERT INTO and SELECT ... FROM."""
+    printed = database.query(KEYWORDS[database.dialect] + ";\n")
+    words = [word for word in (printed.decode() if isinstance(printed, bytes) else printed).split()
+             if re.fullmatch(r"[a-z][a-z0-9_]*", word)]
+    place = os.path.join(folder, "keywords")
+    os.mkdir(place)
+    paths = [os.path.join(place, word + ".csv") for word in words]
+    for path in paths:
+        with open(path, "wb") as file:
+            file.write(b"a,b\n1,2\n")
+    sniffed = subprocess.run([kestrova, "--sniff"] + paths, stdout=subprocess.PIPE, timeout=120)
+    names = re.findall(r"^  table +(\S+) ", sniffed.stdout.decode(), re.M)
+    if len(names) != len(words):
+        return f"kestrova --sniff named {len(names)} tables for {len(words)} files"
+    wrong = [(word, name) for word, name in zip(words, names) if name not in (word, word + "_")]
+    if wrong:
+        return f"tables named otherwise than their keyword: {wrong[:5]!r}"
+    try:
+        database.query("".join(f"CREATE TABLE {name} (x integer);\nINSERT INTO {name} VALUES (1);\n"
+                               f"SELECT x FROM {name};\nDROP TABLE {name};\n" for name in names))
+    except subprocess.CalledProcessError as error:
+        return f"a name the server refused unquoted (its message is above): {error}"
+    return None
+
+
 def run_cases(database, kestrova, folder, load=None):
     """Runs every case for the database, with --load URL where `load` is given (then in a
     database of its own: the tables have the names the scripts' have); returns how many
     failed."""
     failures = 0
     label = "--load" if load else "--schema"
+    if not load:
+        fault = keyword_names_fault(database, kestrova, folder)
+        if fault:
+            failures += 1
+            print(f"FAILED: --schema: tables named after keywords: {fault}")
+        else:
+            print("ok: --schema: tables named after keywords")
     for number, case in enumerate(CASES):
         if database.dialect not in case.get("dialects", [POSTGRESQL, MARIADB]):
             continue
-        if load and case.get("outcome") == "broken":
-            continue  # a script's own failure
+        if load and case.get("outcome") == "fails":
+            continue  # the script's own checks of a file changed after the run
         case = dict(case)
         case.setdefault("inputs", [case.get("records", [])] if "records" in case else [])
         place = os.path.join(folder, "load") if load else folder
