@@ -175,7 +175,7 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     const int status = say(outcome);
     if (!outcome.completed || !described) {
         removeOwnFile();
-        Say("nothing was loaded into " + url->shown);
+        Say("nothing was loaded into \"" + table + "\"");
         return status == 0 ? 1 : status;
     }
 
