@@ -436,6 +436,8 @@ std::string CommandText(const CommandLine& command) {
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];
+    if (!command.load.empty()) given["--load"] = QuotedName(command.load);
+    if (!command.table.empty()) given["--table"] = QuotedName(command.table);
     if (!command.rejects.empty()) given["--rejects"] = QuotedName(command.rejects);
     std::string text = "kestrova";
     const auto add = [&](const std::string& name, const std::string& value) {

@@ -87,6 +87,9 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             const char* const next = lineFeed + 1;
             const bool cutShort = step.lastCutShort && next == end;
             bool keep = true;
+            const bool fits =
+                !header && (m_fields == 0 || fields == m_fields) && !nul && !cutShort && !notText;
+            const bool located = fits && ++m_tableRecords == m_locate;
             if (header && !cutShort) {
                 // Each input's header, whatever bytes it holds (names are
                 // mended); the first one's names the columns.
@@ -95,7 +98,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
-            } else if ((m_fields == 0 || fields == m_fields) && !nul && !cutShort && !notText) {
+            } else if (fits && !located) {
                 if (m_fields == 0) m_fields = fields;
             } else {
                 // A first record with a NUL byte still tells the number of
@@ -103,7 +106,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
                 if (cutShort && header && m_fields == 0) m_headerText.clear();
                 if (!cutShort && m_fields == 0) m_fields = fields;
                 keep = false;
-                verdict.misfits.push_back({ordinal, fields, nul, cutShort, notText});
+                verdict.misfits.push_back({ordinal, fields, nul, cutShort, notText, located});
                 verdict.dropUnfinished =
                     verdict.dropUnfinished || (firstOfStep && step.unfinishedHeld);
                 verdict.misread = notText && m_misread && m_misread();

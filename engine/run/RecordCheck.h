@@ -21,6 +21,7 @@ struct MisfitRecord {
     bool nul = false;
     bool cutShort = false;
     bool notText = false;
+    bool located = false;  // it fits, but is the record Locate asked for
 };
 
 // What the run knows of the bytes a scan takes, besides the bytes.
@@ -64,6 +65,10 @@ public:
     // is not text whether the whole input is misread: then the run stops there,
     // whether misfits are set aside or not.
     void NextInput(std::function<bool()> misread = {});
+    // The table's record `record` (from 1, among the records kept that are no
+    // header, over all inputs) is taken out as a misfit too, marked located,
+    // so that the run finds where in its input it began.
+    void Locate(std::uint64_t record) { m_locate = record; }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
     // them and shrinking `size`.
     RecordVerdict Scan(char* out, std::size_t& size, const ScannedStep& step);
@@ -88,6 +93,8 @@ private:
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
+    std::uint64_t m_locate = 0;
+    std::uint64_t m_tableRecords = 0;  // kept so far, no header among them
     // The unfinished record: TABs and NUL bytes seen in it so far, and
     // whether it holds bytes that are not text.
     std::size_t m_tabs = 0;

@@ -146,10 +146,10 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
          "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
-         "--types, --codepage, --delimiter and --escape can)"},
+         "--types, --codepage, --delimiter, --escape and --load can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql, --types, --codepage, --delimiter and --escape can)"},
+         "--sql, --types, --codepage, --delimiter, --escape and --load can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -248,6 +248,88 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
     }
     EXPECT_FALSE(std::filesystem::exists(output));
 }
+
+// --load's mistakes are told before anything connects or is converted.
+TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
+    WriteBytes(input, "a,b\n");
+    const std::string url = "postgresql://ann:secret@localhost:1/shop";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+#ifdef _WIN32
+        {{"--quoted-fields", "--load", url, input},
+         "--load is not in kestrova.exe: write the table's script with --schema FILE and run it "
+         "with psql -f FILE, or mariadb --local-infile=1 DATABASE < FILE"},
+#else
+        {{"--load", url, input},
+         "--load needs --quoted-fields (the table is made for the fields "
+         "it reads)"},
+        {{"--quoted-fields", "--append", input}, "--append goes with --load URL"},
+        {{"--quoted-fields", "--load", url, "--append", "--replace", input},
+         "--append and --replace cannot be given together"},
+        {{"--quoted-fields", "--load", url, input, "-"},
+         "--load writes no records to standard output: name OUTPUT, or none"},
+        {{"--quoted-fields", "--load", url, "-"},
+         "--load from standard input without OUTPUT needs --table NAME"},
+        {{"--quoted-fields", "--load", "oracle://scott:tiger@db/orcl", input},
+         "--load needs a URL that begins with postgresql://, postgres://, mariadb:// or mysql://, "
+         "or a libpq connection string (dbname=... host=...)"},
+        {{"--quoted-fields", "--sql", "mysql", "--load", url, input},
+         "--sql mysql is not the database of --load's URL, postgresql://ann@localhost:1/shop"},
+        {{"--quoted-fields", "--codepage", "437", "--load", "mysql://db/shop", input},
+         "--load: MariaDB has no character set for code page 437; give --to-utf8 to write UTF-8"},
+        {{"--quoted-fields", "--table", std::string(64, 't'), "--load", url, input},
+         "--load: the table name is longer than PostgreSQL's 63 bytes, which it would cut"},
+#endif
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunKestrova(c.arguments, "x,y\n");
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(WithoutCr(run.errors),
+                  "kestrova: " + c.line + "\nTry 'kestrova --help' for more information.\n");
+        EXPECT_EQ(run.output, "");
+    }
+#ifndef _WIN32
+    // The records of this run only: an OUTPUT that holds some is refused.
+    WriteBytes(output, "old\r\n");
+    const ProgramRun held = RunKestrova({"--quoted-fields", "--load", url, input, output});
+    EXPECT_EQ(held.exitCode, 2);
+    EXPECT_EQ(WithoutCr(held.errors),
+              "kestrova: --load loads the records of this run, and '" + output +
+                  "' holds records already: give --replace, or a new OUTPUT\nTry 'kestrova "
+                  "--help' for more information.\n");
+    EXPECT_EQ(ReadBytes(output), "old\r\n");
+    // No server there: one line, and nothing converted.
+    std::filesystem::remove(output);
+    const ProgramRun nobody = RunKestrova({"--quoted-fields", "--load", url, input, output});
+    EXPECT_EQ(nobody.exitCode, 1);
+    EXPECT_EQ(WithoutCr(nobody.errors)
+                  .rfind("kestrova: cannot connect to postgresql://ann@localhost:1/shop: ", 0),
+              0u)
+        << nobody.errors;
+    EXPECT_EQ(std::count(nobody.errors.begin(), nobody.errors.end(), '\n'), 1);
+    EXPECT_EQ(nobody.errors.find("secret"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(output));
+#endif
+}
+
+#ifndef _WIN32
+// --sniff with --load ends with the command that loads the table, its URL without the
+// password, and gives the columns that database's types.
+TEST_F(KestrovaTest, SniffsACommandThatLoadsWithoutThePassword) {
+    WriteBytes(input, "id,price\n1,1.50\n2,2.25\n");
+    const ProgramRun run =
+        RunKestrova({"--sniff", "--load", "mysql://ann:s%40cret@db/shop?password=x2", input});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("`price` DECIMAL(3,2)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--load 'mysql://ann@db/shop' '" + input + "'\n"), std::string::npos)
+        << run.output;
+    for (const char* secret : {"s%40cret", "s@cret", "x2"}) {
+        EXPECT_EQ(run.output.find(secret), std::string::npos) << secret;
+    }
+}
+#endif
 
 TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     WriteBytes(input, "\x81,x\n");

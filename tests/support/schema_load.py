@@ -1,7 +1,8 @@
 """The --schema round trip that tests/postgres and tests/mariadb share.
 
 kestrova --quoted-fields --schema S --types exact writes a script that creates a table and
-loads OUTPUT into it. Each case converts an input, runs that script with the database's own client,
+loads OUTPUT into it; kestrova --load URL makes the same table itself and loads it. Each case
+converts an input, runs that script with the database's own client (or has kestrova load it),
 reads the table back in the load's own format (COPY TO STDOUT, SELECT INTO OUTFILE) and
 compares every field, byte for byte, with OUTPUT's records, and those with what Python's
 csv module reads from the input. The columns' types and names are checked against the
@@ -598,8 +599,9 @@ def rejects_fault(stderr, paths, files, reports):
     return None
 
 
-def run_case(database, kestrova, folder, number, case):
-    """Runs one case; returns what went wrong, or None."""
+def run_case(database, kestrova, folder, number, case, load=None):
+    """Runs one case, with --load URL where `load` is given; returns what went wrong, or
+    None."""
     dialect = database.dialect
     options = case["options"]
     encoding = case.get("encoding", "utf-8")
@@ -624,8 +626,9 @@ def run_case(database, kestrova, folder, number, case):
                 file.write(existing[key])
     table = case.get("table", f"s{number}")
     # The rule by meaning has its own cases: tests/support/meaning_load.py.
-    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001"),
-                "--schema", schema, "--types", "exact"] + database.sql_options(number)
+    how = ["--load", load] if load else ["--schema", schema]
+    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001")]
+               + how + ["--types", "exact"] + database.sql_options(number)
                + (["--table", table] if table else []) + options
                + (["--rejects", rejects] if case.get("rejects") else [])
                + (["--replace"] if case.get("replace") else []) + ["-o", output] + paths)
@@ -640,7 +643,7 @@ def run_case(database, kestrova, folder, number, case):
         with open(named, "rb") as file:
             kept = file.read()
         if (converted.returncode != 2 or kept != existing[key] or os.path.exists(schema)
-                or named not in stderr):
+                or named not in stderr or (load and database.columns(table) is not None)):
             return (f"kestrova should refuse a non-empty {key} file without --replace in a line "
                     f"naming it, leaving it and writing no script: exit status "
                     f"{converted.returncode}, {key} "
@@ -656,7 +659,8 @@ def run_case(database, kestrova, folder, number, case):
                     f"{'written' if os.path.exists(schema) else 'none'}, {stderr.strip()!r}")
         return None
     if outcome == "stops":
-        if converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr:
+        if (converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr
+                or (load and database.columns(table) is not None)):
             return (f"a ragged record without --rejects should stop the run with exit status 1, "
                     f"no script and a line naming --rejects: exit status "
                     f"{converted.returncode}, script "
@@ -697,7 +701,13 @@ def run_case(database, kestrova, folder, number, case):
 
     if outcome == "fails":
         return failure_fault(database, schema, output, line_end, table, case["failure"])
-    status, printed = database.run_script(schema)
+    if load:
+        loaded = re.search(r"^kestrova: loaded ([\d,]+) records? into ", stderr, re.M)
+        if not loaded or int(loaded[1].replace(",", "")) != len(rows):
+            return f"kestrova should say it loaded {len(rows)} records: {stderr.strip()!r}"
+        status, printed = 0, ""
+    else:
+        status, printed = database.run_script(schema)
     if status != 0:
         return f"the script failed (exit status {status}): {printed.strip()[-1500:]}"
     columns = database.columns(table)
@@ -821,27 +831,35 @@ def keyword_names_fault(database, kestrova, folder):
     return None
 
 
-def run_cases(database, kestrova, folder):
-    """Runs every case for the database; returns how many failed."""
+def run_cases(database, kestrova, folder, load=None):
+    """Runs every case for the database, with --load URL where `load` is given (then in a
+    database of its own: the tables have the names the scripts' have); returns how many
+    failed."""
     failures = 0
-    fault = keyword_names_fault(database, kestrova, folder)
-    if fault:
-        failures += 1
-        print(f"FAILED: --schema: tables named after keywords: {fault}")
-    else:
-        print("ok: --schema: tables named after keywords")
+    label = "--load" if load else "--schema"
+    if not load:
+        fault = keyword_names_fault(database, kestrova, folder)
+        if fault:
+            failures += 1
+            print(f"FAILED: --schema: tables named after keywords: {fault}")
+        else:
+            print("ok: --schema: tables named after keywords")
     for number, case in enumerate(CASES):
         if database.dialect not in case.get("dialects", [POSTGRESQL, MARIADB]):
             continue
+        if load and case.get("outcome") == "fails":
+            continue  # the script's own checks of a file changed after the run
         case = dict(case)
         case.setdefault("inputs", [case.get("records", [])] if "records" in case else [])
+        place = os.path.join(folder, "load") if load else folder
+        os.makedirs(place, exist_ok=True)
         try:
-            fault = run_case(database, kestrova, folder, number, case)
+            fault = run_case(database, kestrova, place, number, case, load)
         except subprocess.SubprocessError as error:  # a query that failed or hung
             fault = str(error)
         if fault:
             failures += 1
-            print(f"FAILED: --schema: {case['name']}: {fault}")
+            print(f"FAILED: {label}: {case['name']}: {fault}")
         else:
-            print(f"ok: --schema: {case['name']}")
+            print(f"ok: {label}: {case['name']}")
     return failures
