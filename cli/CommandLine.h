@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "HeaderPolicy.h"
 #include "InputFormat.h"
 #include "OutputFormat.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 // What the person asked of kestrova on its command line.
@@ -18,7 +20,9 @@ struct CommandLine {
     // --codepage auto, -d auto: told from each input's start before the run.
     bool codePageAuto = false;
     bool delimiterAuto = false;
-    bool quiet = false;  // no progress line and no hint, even on a terminal
+    bool separatorGiven = false;  // -d C, not auto
+    bool quiet = false;           // no progress line and no hint, even on a terminal
+    bool quoteGiven = false;      // --quote, which goes only with quoted fields
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
     // How the inputs are read (but for the code page, in `codePage`) and the
@@ -33,9 +37,16 @@ struct CommandLine {
     std::string schema;                        // the script to write; empty: none
     SqlSyntax sql = SqlSyntax::PostgreSql;
     bool sqlGiven = false;
-    std::string table;     // empty: OUTPUT's name
-    std::string rejects;   // where records that do not fit go; empty: nowhere
-    bool replace = false;  // OUTPUT is replaced, not appended to
+    TypeRule types = TypeRule::Meaning;  // how --schema and --load type the columns
+    bool typesGiven = false;
+    std::string table;    // empty: OUTPUT's name
+    std::string rejects;  // where records that do not fit go; empty: nowhere
+    // More records set aside than this fail the run; none: any number.
+    std::optional<std::uint64_t> maxRejects;
+    bool replace = false;      // OUTPUT is replaced, not appended to; with --load, the table too
+    bool outputNamed = false;  // OUTPUT was named, by -o or after INPUT
+    std::string load;          // --load URL: the database to load the records into; empty: none
+    bool append = false;       // with --load: a table that exists is added to
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong
@@ -44,6 +55,10 @@ struct CommandLine {
 // be typing CSV at it, and that is a mistake.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error, bool standardInputIsTerminal);
+
+// The table the --schema script makes: --table's name as given, or one made
+// from OUTPUT's file name without its folder and extension (PlainTableName).
+std::string TableName(const CommandLine& commandLine);
 
 // The text of --help, made from the table of options.
 const std::string& Usage();

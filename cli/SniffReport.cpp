@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "CodePageNames.h"
 #include "CountText.h"
 #include "FailureMessage.h"
 #include "Options.h"
+#include "PageDifferences.h"
 #include "QuotedName.h"
+#include "SampleRecords.h"
+#include "SniffReasons.h"
 
 namespace {
 
@@ -40,15 +44,97 @@ std::string Line(const std::string& label, const std::string& text) {
     return line;
 }
 
+// The most of a line of the input the report shows.
+constexpr std::size_t kShownCharacters = 100;
+
+// `text` (UTF-8) as one line of the report: control characters as \t, \r
+// or U+FFFD, so that nothing reaches the terminal raw, and no more than
+// kShownCharacters of it, from `from` characters in (where it reads
+// differently), cut ends marked with "...".
+std::string Shown(const std::string& text, std::size_t from) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t size = 1;
+        while (i + size < text.size() &&
+               (static_cast<unsigned char>(text[i + size]) & 0xC0) == 0x80)
+            ++size;
+        const std::string c = text.substr(i, size);
+        const auto first = static_cast<unsigned char>(c[0]);
+        if (c == "\t") {
+            characters.push_back("\\t");
+        } else if (c == "\r") {
+            characters.push_back("\\r");
+        } else if (first < 0x20 || first == 0x7F ||
+                   (first == 0xC2 && c.size() == 2 && static_cast<unsigned char>(c[1]) < 0xA0)) {
+            characters.push_back("\xEF\xBF\xBD");
+        } else {
+            characters.push_back(c);
+        }
+        i += size;
+    }
+    const std::size_t begin = from > kShownCharacters / 3 ? from - kShownCharacters / 3 : 0;
+    const std::size_t end = std::min(characters.size(), begin + kShownCharacters);
+    std::string shown = begin != 0 ? "..." : "";
+    for (std::size_t i = begin; i < end; ++i) shown += characters[i];
+    if (end < characters.size()) shown += "...";
+    return shown;
+}
+
+// The first character (counted in code points) at which two UTF-8 texts differ.
+std::size_t FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i) {
+        if ((static_cast<unsigned char>(a[i]) & 0xC0) != 0x80) ++characters;
+    }
+    return characters == 0 ? 0 : characters - 1;
+}
+
+// A record of the sample, its fields joined by TAB as written, in UTF-8 and
+// with its fields set apart: "2 fields: a1 | b;c".
+std::string RecordShown(const std::string& record, unsigned page) {
+    const std::string text = page == 65001 ? record : ReadAs(record, page);
+    if (record.empty()) return "no record begins there";
+    std::string fields;
+    for (const std::string_view field : SplitFields(text)) {
+        if (!fields.empty()) fields += " | ";
+        fields += field;
+    }
+    return CountOf(SplitFields(text).size(), "field", "fields") + ": " + Shown(fields, 0);
+}
+
+// The lines under a finding that the input does not decide: its first line
+// that the candidates read differently, as each reads it.
+std::string TellingRows(const TellingLine& telling, const std::vector<std::string>& names,
+                        bool records, unsigned page) {
+    if (telling.line == 0 || telling.readings.size() != names.size()) return "";
+    const std::size_t from =
+        records ? 0 : FirstDifference(telling.readings[0], telling.readings[1]);
+    std::string rows;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        rows += Line("", "line " + Grouped(telling.line) + " " + names[i] + ": " +
+                             (records ? RecordShown(telling.readings[i], page)
+                                      : Shown(telling.readings[i], from)));
+    }
+    return rows;
+}
+
 std::string Quoting(const SniffedInput& sniffed) {
     const QuotingHabits& quoting = sniffed.quoting;
+    if (sniffed.quotesAsData) {
+        return "quotes are data: " + QuotesAsDataReason(quoting) + " (--quote none)";
+    }
     if (quoting.quotedFields == 0) return "no field in quotes";
     std::string text = Grouped(quoting.quotedFields) + " of " +
                        CountOf(quoting.fields, "field", "fields") + " in quotes; ";
-    if (sniffed.escapeUnsure) {
+    if (sniffed.escapeGiven) {
+        text += sniffed.format.escape != 0
+                    ? "a quote inside them escaped with " +
+                          QuotedName(std::string(1, sniffed.format.escape)) + ", as given"
+                    : "a quote inside them doubled (\"\"), as given";
+    } else if (sniffed.escapeUnsure) {
         text += "quotes inside them both doubled (" + Grouped(quoting.doubledQuotes) +
                 ") and escaped with a backslash (" + Grouped(quoting.backslashQuotes) +
-                "): cannot tell which, taken as doubled";
+                "): cannot tell which";
     } else if (sniffed.backslashEscape) {
         text += "a quote inside them escaped with a backslash (\\\"): --escape '\\'";
     } else if (quoting.doubledQuotes != 0) {
@@ -95,6 +181,15 @@ std::string LineEndsText(const LineEndKinds& ends) {
     return text.empty() ? "none: one line" : text;
 }
 
+std::string Table(const LeadingLines& leading) {
+    const std::string lines = leading.lines == 1
+                                  ? "line 1 above it is"
+                                  : "lines 1 to " + Grouped(leading.lines) + " above it are";
+    return "begins on line " + Grouped(leading.lines + 1) + ": " + lines +
+           " no part of it (a title, a date, notes, blank lines): --skip-lines " +
+           std::to_string(leading.lines);
+}
+
 std::string FieldCounts(const InputSurvey& survey) {
     const SetAside& misfits = survey.misfits;
     const std::uint64_t fitting = survey.records - misfits.count;
@@ -107,12 +202,108 @@ std::string FieldCounts(const InputSurvey& survey) {
     for (const auto& [fields, count] : misfits.byFields) {
         text += "; " + Grouped(fields) + " in " + Grouped(count);
     }
-    text += misfits.places.size() == 1 ? ": line " : ": lines ";
-    for (std::size_t i = 0; i < misfits.places.size(); ++i) {
-        if (i != 0) text += ", ";
-        text += Grouped(misfits.places[i].line) + " (" + Grouped(misfits.places[i].fields) + ")";
+    // The record cut short, the input's last, is counted apart from those.
+    const std::uint64_t byFields = misfits.count - (misfits.unclosedQuoteLine != 0 ? 1 : 0);
+    if (!misfits.places.empty()) {
+        text += misfits.places.size() == 1 ? ": line " : ": lines ";
+        for (std::size_t i = 0; i < misfits.places.size(); ++i) {
+            if (i != 0) text += ", ";
+            text +=
+                Grouped(misfits.places[i].line) + " (" + Grouped(misfits.places[i].fields) + ")";
+        }
+        if (byFields > misfits.places.size()) text += ", ...";
     }
-    if (misfits.count > misfits.places.size()) text += ", ...";
+    if (misfits.unclosedQuoteLine != 0) {
+        text += "; the last record cut short: its quoted field, opened on line " +
+                Grouped(misfits.unclosedQuoteLine) + ", never closes";
+    }
+    if (survey.trailing.count != 0) {
+        text += "; " +
+                (survey.trailing.count == 1
+                     ? "the last record, on line " + Grouped(survey.trailing.line) + ", follows"
+                     : "the last " + Grouped(survey.trailing.count) + ", from line " +
+                           Grouped(survey.trailing.line) + " on, follow") +
+                " the table (notes, sources or totals): the rejects file gets " +
+                (survey.trailing.count == 1 ? "it" : "them");
+    }
+    return text;
+}
+
+// "--codepage 1252 or --codepage 1250, whichever reads line 2 right".
+std::string Choice(const std::string& option, const std::vector<std::string>& values,
+                   const TellingLine& telling, const char* verb) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == values.size() ? " or " : ", ") + option + " " + values[i];
+    }
+    if (values.size() < 2) return text;
+    if (telling.line == 0) return text + " (its first MiB reads alike in them)";
+    return text + ", whichever " + verb + " line " + Grouped(telling.line) + " right";
+}
+
+// The last line where the sniff cannot tell what a run needs.
+std::string NoCommand(const SniffedInput& sniffed) {
+    std::vector<std::string> wanted;
+    const CodePageVerdict& page = sniffed.codePage;
+    if (page.basis == CodePageVerdict::Basis::Undecided) {
+        std::vector<std::string> pages;
+        for (const unsigned candidate : page.candidates) pages.push_back(std::to_string(candidate));
+        wanted.push_back(pages.empty()
+                             ? "--codepage N for the code page it is written in"
+                             : Choice("--codepage", pages, sniffed.codePageLine, "reads"));
+    }
+    const SeparatorVerdict& separator = sniffed.separator;
+    if (!separator.decided) {
+        std::vector<std::string> names;
+        for (const char candidate : separator.candidates) {
+            names.push_back(candidate == '\t' ? "tab" : QuotedName(std::string(1, candidate)));
+        }
+        wanted.push_back(names.empty() ? "-d C for the character between its fields"
+                                       : Choice("-d", names, sniffed.separatorLine, "splits"));
+    }
+    if (sniffed.escapeUnsure) {
+        wanted.push_back(Choice("--escape", {"'\\'", "'\"'"}, sniffed.escapeLine, "reads"));
+    }
+    std::string text = "no command: run kestrova --sniff again with ";
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i != 0) text += ", and with ";
+        text += wanted[i];
+    }
+    return text;
+}
+
+// Why a column that came near a type stays text.
+const char* TextReasonText(TextReason reason) {
+    switch (reason) {
+        case TextReason::None:
+            break;
+        case TextReason::DateOrderUndecided:
+            return "dates that read day first or month first alike: no value tells which";
+        case TextReason::DateOrdersContradict:
+            return "dates day first beside dates month first";
+        case TextReason::NumberMarksUndecided:
+            return "numbers such as 1.234 or 1,234: no value tells a decimal mark from "
+                   "thousands";
+        case TextReason::SpellingsVary:
+            return "values spelled more than one way";
+        case TextReason::ZoneOnSomeValues:
+            return "a time zone on some values only";
+        case TextReason::ZonesVary:
+            return "time zones that differ";
+        case TextReason::NoZoneType:
+            return "times with a zone, which MariaDB cannot keep";
+    }
+    return nullptr;
+}
+
+// A column's type as --schema gives it, with the file's spelling where the
+// values are written again: "date (DD/MM/YYYY)", "integer, 12 empty -> NULL".
+std::string TypeText(const InputSurvey& survey, std::size_t column) {
+    const ColumnType type = column < survey.types.size() ? survey.types[column] : ColumnType{};
+    std::string text = TypeName(type, survey.syntax);
+    if (type.commented) text += " (" + SpellingText(type) + ")";
+    if (const char* reason = TextReasonText(type.textReason)) text += std::string(": ") + reason;
+    if (type.emptyAsNull != 0) text += ", " + Grouped(type.emptyAsNull) + " empty -> NULL";
     return text;
 }
 
@@ -124,38 +315,53 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
     const CodePageVerdict& page = sniffed.codePage;
     std::string pageText;
     if (page.basis == CodePageVerdict::Basis::Undecided) {
-        pageText = "cannot tell: ";
-        for (std::size_t i = 0; i < page.candidates.size(); ++i) {
-            pageText += (i == 0                            ? ""
-                         : i + 1 == page.candidates.size() ? " or "
-                                                           : ", ") +
-                        CodePageName(page.candidates[i]);
-        }
-        pageText += " (" + page.reason + "); the command takes the first";
+        pageText = "cannot tell";
+        if (!page.candidates.empty()) pageText += ": " + CodePageList(page.candidates);
+        pageText += " (" + CodePageReason(page) + ")";
+        const std::string telling = TellingBytesText(page.telling);
+        if (!telling.empty()) pageText += "; " + telling;
     } else if (page.basis == CodePageVerdict::Basis::AsciiOnly) {
-        pageText = "ASCII: " + page.reason;
+        pageText = "ASCII: " + CodePageReason(page);
     } else {
-        pageText = CodePageName(page.codePage) + ": " + page.reason;
+        pageText = CodePageName(page.codePage) + ": " + CodePageReason(page);
     }
     report += Line("code page", pageText);
+    std::vector<std::string> pageNames;
+    for (const unsigned candidate : page.candidates)
+        pageNames.push_back("in " + std::to_string(candidate));
+    report += TellingRows(sniffed.codePageLine, pageNames, false, 65001);
     if (!sniffed.readable) {
-        report +=
-            Line("", "kestrova reads UTF-16 only after a byte-order mark; nothing more is told");
+        const bool utf32 = page.codePage == 12000 || page.codePage == 12001 ||
+                           page.doubt == CodePageVerdict::Doubt::Utf32Pattern;
+        report += Line("", utf32 ? "kestrova reads no UTF-32 (iconv -f UTF-32 -t UTF-8 makes it "
+                                   "UTF-8); nothing more is told"
+                                 : "kestrova reads UTF-16 only after a byte-order mark; nothing "
+                                   "more is told");
         return report;
     }
+    // Records are shown in UTF-8 whatever the page they are read in.
+    const unsigned shownPage =
+        sniffed.format.codePage.Number() == 0 ? 65001 : sniffed.format.codePage.Number();
     const SeparatorVerdict& separator = sniffed.separator;
-    report += Line("separator", separator.decided
-                                    ? SeparatorName(separator.separator) + ": " + separator.reason
-                                    : "cannot tell: " + separator.reason + "; the command takes " +
-                                          SeparatorName(separator.separator));
+    report += Line("separator", separator.decided ? SeparatorName(separator.separator) + ": " +
+                                                        SeparatorReason(separator)
+                                                  : "cannot tell: " + SeparatorReason(separator));
+    std::vector<std::string> separatorNames;
+    for (const char candidate : separator.candidates) {
+        separatorNames.push_back("with " + SeparatorName(candidate));
+    }
+    report += TellingRows(sniffed.separatorLine, separatorNames, true, shownPage);
     report += Line("quoting", Quoting(sniffed));
+    report += TellingRows(sniffed.escapeLine, {"with --escape '\\'", "with quotes doubled"}, true,
+                          shownPage);
     report += Line("NULLs", Nulls(sniffed.quoting));
     report += Line("line ends", LineEndsText(sniffed.lineEnds));
+    if (sniffed.leading.lines != 0) report += Line("table", Table(sniffed.leading));
     const HeaderVerdict& header = sniffed.header;
-    report += Line("header",
-                   header.header
-                       ? (header.sure ? "yes: " : "probably (kept as a record): ") + header.reason
-                       : "no: " + header.reason);
+    report +=
+        Line("header", header.header ? (header.sure ? "yes: " : "probably (kept as a record): ") +
+                                           HeaderReason(header)
+                                     : "no: " + HeaderReason(header));
     if (!survey.outcome.completed) {
         report += Line("records", "the reading stopped: " + FailureMessage(survey.outcome));
     } else {
@@ -165,19 +371,25 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        // Set aside is no failure: the report says how many the command sets aside, and where.
+        if (survey.misfits.count != 0 && !command.rejects.empty() && !sniffed.Undecided()) {
+            report += Line("rejects", "the command below sets " +
+                                          CountOf(survey.misfits.count, "record", "records") +
+                                          " aside in " + QuotedName(command.rejects));
+        }
+        // Standard input is converted to standard output, which no script loads.
+        if (command.outputGiven) {
+            report += Line("table", TableName(command) +
+                                        " (--schema's, from the output's name; --table NAME gives "
+                                        "another)");
+        }
         for (std::size_t c = 0; c < survey.names.size(); ++c) {
             report += Line("column " + std::to_string(c + 1),
-                           survey.names[c] + " " +
-                               (c < survey.types.size() ? survey.types[c] : std::string("text")));
+                           survey.names[c] + " " + TypeText(survey, c));
         }
     }
-    report += CommandText(command) + "\n";
+    report += (sniffed.Undecided() ? NoCommand(sniffed) : CommandText(command)) + "\n";
     return report;
-}
-
-bool SniffUndecided(const SniffedInput& sniffed) {
-    return sniffed.codePage.basis == CodePageVerdict::Basis::Undecided ||
-           !sniffed.separator.decided || sniffed.escapeUnsure || !sniffed.readable;
 }
 
 void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey) {
@@ -203,7 +415,8 @@ CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
 }
 
 std::string CommandText(const CommandLine& command) {
-    std::map<std::string, std::string> given;  // option: value, "" for none
+    // Each option given, and its value ("" for none), in the order --help lists them.
+    std::map<std::string, std::string> given;
     if (command.outputGiven) given["--output"] = QuotedName(command.output);
     if (command.inputFormat.separator != ',') {
         given["--delimiter"] = command.inputFormat.separator == '\t'
@@ -211,23 +424,35 @@ std::string CommandText(const CommandLine& command) {
                                    : QuotedName(std::string(1, command.inputFormat.separator));
     }
     if (command.inputFormat.Quoted()) given["--quoted-fields"];
+    if (command.inputFormat.Quoted() && !command.inputFormat.quotes) given["--quote"] = "none";
     if (command.outputFormat.nulls) given["--nulls"];
     if (command.inputFormat.escape != 0 && command.inputFormat.escape != '"') {
         given["--escape"] = QuotedName(std::string(1, command.inputFormat.escape));
+    }
+    if (command.inputFormat.skipLines != 0) {
+        given["--skip-lines"] = std::to_string(command.inputFormat.skipLines);
     }
     if (command.inputFormat.header && command.header == HeaderPolicy::Skip) given["--skip-header"];
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];
+    if (!command.load.empty()) given["--load"] = QuotedName(command.load);
+    if (!command.table.empty()) given["--table"] = QuotedName(command.table);
     if (!command.rejects.empty()) given["--rejects"] = QuotedName(command.rejects);
     std::string text = "kestrova";
+    const auto add = [&](const std::string& name, const std::string& value) {
+        text += ' ' + name;
+        if (!value.empty()) text += ' ' + value;
+    };
     for (const Option& option : Options()) {
         const auto found = given.find(option.longName);
         if (found == given.end()) continue;
-        text += ' ';
-        text += option.longName;
-        if (!found->second.empty()) text += ' ' + found->second;
+        add(found->first, found->second);
+        given.erase(found);
     }
+    // An option the table lacks is still written: a command without it would
+    // read the input otherwise, one with it is refused.
+    for (const auto& [name, value] : given) add(name, value);
     // A file whose name begins with '-' is no option.
     for (const std::string& input : command.inputs) {
         if (input.size() > 1 && input[0] == '-') {

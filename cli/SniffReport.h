@@ -7,8 +7,9 @@
 #include "InputSurvey.h"
 
 // How kestrova converts the input at `path` for a load, as its start tells:
-// quoted fields, the separator and escape found, the header skipped where it
-// surely is one, the code page named and, for any but UTF-8, UTF-8 written.
+// quoted fields (or quotes as data), the separator and escape found, the
+// lines above the table and a header the sniff is sure of skipped, the code
+// page named and, for any but UTF-8, UTF-8 written.
 CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed);
 
 // Where the survey found records with another number of fields, the
@@ -21,10 +22,8 @@ void SetAsideMisfits(CommandLine& command, const std::string& path, const InputS
 std::string CommandText(const CommandLine& command);
 
 // The report on one input: each thing found, with its reason, then the
-// command line that converts it.
+// command line that converts it; where the sniff cannot tell something a
+// run needs, no command, but what tells the candidates apart and which
+// option to give the sniff for one.
 std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
                         const InputSurvey& survey, const CommandLine& command);
-
-// Whether the report states a guess somewhere: a code page, a separator or
-// an escape the input did not decide.
-bool SniffUndecided(const SniffedInput& sniffed);

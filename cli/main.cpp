@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,10 @@
 #include "ConversionRun.h"
 #include "CodePageNames.h"
 #include "CodePageNumbers.h"
+#ifndef _WIN32
+#include "DatabaseLoad.h"
+#include "DatabaseUrl.h"
+#endif
 #include "FailureMessage.h"
 #include "InputSniff.h"
 #include "InputSurvey.h"
@@ -18,6 +23,8 @@
 #include "QuotedName.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
+#include "SkippedLines.h"
+#include "SniffReasons.h"
 #include "SniffReport.h"
 #include "StandardStreams.h"
 #include "SystemCodePage.h"
@@ -54,15 +61,15 @@ int Refuse(const std::string& line) {
     return 2;
 }
 
-// The --schema script's request: the table's name, by default OUTPUT's file
-// name without its folder and extension, and OUTPUT's full path.
+// The --schema script's request: the table's name and OUTPUT's full path.
 SchemaRequest SchemaFor(const CommandLine& commandLine) {
     const std::filesystem::path output(commandLine.output.empty() ? kDefaultOutputName
                                                                   : commandLine.output);
     SchemaRequest request;
     request.path = commandLine.schema;
     request.syntax = commandLine.sql;
-    request.table = commandLine.table.empty() ? output.stem().string() : commandLine.table;
+    request.rule = commandLine.types;
+    request.table = TableName(commandLine);
     std::error_code ignored;
     request.dataPath = std::filesystem::absolute(output, ignored).string();
     if (request.dataPath.empty()) request.dataPath = output.string();
@@ -87,10 +94,9 @@ std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePa
     load.table = request.table;
     load.codePage = written;
     load.dataPath = request.dataPath;
-    if (const char* problem = ScriptProblem(load)) {
-        return std::string("--schema: ") + problem +
-               (commandLine.table.empty() ? "; give --table NAME" : "");
-    }
+    // A name made from OUTPUT's is always one the script can use: a problem
+    // is --table's or the path's.
+    if (const char* problem = ScriptProblem(load)) return std::string("--schema: ") + problem;
     return "";
 }
 
@@ -115,6 +121,7 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     options.noticeQuotedFields = !commandLine.inputFormat.Quoted() && !commandLine.quiet;
     options.replace = commandLine.replace;
     options.rejectsPath = commandLine.rejects;
+    if (commandLine.maxRejects) options.mostSetAside = *commandLine.maxRejects;
     options.rejectsHeldBytes =
         !commandLine.rejects.empty() && OutputHoldsBytes(commandLine.rejects);
     options.checkFields = !commandLine.schema.empty() || !commandLine.rejects.empty();
@@ -122,14 +129,17 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
         options.schema = SchemaFor(commandLine);
         // PostgreSQL's text holds no NUL byte.
         options.refuseNul = commandLine.sql == SqlSyntax::PostgreSql;
+        // What the script names the output's encoding must be true of every byte loaded.
+        options.checkText = true;
     }
     return options;
 }
 
-// Reads the start of each input and tells how it is written; false, with the
-// line said, when one cannot be read.
+// Reads the start of each input and tells how it is written, past its first
+// `skipLines` lines; false, with the line said, when one cannot be read.
 bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
-                 std::vector<SniffedInput>& sniffed) {
+                 std::uint64_t skipLines, std::vector<SniffedInput>& sniffed,
+                 const GivenFormat& given = {}) {
     for (const std::string& path : inputs) {
         std::string start;
         std::string reason;
@@ -140,7 +150,7 @@ bool SniffInputs(StandardStreams& files, const std::vector<std::string>& inputs,
                                            : CannotOpenInput(path, reason)));
             return false;
         }
-        sniffed.push_back(SniffInput(start, whole));
+        sniffed.push_back(SniffInput(AfterSkippedLines(start, skipLines), whole, given));
     }
     return true;
 }
@@ -164,15 +174,16 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
                 return name + " is UTF-16 without a byte-order mark, which kestrova cannot read";
             }
             if (verdict.basis == CodePageVerdict::Basis::Undecided) {
-                std::string pages;
-                for (std::size_t c = 0; c < verdict.candidates.size(); ++c) {
-                    pages += (c == 0                               ? ""
-                              : c + 1 == verdict.candidates.size() ? " or "
-                                                                   : ", ") +
-                             CodePageName(verdict.candidates[c]);
+                std::string why = CodePageReason(verdict);
+                const std::string telling = TellingBytesText(verdict.telling);
+                if (!telling.empty()) why += "; " + telling;
+                if (verdict.candidates.empty()) {
+                    return "--codepage auto cannot tell the code page of " + name + ": " + why +
+                           "; give --codepage N";
                 }
                 return "--codepage auto cannot tell the code page of " + name + ": it reads as " +
-                       pages + " about equally well (" + verdict.reason + "); give --codepage N";
+                       CodePageList(verdict.candidates) + " about equally well (" + why +
+                       "); give --codepage N";
             }
             // Text in ASCII alone reads the same in every page; a byte-order
             // mark is read whatever the page.
@@ -188,13 +199,13 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
                 page = verdict.codePage;
                 pageFrom = &path;
             }
-            said = "code page " + CodePageName(verdict.codePage) + ": " + verdict.reason;
+            said = "code page " + CodePageName(verdict.codePage) + ": " + CodePageReason(verdict);
         }
         if (commandLine.delimiterAuto && input.readable) {
             const SeparatorVerdict& verdict = input.separator;
             if (!verdict.decided) {
-                return "-d auto cannot tell the separator of " + name + ": " + verdict.reason +
-                       "; give -d C";
+                return "-d auto cannot tell the separator of " + name + ": " +
+                       SeparatorReason(verdict) + "; give -d C";
             }
             if (separatorFrom != nullptr && verdict.separator != separator) {
                 return "-d auto: " + name + " is separated by " + SeparatorName(verdict.separator) +
@@ -204,7 +215,7 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
             separator = verdict.separator;
             separatorFrom = &path;
             said += (said.empty() ? "" : "; ") + std::string("separator ") +
-                    SeparatorName(verdict.separator) + ": " + verdict.reason;
+                    SeparatorName(verdict.separator) + ": " + SeparatorReason(verdict);
         }
         if (!commandLine.quiet) Complain(name + ": " + said);
     }
@@ -214,8 +225,10 @@ std::string DecideAuto(CommandLine& commandLine, const std::vector<SniffedInput>
 }
 
 // After bytes that were not text in `used`: the page whose text the input at
-// `path` reads as, where its start says so clearly; "" otherwise.
-std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used) {
+// `path` reads as past its first `skipLines` lines, where its start says so
+// clearly; "" otherwise.
+std::string BetterPage(StandardStreams& files, const std::string& path, unsigned used,
+                       std::uint64_t skipLines) {
     // Standard input was read: its start is gone.
     if (path == "-") return "";
     std::string start;
@@ -223,32 +236,88 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     bool whole = false;
     bool opened = false;
     if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) return "";
-    const unsigned instead = CodePageInstead(start, whole, used);
-    if (instead == 0) return "";
-    return "; it reads as " + CodePageName(instead) + ": try --codepage " + std::to_string(instead);
+    const CodePageVerdict instead =
+        CodePageInstead(AfterSkippedLines(start, skipLines), whole, used);
+    if (instead.codePage == 0) return "";
+    // "reads as Shift_JIS (932) with nothing replaced; ...", or what else tells it.
+    const std::string told =
+        instead.basis == CodePageVerdict::Basis::Scored
+            ? CodePageReason(instead)
+            : "reads as " + CodePageName(instead.codePage) + " (" + CodePageReason(instead) + ")";
+    return "; it " + told + ": try --codepage " + std::to_string(instead.codePage);
+}
+
+// Says what a conversion met: text altered, records set aside, what stopped
+// it, and the hint for a plain run; the exit status so far.
+int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
+               StandardStreams& files, const CodePage& codePage) {
+    // Text altered on the way is never passed off as a faithful copy.
+    for (const Replacements& replaced : outcome.replaced) {
+        Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
+                                                           commandLine.inputFormat.skipLines));
+    }
+    // Records left out of the output are never left out in silence; where
+    // their file failed, the failure says so instead.
+    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
+    for (const SetAside& setAside : outcome.setAside) {
+        if (!rejectsFailed) Complain(SetAsideMessage(setAside, outcome.rejectsPath));
+    }
+    if (!outcome.completed) {
+        Complain(FailureMessage(outcome, !commandLine.schema.empty()));
+        return 1;
+    }
+    if (!outcome.quotedFieldsIn.empty()) {
+        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine.inputFormat.separator));
+    }
+    // Records set aside went where --rejects asked: that is no failure.
+    return outcome.replaced.empty() ? 0 : 1;
 }
 
 // --sniff: a report on each input, ending with the command that converts it.
 int Sniff(const CommandLine& commandLine) {
+    // With --load each command loads its table itself: its URL is shown
+    // without the password, and the types are its database's.
+    std::string shownUrl;
+    SqlSyntax sql = commandLine.sql;
+#ifndef _WIN32
+    if (!commandLine.load.empty()) {
+        std::string problem;
+        const std::optional<DatabaseUrl> url = ReadDatabaseUrl(commandLine.load, problem);
+        if (!url) return Refuse(problem);
+        shownUrl = url->shown;
+        sql = url->kind == DatabaseUrl::Kind::PostgreSql ? SqlSyntax::PostgreSql : SqlSyntax::MySql;
+    }
+#endif
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     int status = 0;
+    // What the person gave is taken as told: the page, the separator, the escape.
+    GivenFormat given;
+    given.codePage = commandLine.codePage;
+    if (commandLine.separatorGiven) given.separator = commandLine.inputFormat.separator;
+    given.escape = commandLine.inputFormat.escape;
     for (const std::string& path : commandLine.inputs) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, {path}, sniffed)) {
+        if (!SniffInputs(files, {path}, commandLine.inputFormat.skipLines, sniffed, given)) {
             status = 1;
             continue;
         }
         CommandLine command = LoadCommand(path, sniffed.front());
+        command.sql = sql;
+        if (!shownUrl.empty()) {
+            command.load = shownUrl;
+            command.outputGiven = false;
+            if (path == "-") command.table = "standard_input";
+        }
         InputSurvey survey;
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
-                commandLine.sql);
+                sql, commandLine.types);
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
-        if (SniffUndecided(sniffed.front()) || !survey.outcome.completed) status = 1;
+        if (sniffed.front().Undecided() || !survey.outcome.completed) status = 1;
     }
     return status;
 }
@@ -283,7 +352,9 @@ int main(int argc, char** argv) {
     StandardStreams files(systemFiles);
     if (commandLine->codePageAuto || commandLine->delimiterAuto) {
         std::vector<SniffedInput> sniffed;
-        if (!SniffInputs(files, commandLine->inputs, sniffed)) return 1;
+        if (!SniffInputs(files, commandLine->inputs, commandLine->inputFormat.skipLines, sniffed)) {
+            return 1;
+        }
         const std::string refusal = DecideAuto(*commandLine, sniffed);
         if (!refusal.empty()) return Refuse(refusal);
     }
@@ -299,38 +370,35 @@ int main(int argc, char** argv) {
     if (!commandLine->schema.empty()) {
         const std::string problem = SchemaProblem(*commandLine, codePage);
         if (!problem.empty()) return Refuse(problem);
+        // A second run of the same command gives the same files.
         const std::string& output = commandLine->output;
+        const std::string& rejects = commandLine->rejects;
         if (!commandLine->replace &&
             OutputHoldsBytes(output.empty() ? kDefaultOutputName : output)) {
             return Refuse("--schema describes the records of this run, and " +
                           OutputName(output.empty() ? kDefaultOutputName : output) +
                           " holds records already: give --replace, or a new OUTPUT");
         }
+        if (!commandLine->replace && !rejects.empty() && OutputHoldsBytes(rejects)) {
+            return Refuse("--schema describes the records of this run, and the --rejects file " +
+                          OutputName(rejects) +
+                          " holds records already: give --replace, or a new --rejects FILE");
+        }
     }
+#ifndef _WIN32
+    if (!commandLine->load.empty()) {
+        return LoadIntoDatabase(
+            *commandLine, files, codePage,
+            [&](const CommandLine& adjusted) { return OptionsFor(adjusted, codePage, nullptr); },
+            [&](const ConversionOutcome& outcome) {
+                return SayOutcome(outcome, *commandLine, files, codePage);
+            });
+    }
+#endif
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOptions options = OptionsFor(*commandLine, codePage, progress.get());
     const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
-    // Text altered on the way is never passed off as a faithful copy.
-    for (const Replacements& replaced : outcome.replaced) {
-        Complain(ReplacementMessage(replaced) +
-                 BetterPage(files, replaced.file, codePage.Number()));
-    }
-    // Records left out of the output are never left out in silence; where
-    // their file failed, the failure says so instead.
-    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
-    for (const SetAside& setAside : outcome.setAside) {
-        if (outcome.kind != ConversionProblem::Misfit && !rejectsFailed) {
-            Complain(SetAsideMessage(setAside, outcome.rejectsPath));
-        }
-    }
-    if (!outcome.completed) {
-        Complain(FailureMessage(outcome));
-        return 1;
-    }
-    if (!outcome.quotedFieldsIn.empty()) {
-        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->inputFormat.separator));
-    }
-    return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
+    return SayOutcome(outcome, *commandLine, files, codePage);
 }

@@ -41,6 +41,8 @@ const char* Utf8Decoder::EncodingName() const {
 
 std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
     char* const start = out;
+    m_callStart = out;
+    m_places.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     std::size_t used = 0;
     if (m_ended) return 0;
@@ -79,6 +81,8 @@ std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
 
 std::size_t Utf8Decoder::Finish(char* out) {
     char* const start = out;
+    m_callStart = out;
+    m_places.clear();
     if (m_ended) return 0;
     if (m_reading == Reading::Unknown) ReadMark(true);
     CompleteHeld(nullptr, 0, out, true);
@@ -351,5 +355,6 @@ void Utf8Decoder::Put(char*& out, const Utf8Bytes& character) {
 
 void Utf8Decoder::Replace(char*& out) {
     if (m_replacements++ == 0) m_firstReplacementLine = m_lines.count + 1;
+    if (m_keepsPlaces) m_places.push_back(static_cast<std::size_t>(out - m_callStart));
     Put(out, 0xFFFD);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "DecodeKernel.h"
 #include "Utf8Table.h"
@@ -54,6 +55,11 @@ public:
     }
     LineEnds& Lines() { return m_lines; }
 
+    // From now on each Decode and Finish keeps where, in what it wrote, each
+    // U+FFFD begins that stands for bytes that were not text.
+    void KeepReplacementPlaces() { m_keepsPlaces = true; }
+    const std::vector<std::size_t>& ReplacementPlaces() const { return m_places; }
+
 private:
     enum class Reading { Unknown, CodePage, Utf8, Utf16Le, Utf16Be };
 
@@ -94,4 +100,7 @@ private:
     LineEnds m_lines;
     std::uint64_t m_replacements = 0;
     std::uint64_t m_firstReplacementLine = 0;
+    bool m_keepsPlaces = false;
+    std::vector<std::size_t> m_places;  // of the latest call's replacements
+    const char* m_callStart = nullptr;  // where the latest call writes
 };

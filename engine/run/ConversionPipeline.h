@@ -58,6 +58,9 @@ public:
     // With ConversionOptions::checkFields: the records of the latest input
     // that ended, its header included.
     std::uint64_t RecordsOfInput() const { return m_records ? m_records->RecordsOfInput() : 0; }
+    // With `types`: the records written to the output, its header line not
+    // counted; whole once Finish returns.
+    std::uint64_t TableRecords() const { return m_writtenFields ? m_writtenFields->Records() : 0; }
 
     // The output file opened, or tried: the name given, or "db.csv" for an
     // empty one; empty while nothing was written.

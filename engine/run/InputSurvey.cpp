@@ -1,8 +1,12 @@
 #include "InputSurvey.h"
 
+#include <algorithm>
+
 #include "ColumnNames.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
+#include "ForwardingFileSystem.h"
+#include "JoinedConversion.h"
 #include "Kernels.h"
 
 namespace {
@@ -18,40 +22,25 @@ public:
 // The input from the system, the output and the records set aside to
 // nowhere; records held back past the writer's buffers spill to the system's
 // temporary files as in any run.
-class SurveyFiles final : public FileSystem {
+class SurveyFiles final : public ForwardingFileSystem {
 public:
-    explicit SurveyFiles(FileSystem& files) : m_files(files) {}
+    explicit SurveyFiles(FileSystem& files) : ForwardingFileSystem(files) {}
 
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_files.OpenForReading(path, reason);
-    }
     std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
         return std::make_unique<Discarded>();
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_files.CreateNear(beside, path, reason);
-    }
-    void Remove(const std::string& path) override { m_files.Remove(path); }
-
-private:
-    FileSystem& m_files;
 };
+
+// The most lines of notes, sources and totals below a table.
+constexpr std::uint64_t kMostTrailing = 50;
 
 // Where the survey's records set aside go: nowhere, but they are located and counted.
 constexpr char kNowhere[] = "(set aside)";
 
-}  // namespace
-
-InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
-                        SqlSyntax syntax) {
-    InputSurvey survey;
-    const KernelChoice& kernels = ChosenKernels();
-    if (!kernels.kernels) {
-        survey.outcome = KernelRefused(kernels.refusal);
-        return survey;
-    }
+// A run's options for a run that only looks: no progress, no notice, every
+// record checked and the misfits set aside to nowhere, no script, nothing
+// replaced.
+ConversionOptions LookingOnly(ConversionOptions options) {
     options.progress = nullptr;
     options.noticeQuotedFields = false;
     options.checkFields = true;
@@ -59,6 +48,20 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     options.rejectsHeldBytes = true;
     options.schema.reset();
     options.replace = false;
+    return options;
+}
+
+}  // namespace
+
+InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
+                        SqlSyntax syntax, TypeRule rule) {
+    InputSurvey survey;
+    const KernelChoice& kernels = ChosenKernels();
+    if (!kernels.kernels) {
+        survey.outcome = KernelRefused(kernels.refusal);
+        return survey;
+    }
+    options = LookingOnly(options);
     options.headerWritten = false;
     SurveyFiles surveyFiles(files);
     std::string reason;
@@ -67,7 +70,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.outcome = CannotOpenInput(path, reason);
         return survey;
     }
-    ColumnTypes types(syntax);
+    ColumnTypes types(syntax, rule, options.input.separator);
     ConversionPipeline pipeline(kNowhere, surveyFiles, FileIdentity{}, options, *kernels.kernels,
                                 &types);
     ConversionOutcome outcome = pipeline.Convert(path, *input, nullptr);
@@ -75,10 +78,31 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
+    // Notes below a table are a few lines, fewer than the records above them.
+    const SetAside::Run& run = survey.misfits.lastRun;
+    if (run.count != 0 && run.record != 0 && run.record + run.count == survey.records &&
+        run.count <= kMostTrailing && run.count < survey.records - survey.misfits.count) {
+        survey.trailing = run;
+    }
     const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
-    for (std::size_t column = 0; column < survey.fields; ++column) {
-        survey.types.push_back(types.TypeName(column));
-    }
+    survey.types = types.Types();
+    survey.types.resize(survey.fields);
+    survey.syntax = syntax;
     return survey;
+}
+
+RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
+                         ConversionOptions options, std::uint64_t record) {
+    RecordPlace place;
+    if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) return place;
+    options = LookingOnly(options);
+    options.locateRecord = record;
+    SurveyFiles surveyFiles(files);
+    std::string output = kNowhere;
+    const ConversionOutcome outcome = ConvertFiles(inputs, output, surveyFiles, options);
+    for (const SetAside& setAside : outcome.setAside) {
+        if (setAside.locatedLine != 0) place = {setAside.file, setAside.locatedLine};
+    }
+    return place;
 }

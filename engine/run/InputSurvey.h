@@ -8,6 +8,7 @@
 #include "ConversionOptions.h"
 #include "ConversionOutcome.h"
 #include "FileSystem.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 // What a conversion of a whole input would meet, found by converting it to
@@ -17,12 +18,30 @@ struct InputSurvey {
     std::uint64_t records = 0;  // the header included
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
-    // Each column's name as the table gets it (a quoted identifier) and type.
+    // Of them, the ones that end the input after the last record that fits
+    // (notes, sources or totals below the table): a few, fewer than the
+    // records that fit; none where none fits.
+    SetAside::Run trailing;
+    // Each column's name as the table gets it (a quoted identifier) and type,
+    // in the database the survey was for.
     std::vector<std::string> names;
-    std::vector<std::string> types;
+    std::vector<ColumnType> types;
+    SqlSyntax syntax = SqlSyntax::PostgreSql;
 };
 
 // Converts the input at `path` as `options` say (their files, schema and
-// rejects are not looked at) and reads what a table of it would be in `syntax`.
+// rejects are not looked at) and reads what a table of it would be in
+// `syntax`, its types chosen by `rule`.
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
-                        SqlSyntax syntax);
+                        SqlSyntax syntax, TypeRule rule = TypeRule::Meaning);
+
+// Where the table's record `record` (from 1: of the records a run of
+// `inputs` with `options` writes, no header among them) began in its input,
+// found by converting the inputs again to nowhere; line 0 where it was not
+// found (standard input cannot be read again).
+struct RecordPlace {
+    std::string file;
+    std::uint64_t line = 0;
+};
+RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
+                         ConversionOptions options, std::uint64_t record);

@@ -39,6 +39,7 @@ void WrittenFields::Read(const char* data, std::size_t size) {
             } else if (!m_skip) {
                 m_sink.Fields(0, data, tabs, count, start, end);
             }
+            if (!m_skip) ++m_records;
             m_skip = m_cut = false;
             m_column = 0;
             first += count;

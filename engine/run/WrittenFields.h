@@ -22,6 +22,10 @@ public:
 
     void Read(const char* data, std::size_t size) override;
 
+    // The records of the table read so far (the header line not counted):
+    // what a load of the output must find there.
+    std::uint64_t Records() const { return m_records; }
+
 private:
     // Pieces are looked at this many bytes at a time, so that the places of
     // their TABs take little memory.
@@ -39,7 +43,8 @@ private:
     FieldSink& m_sink;
     TabKernel m_findTabs;
     RecordEndKernel m_findRecordEnds;
-    bool m_skip;               // the record at hand is none of the table's
+    bool m_skip;  // the record at hand is none of the table's
+    std::uint64_t m_records = 0;
     bool m_cut = false;        // the record at hand began in an earlier piece
     std::size_t m_column = 0;  // with m_cut: the column of the field at hand
     std::string m_field;       // with m_cut: its bytes so far, up to kKept

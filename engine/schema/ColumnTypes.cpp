@@ -7,15 +7,6 @@
 
 namespace {
 
-// PostgreSQL's numeric keeps up to 131072 digits before the point and 16383
-// after it, each value with its own digits: 1.5 and 1.50 both come back as
-// written.
-constexpr std::size_t kPostgresNumericDigits = 131072;
-constexpr std::size_t kPostgresNumericScale = 16383;
-// MariaDB's DECIMAL(p,s): p up to 65, s up to 38.
-constexpr std::size_t kMysqlDecimalDigits = 65;
-constexpr std::size_t kMysqlDecimalScale = 38;
-
 // MariaDB's row, not counting what TEXT keeps elsewhere, holds 65,535 bytes;
 // InnoDB's record on a 16 KiB page 8,126. A VARCHAR counts at its most: up to
 // 4 bytes a character in utf8mb4. InnoDB keeps a VARCHAR of up to 255 bytes in
@@ -39,10 +30,10 @@ RowCost VarcharCost(std::size_t characters) {
     return {bytes + 2, 20 + 2};
 }
 
-const char* TextTypeFor(std::size_t bytes) {
-    if (bytes <= 65535) return "TEXT";
-    if (bytes <= 16777215) return "MEDIUMTEXT";
-    return "LONGTEXT";
+TextSize TextSizeFor(std::size_t bytes) {
+    if (bytes <= 65535) return TextSize::Text;
+    if (bytes <= 16777215) return TextSize::MediumText;
+    return TextSize::LongText;
 }
 
 constexpr RowCost kTextCost{12, 20 + 2};
@@ -67,7 +58,13 @@ constexpr unsigned char ColumnTypes::kAllowedBy[] = {
     0,                                    // Text
 };
 
-ColumnTypes::ColumnTypes(SqlSyntax syntax) : m_syntax(syntax) {}
+ColumnTypes::ColumnTypes(SqlSyntax syntax, TypeRule rule, char separator)
+    : m_syntax(syntax),
+      m_rule(rule),
+      m_formats(NumberFormat::Separated(separator)),
+      m_commaSeparated(separator == ','),
+      // With a point between groups the decimal mark is a comma.
+      m_groupsWithPoint((m_formats & NumberFormat::Bit(1, NumberFormat::kPointGroup)) != 0) {}
 
 // Narrows what `c` allows by one more value: a handful of ANDs and MAXes, since
 // it runs for every field of a column that is not text yet.
@@ -81,6 +78,7 @@ inline void ColumnTypes::Merge(Column& c, const FieldClass& value, std::size_t s
     // just written a byte at a time, a store the processor cannot forward.
     if (value.beforeYear1000) c.beforeYear1000 = true;
     if (value.fractionEndsInZero) c.fractionEndsInZero = true;
+    c.padded |= value.padded;
     c.width = std::max(c.width, static_cast<unsigned char>(value.width));
     c.digits = std::max(c.digits, value.digits);
     if (first) c.scale = value.scale;
@@ -105,7 +103,8 @@ bool AllDigits(const char* from, const char* to) {
 // to nine digits without a leading zero, which changes nothing but the
 // counts; in a column of decimals so far, an unsigned decimal with as many
 // places; in a column of dates, a date. Any other value, false: it is
-// classified.
+// classified. (By meaning, a decimal that may be a thousand, 1.250, is one
+// here: the column holds a decimal already that no thousand could be, 0.5.)
 bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
     if (c.allowed == Column::kDate && size == 10) {
         bool beforeYear1000 = false;
@@ -113,6 +112,7 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
         ++c.values;
         c.longest = std::max(c.longest, size);
         if (beforeYear1000) c.beforeYear1000 = true;
+        c.padded |= PaddedDateParts(field);
         return true;
     }
     if (size == 0 || static_cast<unsigned char>(field[0] - '1') > 8) return false;
@@ -132,26 +132,72 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
         ++c.values;
         c.longest = std::max(c.longest, size);
         c.digits = std::max(c.digits, whole);
+        if (field[size - 1] == '0') c.fractionEndsInZero = true;
         return true;
     }
     return false;
 }
 
+void ColumnTypes::Take(std::size_t column, const char* field, std::size_t size) {
+    Column& c = m_columns[column];
+    // A European date or a number with a decimal comma: never as written.
+    ValueReading common;
+    if (m_rule == TypeRule::Meaning && ReadCommonValue(field, size, m_formats, common)) {
+        Spelled(column, common, size);
+        return;
+    }
+    const FieldClass value = ClassifyField(field, size);
+    if (m_rule == TypeRule::Exact ||
+        (value.kind != FieldKind::Text && !(value.kind == FieldKind::Decimal && m_groupsWithPoint &&
+                                            MayGroupThousands(field, size)))) {
+        Merge(c, value, size);
+        return;
+    }
+    // Text as written: what it means decides.
+    Spelled(column, ReadValue(field, size, m_formats), size);
+}
+
+void ColumnTypes::Spelled(std::size_t column, const ValueReading& value, std::size_t size) {
+    Column& c = m_columns[column];
+    SpelledValues& spelled = m_spelled[column];
+    spelled.Add(value);
+    c.longest = std::max(c.longest, size);
+    unsigned char exact = Families::kAll;
+    if (c.values != 0) {
+        exact = c.Allows(Column::kNumeric)     ? Families::kNumber
+                : c.Allows(Column::kDate)      ? Families::kDate
+                : c.Allows(Column::kTimestamp) ? Families::kTimestamp
+                : c.Allows(Column::kBoolean)   ? Families::kBoolean
+                                               : 0;
+    }
+    if ((spelled.Families() & exact) == 0) c.text = true;
+}
+
 void ColumnTypes::Add(std::size_t column, const char* field, std::size_t size) {
+    if (column >= m_columns.size()) {
+        m_columns.resize(column + 1);
+        if (m_rule == TypeRule::Meaning)
+            m_spelled.resize(column + 1, SpelledValues(m_formats, m_commaSeparated));
+    }
+    Column& c = m_columns[column];
     // Most columns of a table are text after their first values: nothing but
     // their length is read again, which keeps the whole run near the speed of
     // the conversion.
-    if (column < m_columns.size() && m_columns[column].text) {
-        Column& c = m_columns[column];
+    if (c.text) {
         c.longest = std::max(c.longest, size);
         return;
     }
-    Add(column, ClassifyField(field, size), size);
+    Take(column, field, size);
 }
 
 void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
                          std::size_t count, std::size_t begin, std::size_t recordEnd) {
-    if (firstColumn + count >= m_columns.size()) m_columns.resize(firstColumn + count + 1);
+    if (firstColumn + count >= m_columns.size()) {
+        m_columns.resize(firstColumn + count + 1);
+        if (m_rule == TypeRule::Meaning) {
+            m_spelled.resize(firstColumn + count + 1, SpelledValues(m_formats, m_commaSeparated));
+        }
+    }
     // Only MariaDB's text types depend on a text column's values: their length.
     const bool lengths = m_syntax == SqlSyntax::MySql;
     Column* const columns = m_columns.data() + firstColumn;
@@ -161,7 +207,7 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
         Column& c = columns[i];
         if (!c.text) {
             if (!MergeCommon(c, base + start, end - start)) {
-                Merge(c, ClassifyField(base + start, end - start), end - start);
+                Take(firstColumn + i, base + start, end - start);
             }
         } else if (lengths) {
             c.longest = std::max(c.longest, end - start);
@@ -171,114 +217,171 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
 }
 
 void ColumnTypes::LongField(std::size_t column, std::uint64_t length) {
+    if (column >= m_columns.size()) {
+        m_columns.resize(column + 1);
+        if (m_rule == TypeRule::Meaning)
+            m_spelled.resize(column + 1, SpelledValues(m_formats, m_commaSeparated));
+    }
     // Too long for any number or date: text.
-    Add(column, FieldClass{},
-        static_cast<std::size_t>(
-            std::min<std::uint64_t>(length, std::numeric_limits<std::size_t>::max())));
-}
-
-void ColumnTypes::Add(std::size_t column, const FieldClass& value, std::size_t size) {
-    if (column >= m_columns.size()) m_columns.resize(column + 1);
-    Merge(m_columns[column], value, size);
+    Merge(m_columns[column], FieldClass{},
+          static_cast<std::size_t>(
+              std::min<std::uint64_t>(length, std::numeric_limits<std::size_t>::max())));
 }
 
 std::string ColumnTypes::TypeName(std::size_t column) const {
+    const std::vector<ColumnType> types = Types();
+    return ::TypeName(column < types.size() ? types[column] : ColumnType{}, m_syntax);
+}
+
+std::vector<ColumnType> ColumnTypes::Types() const {
+    std::vector<ColumnType> types;
+    std::vector<bool> seen;
+    types.reserve(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const Column& c = m_columns[i];
+        types.push_back(m_rule == TypeRule::Exact ? ExactType(c) : MeaningType(i));
+        types.back().length = c.longest;
+        seen.push_back(c.values != 0 || (m_rule == TypeRule::Meaning && m_spelled[i].Seen() != 0));
+    }
+    if (m_syntax == SqlSyntax::MySql) FitMysqlRow(types, seen);
+    return types;
+}
+
+ColumnType ColumnTypes::ExactType(const Column& c) const {
+    ColumnType type;
+    if (c.values == 0) return type;
     if (m_syntax == SqlSyntax::PostgreSql) {
-        return column < m_columns.size() ? PostgresType(m_columns[column]) : "text";
+        if (c.Allows(Column::kInteger)) {
+            // integer and bigint print every value of their range as written.
+            if (c.width == static_cast<unsigned char>(IntegerWidth::Int32)) {
+                type.kind = ColumnKind::Integer;
+            } else if (c.width == static_cast<unsigned char>(IntegerWidth::Int64)) {
+                type.kind = ColumnKind::BigInt;
+            }
+            if (type.kind != ColumnKind::Text) return type;
+        }
+        if (c.Allows(Column::kNumeric) && c.digits <= Limits::kPostgresNumericDigits &&
+            c.largestScale <= Limits::kPostgresNumericScale) {
+            type.kind = ColumnKind::Numeric;
+        } else if (c.Allows(Column::kDate)) {
+            // date prints ISO (DateStyle's default) for the years 0001-9999.
+            type.kind = ColumnKind::Date;
+        } else if (c.Allows(Column::kTimestamp) && !c.fractionEndsInZero) {
+            // timestamp prints the fraction without its trailing zeros: .5
+            // stays, .50 comes back as .5 and .0 not at all; up to 6 digits.
+            type.kind = ColumnKind::Timestamp;
+        } else if (c.Allows(Column::kBoolean)) {
+            // boolean prints t and f (true comes back as t).
+            type.kind = ColumnKind::Boolean;
+        }
+        return type;
     }
-    if (column < m_columns.size()) {
-        std::string exact = MysqlExactType(m_columns[column]);
-        if (!exact.empty()) return exact;
-        return MysqlTextTypes()[column];
-    }
-    return "TEXT";
-}
-
-std::string ColumnTypes::PostgresType(const Column& c) const {
-    if (c.values == 0) return "text";
-    if (c.Allows(Column::kInteger)) {
-        // integer and bigint print every value of their range as written.
-        if (c.width == static_cast<unsigned char>(IntegerWidth::Int32)) return "integer";
-        if (c.width == static_cast<unsigned char>(IntegerWidth::Int64)) return "bigint";
-    }
-    if (c.Allows(Column::kNumeric) && c.digits <= kPostgresNumericDigits &&
-        c.largestScale <= kPostgresNumericScale) {
-        return "numeric";
-    }
-    // date prints ISO (DateStyle's default) for the years 0001-9999.
-    if (c.Allows(Column::kDate)) return "date";
-    // timestamp prints the fraction without its trailing zeros: .5 stays, .50
-    // comes back as .5 and .0 not at all; up to 6 digits.
-    if (c.Allows(Column::kTimestamp) && !c.fractionEndsInZero) return "timestamp";
-    // boolean prints t and f (true comes back as t).
-    if (c.Allows(Column::kBoolean)) return "boolean";
-    return "text";
-}
-
-std::string ColumnTypes::MysqlExactType(const Column& c) const {
-    if (c.values == 0) return {};
     if (c.Allows(Column::kInteger)) {
         // INT and BIGINT out of range are clamped to their limits, silently
         // under LOAD DATA LOCAL: the range is checked here.
-        if (c.width == static_cast<unsigned char>(IntegerWidth::Int32)) return "INT";
-        if (c.width == static_cast<unsigned char>(IntegerWidth::Int64)) return "BIGINT";
-        if (c.digits <= kMysqlDecimalDigits) return "DECIMAL(" + std::to_string(c.digits) + ",0)";
-        return {};
+        if (c.width == static_cast<unsigned char>(IntegerWidth::Int32)) {
+            type.kind = ColumnKind::Integer;
+        } else if (c.width == static_cast<unsigned char>(IntegerWidth::Int64)) {
+            type.kind = ColumnKind::BigInt;
+        } else if (c.digits <= Limits::kMysqlDecimalDigits) {
+            type.kind = ColumnKind::Numeric;
+            type.precision = c.digits;
+        }
+        return type;
     }
     // DECIMAL(p,s) prints every value with s decimals (1.5 as 1.50, 1 as
     // 1.00): only a column whose values all have s of them.
-    if (c.Allows(Column::kDecimal) && c.sameScale && c.scale <= kMysqlDecimalScale &&
-        c.digits + c.scale <= kMysqlDecimalDigits) {
-        return "DECIMAL(" + std::to_string(c.digits + c.scale) + "," + std::to_string(c.scale) +
-               ")";
-    }
-    // DATE and DATETIME print the years 1000-9999 (their documented range) as
-    // written; a day that does not exist becomes 0000-00-00.
-    if (c.Allows(Column::kDate) && !c.beforeYear1000) return "DATE";
-    // DATETIME(f) prints exactly f fraction digits: .5 in DATETIME(2) comes
-    // back as .50. A column whose values all have f of them.
-    if (c.Allows(Column::kTimestamp) && !c.beforeYear1000 && c.sameScale) {
-        return c.scale == 0 ? "DATETIME" : "DATETIME(" + std::to_string(c.scale) + ")";
+    if (c.Allows(Column::kDecimal) && c.sameScale && c.scale <= Limits::kMysqlDecimalScale &&
+        c.digits + c.scale <= Limits::kMysqlDecimalDigits) {
+        type.kind = ColumnKind::Numeric;
+        type.precision = c.digits + c.scale;
+        type.scale = c.scale;
+    } else if (c.Allows(Column::kDate) && !c.beforeYear1000) {
+        // DATE and DATETIME print the years 1000-9999 (their documented range)
+        // as written; a day that does not exist becomes 0000-00-00.
+        type.kind = ColumnKind::Date;
+    } else if (c.Allows(Column::kTimestamp) && !c.beforeYear1000 && c.sameScale) {
+        // DATETIME(f) prints exactly f fraction digits: .5 in DATETIME(2)
+        // comes back as .50. A column whose values all have f of them.
+        type.kind = ColumnKind::Timestamp;
+        type.scale = c.scale;
     }
     // BOOLEAN prints 0 and 1: t and f stay text.
-    return {};
+    return type;
 }
 
-std::vector<std::string> ColumnTypes::MysqlTextTypes() const {
-    const std::size_t count = m_columns.size();
-    std::vector<std::string> types(count);
+ColumnType ColumnTypes::MeaningType(std::size_t column) const {
+    const Column& c = m_columns[column];
+    ExactValues exact;
+    exact.values = c.values;
+    if (c.values != 0) {
+        exact.families = c.Allows(Column::kNumeric)     ? Families::kNumber
+                         : c.Allows(Column::kDate)      ? Families::kDate
+                         : c.Allows(Column::kTimestamp) ? Families::kTimestamp
+                         : c.Allows(Column::kBoolean)   ? Families::kBoolean
+                                                        : 0;
+    }
+    exact.decimals = !c.Allows(Column::kInteger);
+    exact.digits = c.digits;
+    exact.width = static_cast<IntegerWidth>(c.width);
+    exact.scale = c.scale;
+    exact.sameScale = c.sameScale;
+    exact.largestScale = c.largestScale;
+    exact.trailingZero = c.fractionEndsInZero;
+    exact.smallMonth = (c.padded & 1) != 0;
+    exact.smallDay = (c.padded & 2) != 0;
+    exact.smallHour = (c.padded & 4) != 0;
+    exact.beforeYear1000 = c.beforeYear1000;
+    return m_spelled[column].Decide(exact, m_syntax);
+}
+
+void ColumnTypes::FitMysqlRow(std::vector<ColumnType>& types, const std::vector<bool>& seen) {
+    const std::size_t count = types.size();
     // Start from TEXT for every text column, the cheapest in the row, then make
     // the shortest ones VARCHAR(n) while the row and InnoDB's record have room.
     RowCost total{1 + (count + 7) / 8, kInnodbRecordOverhead + (count + 7) / 8};
     std::vector<std::size_t> varchars;
     for (std::size_t i = 0; i < count; ++i) {
-        const Column& c = m_columns[i];
-        const std::string exact = MysqlExactType(c);
+        ColumnType& type = types[i];
         RowCost cost = kTextCost;
-        if (exact.empty()) {
-            types[i] = TextTypeFor(c.longest);
-            if (c.values != 0 && c.longest <= kLongestVarchar) varchars.push_back(i);
-        } else if (c.Allows(Column::kInteger)) {
-            const std::size_t bytes = exact == "INT"      ? 4
-                                      : exact == "BIGINT" ? 8
-                                                          : DecimalBytes(c.digits);
-            cost = {bytes, bytes};
-        } else if (c.Allows(Column::kDecimal)) {
-            const std::size_t bytes = DecimalBytes(c.digits) + DecimalBytes(c.scale);
-            cost = {bytes, bytes};
-        } else if (c.Allows(Column::kDate)) {
-            cost = {3, 3};
-        } else {
-            cost = {5 + (c.scale + 1) / 2, 5 + (c.scale + 1) / 2};
+        std::size_t bytes = 0;
+        switch (type.kind) {
+            case ColumnKind::Text:
+            case ColumnKind::TimestampZone:
+                type.textSize = TextSizeFor(type.length);
+                if (seen[i] && type.length <= kLongestVarchar) varchars.push_back(i);
+                break;
+            case ColumnKind::Integer:
+                bytes = 4;
+                break;
+            case ColumnKind::BigInt:
+                bytes = 8;
+                break;
+            case ColumnKind::Numeric:
+                bytes = DecimalBytes(type.precision - type.scale) + DecimalBytes(type.scale);
+                break;
+            case ColumnKind::Date:
+                bytes = 3;
+                break;
+            case ColumnKind::Time:
+                bytes = 3 + (type.scale + 1) / 2;
+                break;
+            case ColumnKind::Timestamp:
+                bytes = 5 + (type.scale + 1) / 2;
+                break;
+            case ColumnKind::Boolean:
+                bytes = 1;
+                break;
         }
+        if (bytes != 0) cost = {bytes, bytes};
         total.row += cost.row;
         total.innodb += cost.innodb;
     }
     std::stable_sort(varchars.begin(), varchars.end(), [&](std::size_t a, std::size_t b) {
-        return m_columns[a].longest < m_columns[b].longest;
+        return types[a].length < types[b].length;
     });
     for (const std::size_t i : varchars) {
-        const std::size_t characters = std::max<std::size_t>(m_columns[i].longest, 1);
+        const std::size_t characters = std::max<std::size_t>(types[i].length, 1);
         const RowCost cost = VarcharCost(characters);
         const std::size_t row = total.row - kTextCost.row + cost.row;
         const std::size_t innodb = total.innodb - kTextCost.innodb + cost.innodb;
@@ -288,7 +391,7 @@ std::vector<std::string> ColumnTypes::MysqlTextTypes() const {
             continue;
         }
         total = {row, innodb};
-        types[i] = "VARCHAR(" + std::to_string(characters) + ")";
+        types[i].textSize = TextSize::Varchar;
+        types[i].length = characters;
     }
-    return types;
 }

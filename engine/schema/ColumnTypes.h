@@ -5,16 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "ColumnType.h"
 #include "FieldClassifier.h"
 #include "FieldSink.h"
+#include "SpelledValues.h"
 #include "SqlSyntax.h"
 
-// Decides each column's SQL type from every written field of it: a type only
-// where the database gives back every value of the column byte for byte,
-// text otherwise.
+// Decides each column's SQL type from every written field of it. By the exact
+// rule a column has a type only where the database gives back every value of
+// it byte for byte, and is text otherwise; by meaning, a type that holds every
+// value without loss of meaning, its values respelled where the file writes
+// them otherwise, and an empty field in it NULL.
 class ColumnTypes final : public FieldSink {
 public:
-    explicit ColumnTypes(SqlSyntax syntax);
+    // `separator`: the file's, between fields (a comma there is no decimal mark).
+    explicit ColumnTypes(SqlSyntax syntax, TypeRule rule = TypeRule::Exact, char separator = ',');
 
     void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
                 std::size_t count, std::size_t begin, std::size_t end) override;
@@ -24,17 +29,25 @@ public:
     // Columns grow as needed.
     void Add(std::size_t column, const char* field, std::size_t size);
     std::size_t Columns() const { return m_columns.size(); }
-    // The column's SQL type in this syntax: "integer", "VARCHAR(12)", ... A
-    // column past Columns() has seen no value: text.
+    // Every column's type, decided together (MariaDB's text types share the
+    // row's room). A column nobody wrote a value to is text.
+    std::vector<ColumnType> Types() const;
+    // One column's type in this syntax: "integer", "VARCHAR(12)", ...; the
+    // column past Columns() is text. Decides them all: for a few columns.
     std::string TypeName(std::size_t column) const;
+    SqlSyntax Syntax() const { return m_syntax; }
 
 private:
-    void Add(std::size_t column, const FieldClass& value, std::size_t size);
     struct Column;
     static void Merge(Column& column, const FieldClass& value, std::size_t size);
     static bool MergeCommon(Column& column, const char* field, std::size_t size);
+    // A field that MergeCommon did not take.
+    void Take(std::size_t column, const char* field, std::size_t size);
+    // By meaning: a value of `size` bytes that the exact rule calls text.
+    void Spelled(std::size_t column, const ValueReading& value, std::size_t size);
 
-    // What every non-NULL value of a column so far allows.
+    // What every non-NULL value of a column so far allows (by meaning: every
+    // value the database prints back as written).
     struct Column {
         // The types every value so far fits, a bit each; integers and
         // decimals are both numeric. One byte, so that a value narrows them
@@ -46,10 +59,11 @@ private:
         bool Allows(unsigned char type) const { return (allowed & type) != 0; }
         bool beforeYear1000 = false;
         bool fractionEndsInZero = false;
-        bool sameScale = true;    // decimals, or timestamps' fraction digits
-        unsigned char width = 0;  // the widest IntegerWidth
-        std::size_t digits = 0;   // the most digits before a point
-        std::size_t scale = 0;    // the first value's scale
+        unsigned char padded = 0;  // FieldClass::padded of every value
+        bool sameScale = true;     // decimals, or timestamps' fraction digits
+        unsigned char width = 0;   // the widest IntegerWidth
+        std::size_t digits = 0;    // the most digits before a point
+        std::size_t scale = 0;     // the first value's scale
         std::size_t largestScale = 0;
         std::size_t longest = 0;  // the longest value as written: bytes >= characters
         bool text = false;        // no other type is left: only the length can still matter
@@ -57,12 +71,18 @@ private:
 
     static const unsigned char kAllowedBy[];
 
-    std::string PostgresType(const Column& column) const;
-    // The column's type where it is not text; empty for text.
-    std::string MysqlExactType(const Column& column) const;
-    // The text types of every column, within MariaDB's and InnoDB's row sizes.
-    std::vector<std::string> MysqlTextTypes() const;
+    ColumnType ExactType(const Column& column) const;
+    ColumnType MeaningType(std::size_t column) const;
+    // MariaDB's text types of the text columns, within its and InnoDB's row sizes.
+    // `seen`: the column holds a value, an empty one included (a column of
+    // NULLs alone stays TEXT).
+    static void FitMysqlRow(std::vector<ColumnType>& types, const std::vector<bool>& seen);
 
     SqlSyntax m_syntax;
+    TypeRule m_rule;
+    unsigned char m_formats;  // the number formats the separator leaves
+    bool m_commaSeparated;
+    bool m_groupsWithPoint;  // 1.234 may be a thousand
     std::vector<Column> m_columns;
+    std::vector<SpelledValues> m_spelled;  // by meaning: the other values
 };

@@ -47,6 +47,7 @@ bool IsTime(const char* p) {
 FieldClass DateOrTimestamp(const char* field, std::size_t size) {
     FieldClass result;
     if (size < 10 || !IsDate(field, result.beforeYear1000)) return result;
+    result.padded = PaddedDateParts(field);
     if (size == 10) {
         result.kind = FieldKind::Date;
         return result;
@@ -63,6 +64,7 @@ FieldClass DateOrTimestamp(const char* field, std::size_t size) {
         result.scale = size - 20;
         result.fractionEndsInZero = field[size - 1] == '0';
     }
+    if (field[11] == '0') result.padded |= 4;
     result.kind = FieldKind::Timestamp;
     return result;
 }
@@ -112,6 +114,7 @@ FieldClass Number(const char* field, std::size_t size) {
     if (negative && wholeIsZero && fractionIsZero) return result;
     result.kind = FieldKind::Decimal;
     result.scale = static_cast<std::size_t>(end - p - 1);
+    result.fractionEndsInZero = end[-1] == '0';
     return result;
 }
 

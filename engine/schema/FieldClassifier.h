@@ -22,9 +22,12 @@ struct FieldClass {
     FieldKind kind = FieldKind::Text;
     IntegerWidth width = IntegerWidth::Wider;  // Integer
     bool beforeYear1000 = false;               // Date, Timestamp
-    bool fractionEndsInZero = false;           // Timestamp
-    std::size_t digits = 0;                    // Integer, Decimal: before the point
-    std::size_t scale = 0;  // Decimal: after the point; Timestamp: fraction digits
+    bool fractionEndsInZero = false;           // Decimal, Timestamp
+    // Date, Timestamp: which of month, day and hour (bits 0, 1, 2) are below
+    // 10, written with a 0 before them.
+    unsigned char padded = 0;
+    std::size_t digits = 0;  // Integer, Decimal: before the point
+    std::size_t scale = 0;   // Decimal: after the point; Timestamp: fraction digits
 };
 
 // Called for every field of the output: no allocation, no locale.
@@ -32,3 +35,7 @@ FieldClass ClassifyField(const char* field, std::size_t size);
 
 // Whether the 10 bytes at `field` are a Date, and whether before the year 1000.
 bool IsDateField(const char* field, bool& beforeYear1000);
+// The Date's or Timestamp's FieldClass::padded bits of month and day.
+inline unsigned char PaddedDateParts(const char* date) {
+    return static_cast<unsigned char>((date[5] == '0' ? 1 : 0) | (date[8] == '0' ? 2 : 0));
+}

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "ColumnTypes.h"
+#include "ColumnType.h"
 #include "SqlSyntax.h"
 
 // What the script creates and loads.
@@ -11,11 +12,12 @@ struct TableLoad {
     SqlSyntax syntax = SqlSyntax::PostgreSql;
     std::string table;                // the table's name as given (bytes), quoted by the writer
     std::vector<std::string> header;  // the header's written fields; empty: column_1...
-    const ColumnTypes* types = nullptr;
-    unsigned codePage = 65001;  // Windows code page of what was written (65001: UTF-8)
-    bool lfOnly = false;        // records end with LF alone (else CR LF)
-    std::string dataPath;       // OUTPUT's absolute path
-    bool headerLine = false;    // OUTPUT's first line is the header, which the load skips
+    std::vector<ColumnType> types;    // each column's; one past them is text
+    unsigned codePage = 65001;        // Windows code page of what was written (65001: UTF-8)
+    bool lfOnly = false;              // records end with LF alone (else CR LF)
+    std::string dataPath;             // OUTPUT's absolute path
+    bool headerLine = false;          // OUTPUT's first line is the header, which the load skips
+    std::uint64_t records = 0;        // the records written to OUTPUT, the header line not counted
 };
 
 // Why no script can load `load` as it stands (a sentence without a capital or
@@ -37,3 +39,11 @@ std::string MysqlScript(const TableLoad& load);
 // "cp932", 1252 "latin1", ...).
 const char* PostgresEncoding(unsigned codePage);
 const char* MariadbCharacterSet(unsigned codePage);
+
+// `text` for a string literal with escapes (MariaDB's '...', PostgreSQL's
+// E'...'): a backslash before each backslash and quote, except a byte of a
+// double-byte character, which the server reads as part of it.
+std::string BackslashEscaped(const std::string& text, unsigned codePage);
+
+// "1 record", "4 records": the scripts' words for what kestrova wrote.
+std::string RecordCount(std::uint64_t records);

@@ -1,24 +1,54 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What code page an input's text is in, as its first bytes tell it.
+#include "PageDifferences.h"
+#include "Reading.h"
+#include "UnicodeShapes.h"
+
+// What code page an input's text is in, as its first bytes tell it, and the
+// evidence for it: data, for a host to put in words.
 struct CodePageVerdict {
-    enum class Basis { ByteOrderMark, Utf16Pattern, Utf8, AsciiOnly, Scored, Undecided };
+    enum class Basis { ByteOrderMark, Utf16Pattern, Utf8, AsciiOnly, Scored, Undecided, Given };
     Basis basis = Basis::Undecided;
     // The Windows number: 65001 UTF-8, 1200 UTF-16LE, 1201 UTF-16BE, 12000 and
     // 12001 UTF-32 (from a byte-order mark only), 932, 1252, ...; 20127 for
     // ASCII alone, which reads the same in every ASCII-compatible page; 0 when
     // undecided.
     unsigned codePage = 0;
-    // One line in words for a person: "a UTF-8 byte-order mark", "valid UTF-8
-    // with 1,204 non-ASCII characters", "only ASCII: ...", ...
-    std::string reason;
     // Undecided: the pages that read it about equally well, best first (none
     // where none reads it as text). Scored: the page decided and the runner-up.
     std::vector<unsigned> candidates;
+
+    // Why an undecided verdict is one.
+    enum class Doubt {
+        None,
+        Utf32Pattern,  // NULs where UTF-32 without a mark has them (`nuls`)
+        NotText,       // NULs in no pattern, or half a surrogate pair (`nuls`)
+        FewUtf8,       // valid UTF-8, but too little, and a page reads it well (`utf8`, `readings`)
+        MostlyUtf8,    // UTF-8 with some byte sequences that are not (`utf8`)
+        EveryPageReplaces,  // `readings`: those that replace the fewest bytes
+        NoLanguage,         // the best reading is no better than random bytes (`readings`)
+        ReadAlike,          // `readings`: the pages within the margin of the best
+        Unexplained,        // the best page's languages leave a quarter of its letters
+    };
+    Doubt doubt = Doubt::None;
+
+    // The evidence, each where the basis or the doubt has it.
+    std::uint64_t bytes = 0;  // AsciiOnly: the bytes looked at
+    bool wholeInput = false;  // AsciiOnly: they are all of the input
+    NulPattern nuls;          // Utf16Pattern, Utf32Pattern, NotText
+    Utf8Tally utf8;           // Utf8, FewUtf8, MostlyUtf8
+    // Scored: the page decided and the runner-up, where there is one; the
+    // doubts above say which, best first.
+    std::vector<Reading> readings;
+    // ReadAlike: the best two read every byte from 0x80 up alike.
+    bool readTheSame = false;
+    // Undecided between code pages: what tells the first two candidates apart.
+    TellingBytes telling;
 };
 
 // The code page of the input whose first bytes (up to a MiB) are `start`;
@@ -38,7 +68,8 @@ struct CodePageVerdict {
 CodePageVerdict SniffCodePage(std::string_view start, bool wholeInput);
 
 // After a run that read an input in code page `used` and wrote U+FFFD: the
-// code page that reads the input's first bytes `start` without replacing any,
-// as SniffCodePage decides it; 0 when it decides none, or decides `used` (the
+// verdict on the input's first bytes `start`, where it names a code page
+// other than `used` that reads them without replacing any; otherwise a
+// verdict with no code page (0): it decides none, or decides `used` (the
 // bytes replaced then lie beyond `start`).
-unsigned CodePageInstead(std::string_view start, bool wholeInput, unsigned used);
+CodePageVerdict CodePageInstead(std::string_view start, bool wholeInput, unsigned used);

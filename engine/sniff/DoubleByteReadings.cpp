@@ -141,9 +141,54 @@ private:
     std::vector<std::pair<char32_t, double>> m_shares;
 };
 
+bool IsHalfWidthKatakana(char32_t c) { return Between(c, 0xFF61, 0xFF9F); }
+
+// Of Japanese text, the share in half-width katakana: running text has hardly
+// any, business data a column or more of readings in them (the postcodes'
+// file of Japan Post: two in five of its characters beyond ASCII). A reading
+// in 932 takes whichever of the two its text reads likelier as.
+constexpr double kHalfWidthShares[] = {0.002, 0.4};
+
+// What half-width katakana cost where they stand as no Japanese writes them:
+// a voiced mark, a long vowel or a small kana on no kana (or ﾞ on one that
+// takes none), and a kana alone between other characters, which a reading of
+// Latin capitals or Cyrillic in 932 makes of one letter.
+constexpr double kStrayKana = 5.0;
+constexpr double kLoneKana = 3.0;
+
+// How a half-width katakana character stands with its neighbours.
+enum KanaTraits : std::uint8_t {
+    kKana = 1,             // a kana: ｦ to ﾟ
+    kDependent = 2,        // stands only after a kana: ｧ-ｯ, ｰ, ﾞ, ﾟ
+    kTakesVoiced = 4,      // ｳ, ｶ-ｺ, ｻ-ｿ, ﾀ-ﾄ, ﾊ-ﾎ
+    kTakesSemiVoiced = 8,  // ﾊ-ﾎ
+    kVoiced = 16,          // ﾞ
+    kSemiVoiced = 32,      // ﾟ
+};
+
+std::uint8_t KanaTraitsOf(char32_t c) {
+    if (!Between(c, 0xFF66, 0xFF9F)) return 0;
+    std::uint8_t traits = kKana;
+    if (Between(c, 0xFF67, 0xFF70) || c >= 0xFF9E) traits |= kDependent;
+    if (c == 0xFF73 || Between(c, 0xFF76, 0xFF84) || Between(c, 0xFF8A, 0xFF8E))
+        traits |= kTakesVoiced;
+    if (Between(c, 0xFF8A, 0xFF8E)) traits |= kTakesSemiVoiced;
+    if (c == 0xFF9E) traits |= kVoiced;
+    if (c == 0xFF9F) traits |= kSemiVoiced;
+    return traits;
+}
+
+// Whether a kana with `traits` after one with `before` (0: no kana) is one no
+// Japanese writes.
+bool StrayKana(std::uint8_t before, std::uint8_t traits) {
+    if (before == 0) return (traits & kDependent) != 0;
+    if ((traits & kVoiced) != 0) return (before & kTakesVoiced) == 0;
+    if ((traits & kSemiVoiced) != 0) return (before & kTakesSemiVoiced) == 0;
+    return false;
+}
+
 // A character that a double-byte page reads from one byte.
 Likelihood Single(char32_t c) {
-    if (Between(c, 0xFF61, 0xFF9F)) return {0.002 / 63};  // half-width katakana
     switch (Classify(c).kind) {
         case Kind::Punctuation:
         case Kind::Sign:
@@ -161,29 +206,34 @@ struct Model {
     unsigned number = 0;
     std::vector<bool> letters = {false};
     const char* language = "";
-    const char* nativeWhat = "";
     bool home = true;
     const CodePageTable* table = nullptr;
     // A class for each byte from 0x80 up read alone, and for each lead byte
     // with each byte after it: 0 for none, else an index into `points`.
     std::array<std::uint8_t, 128> singles{};
     std::vector<std::uint8_t> pairs;
-    std::vector<double> points = {0};
+    // Each class's points in each of the ways the page's text is written
+    // (932: running text, and tables of names with their readings in
+    // half-width katakana); the same in both for the other pages.
+    std::vector<std::array<double, 2>> points = {{0, 0}};
     std::vector<bool> native = {false};
+    // The half-width katakana's KanaTraits, for each byte from 0x80 up read alone.
+    std::array<std::uint8_t, 128> kana{};
 
-    std::uint8_t ClassOf(const Likelihood& likelihood) {
-        const double value = std::log(likelihood.probability);
+    std::uint8_t ClassOf(const Likelihood& text, const Likelihood& names) {
+        const std::array<double, 2> value = {std::log(text.probability),
+                                             std::log(names.probability)};
         for (std::size_t i = 1; i < points.size(); ++i) {
-            if (points[i] == value && native[i] == likelihood.native &&
-                letters[i] == likelihood.letter) {
+            if (points[i] == value && native[i] == text.native && letters[i] == text.letter) {
                 return static_cast<std::uint8_t>(i);
             }
         }
         points.push_back(value);
-        native.push_back(likelihood.native);
-        letters.push_back(likelihood.letter);
+        native.push_back(text.native);
+        letters.push_back(text.letter);
         return static_cast<std::uint8_t>(points.size() - 1);
     }
+    std::uint8_t ClassOf(const Likelihood& likelihood) { return ClassOf(likelihood, likelihood); }
 };
 
 // The Hangul syllables of KS X 1001, the 2,350 that Korean text uses nearly
@@ -207,6 +257,7 @@ std::vector<Model> BuildModels() {
     const CharacterSet simplified(FrequentSimplifiedHanzi());
     const CharacterSet traditional(FrequentTraditionalHanzi());
     const CharacterSet hangul(FrequentHangul());
+    const auto halfWidth = CharacterShares(HalfWidthKatakana());
     const ForeignLetters foreign;
     std::vector<Model> models;
     for (const unsigned number : {932u, 936u, 949u, 950u, 1361u}) {
@@ -218,19 +269,13 @@ std::vector<Model> BuildModels() {
         switch (number) {
             case 932:
                 model.language = "Japanese";
-                model.nativeWhat = "kana or JIS level-1 kanji";
                 break;
             case 936:
-                model.language = "Chinese";
-                model.nativeWhat = "GB2312 level-1 hanzi";
-                break;
             case 950:
                 model.language = "Chinese";
-                model.nativeWhat = "Big5 level-1 hanzi";
                 break;
             default:
                 model.language = "Korean";
-                model.nativeWhat = "KS X 1001 Hangul";
                 // Korean is written in 949; Johab is the older page for it.
                 model.home = number == 949;
                 break;
@@ -248,16 +293,35 @@ std::vector<Model> BuildModels() {
                     return Korean(code, c, IsHangul(c) && ksX1001[c - 0xAC00], hangul.Has(c));
             }
         };
+        // 932 in each way its text is written: the other characters share
+        // what half-width katakana leave.
+        const auto classOf = [&](const Likelihood& each) {
+            if (number != 932) return model.ClassOf(each);
+            Likelihood text = each, names = each;
+            text.probability *= 1 - kHalfWidthShares[0];
+            names.probability *= 1 - kHalfWidthShares[1];
+            return model.ClassOf(text, names);
+        };
         model.pairs.assign(128 * 256, 0);
         for (unsigned lead = 0x80; lead < 0x100; ++lead) {
             if (const char32_t c = table->high[lead - 0x80]) {
-                model.singles[lead - 0x80] = model.ClassOf(Single(c));
+                std::uint8_t& single = model.singles[lead - 0x80];
+                single = classOf(Single(c));
+                if (number == 932 && IsHalfWidthKatakana(c)) {
+                    double share = 0;
+                    for (const auto& [kana, each] : halfWidth) {
+                        if (kana == c) share = each;
+                    }
+                    single = model.ClassOf({kHalfWidthShares[0] * share, true},
+                                           {kHalfWidthShares[1] * share, true});
+                    model.kana[lead - 0x80] = KanaTraitsOf(c);
+                }
             }
             const unsigned row = table->rows[lead - 0x80];
             for (unsigned trail = 0; row != 0 && trail < 0x100; ++trail) {
                 if (const char32_t c = table->pairs[row - 1][trail]) {
                     model.pairs[(lead - 0x80) * 256 + trail] =
-                        model.ClassOf(likelihood(lead << 8 | trail, c));
+                        classOf(likelihood(lead << 8 | trail, c));
                 }
             }
         }
@@ -278,6 +342,16 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
     // The bytes read as characters beyond ASCII: a pair counts both, its
     // second byte ASCII too, which every single-byte page reads as ASCII text.
     std::uint64_t bytesRead = 0;
+    // Half-width katakana: the run of them at hand, the traits of its last,
+    // and the kana that stand as no Japanese writes them.
+    std::uint64_t run = 0;
+    std::uint8_t lastKana = 0;
+    std::uint64_t strayKana = 0;
+    std::uint64_t loneKana = 0;
+    const auto endRun = [&] {
+        if (run == 1) ++loneKana;
+        run = 0;
+    };
     Reading reading;
     reading.codePage = model.number;
     std::size_t i = 0;
@@ -285,11 +359,13 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
         std::uint64_t word;
         if (i + 8 <= size &&
             (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            if (run != 0) endRun();
             i += 8;
             continue;
         }
         const unsigned octet = bytes[i];
         if (octet < 0x80) {
+            if (run != 0) endRun();
             ++i;
             continue;
         }
@@ -297,8 +373,16 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
             ++counts[single];
             ++bytesRead;
             ++i;
+            if (const std::uint8_t traits = model.kana[octet - 0x80]) {
+                if (StrayKana(run != 0 ? lastKana : 0, traits)) ++strayKana;
+                lastKana = traits;
+                ++run;
+            } else if (run != 0) {
+                endRun();
+            }
             continue;
         }
+        if (run != 0) endRun();
         if (rows[octet - 0x80] != 0) {
             if (i + 1 == size && !wholeInput) break;  // a character cut by the end
             if (i + 1 < size) {
@@ -315,20 +399,27 @@ Reading Read(const Model& model, std::string_view text, bool wholeInput, std::ui
         if (++reading.replaced > enough) break;
         ++i;
     }
-    reading.language = model.language;
-    reading.nativeWhat = model.nativeWhat;
+    // A run that the end of a start of input cuts may go on: only a whole one is alone.
+    if (run == 1 && wholeInput) ++loneKana;
+    reading.languages = {{model.language, 1.0}};
+    reading.nativeKind = Reading::Native::FrequentRange;
     std::uint64_t letters = 0;
-    reading.points = kRandomByte * static_cast<double>(bytesRead) - (model.home ? 0 : kNotHome);
+    std::array<double, 2> points = {0, 0};
     for (std::size_t k = 1; k < counts.size(); ++k) {
         reading.characters += counts[k];
-        reading.points += static_cast<double>(counts[k]) * model.points[k];
+        for (std::size_t way = 0; way < points.size(); ++way) {
+            points[way] += static_cast<double>(counts[k]) * model.points[k][way];
+        }
         if (model.native[k]) reading.native += counts[k];
         if (model.letters[k]) letters += counts[k];
     }
+    reading.points = kRandomByte * static_cast<double>(bytesRead) - (model.home ? 0 : kNotHome) +
+                     std::max(points[0], points[1]) - kStrayKana * static_cast<double>(strayKana) -
+                     kLoneKana * static_cast<double>(loneKana);
     if (letters > reading.native) {
         reading.native = letters;
-        reading.language = "Latin, Greek or Cyrillic text";
-        reading.nativeWhat = "Latin, Greek or Cyrillic letters";
+        reading.languages.clear();
+        reading.nativeKind = Reading::Native::ForeignLetters;
     }
     return reading;
 }

@@ -1,119 +1,193 @@
 #include "HeaderSniff.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 
-#include "CountText.h"
 #include "FieldClassifier.h"
 #include "SampleRecords.h"
 
 namespace {
 
+using Why = HeaderVerdict::Why;
+using Kind = HeaderVerdict::Kind;
+
 // What a column's values below the first record share, as far as the header
 // is concerned: none (text), numbers, dates and times, or booleans.
-enum class Kind { Text, Number, Time, Boolean, Empty };
-
-Kind KindOf(std::string_view field) {
-    if (field.empty() || field == "\\N") return Kind::Empty;
+std::optional<Kind> KindOf(std::string_view field) {
+    if (field.empty() || field == "\\N") return std::nullopt;
     switch (ClassifyField(field.data(), field.size()).kind) {
         case FieldKind::Integer:
         case FieldKind::Decimal:
-            return Kind::Number;
+            return Kind::Numbers;
         case FieldKind::Date:
         case FieldKind::Timestamp:
-            return Kind::Time;
+            return Kind::Dates;
         case FieldKind::Boolean:
-            return Kind::Boolean;
+            return Kind::Booleans;
         default:
             return Kind::Text;
     }
 }
 
-const char* KindName(Kind kind) {
-    switch (kind) {
-        case Kind::Number:
-            return "numbers";
-        case Kind::Time:
-            return "dates";
-        case Kind::Boolean:
-            return "booleans";
-        default:
-            return "text";
-    }
-}
-
 // The longest a name in a header is taken to be.
 constexpr std::size_t kLongestName = 64;
+// The fewest values below a column that tell it has one shape.
+constexpr std::size_t kFewestShaped = 3;
+
+// A field's shape: each capital A, small letter a, digit 9, any byte from
+// 0x80 up x, and the other bytes as they are: codes and numbers written as
+// text have one shape in their column, names and words seldom do.
+std::string ShapeOf(std::string_view field) {
+    std::string shape(field);
+    for (char& c : shape) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet >= 0x80) {
+            c = 'x';
+        } else if (octet >= 'A' && octet <= 'Z') {
+            c = 'A';
+        } else if (octet >= 'a' && octet <= 'z') {
+            c = 'a';
+        } else if (octet >= '0' && octet <= '9') {
+            c = '9';
+        }
+    }
+    return shape;
+}
+
+bool HasLetters(std::string_view shape) {
+    return shape.find_first_of("Aax") != std::string_view::npos;
+}
+
+// What the values below one column have in common.
+struct Column {
+    std::optional<Kind> kind;  // none while every value is empty
+    std::set<std::string_view> values;
+    std::size_t shaped = 0;            // non-empty values
+    std::optional<std::string> shape;  // the one shape of them all, while they have one
+    bool oneShape = true;
+    bool letters = false;  // one of them has letters
+    bool digits = true;    // each of them has a digit
+
+    void Add(std::string_view field) {
+        values.insert(field);
+        if (const std::optional<Kind> k = KindOf(field))
+            kind = !kind || *kind == *k ? *k : Kind::Text;
+        if (field.empty() || field == "\\N") return;
+        ++shaped;
+        std::string fieldShape = ShapeOf(field);
+        letters = letters || HasLetters(fieldShape);
+        digits = digits && fieldShape.find('9') != std::string::npos;
+        if (!shape) {
+            shape = std::move(fieldShape);
+        } else if (*shape != fieldShape) {
+            oneShape = false;
+        }
+    }
+};
 
 }  // namespace
 
 HeaderVerdict SniffHeader(const std::vector<std::string_view>& records) {
     HeaderVerdict verdict;
     if (records.size() < 2) {
-        verdict.reason = records.empty() ? "no record" : "one record: nothing to compare it with";
+        verdict.why = records.empty() ? Why::NoRecord : Why::OneRecord;
         return verdict;
     }
-    const std::vector<std::string_view> first = SplitFields(records.front());
-    std::vector<Kind> columns(first.size(), Kind::Empty);
-    std::vector<std::set<std::string_view>> values(first.size());
+    // A spreadsheet pads a header to its widest row with empty fields: the
+    // names are weighed against the records as wide as the header or narrower,
+    // down to its last name.
+    std::vector<std::string_view> first = SplitFields(records.front());
+    const std::size_t width = first.size();
+    while (first.size() > 1 && first.back().empty()) first.pop_back();
+    std::vector<Column> columns(first.size());
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string_view> fields = SplitFields(records[r]);
-        if (fields.size() != first.size()) continue;
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const Kind kind = KindOf(fields[c]);
-            if (kind != Kind::Empty)
-                columns[c] = columns[c] == Kind::Empty || columns[c] == kind ? kind : Kind::Text;
-            values[c].insert(fields[c]);
-        }
+        if (fields.size() < first.size() || fields.size() > width) continue;
+        for (std::size_t c = 0; c < first.size(); ++c) columns[c].Add(fields[c]);
     }
-    std::size_t typed = 0, textAbove = 0, sameAbove = 0;
-    std::string evidence;
+    std::set<std::string_view> names;
+    for (const std::string_view name : first) {
+        if (!name.empty() && !names.insert(name).second) ++verdict.repeated;
+    }
+
+    // Columns of numbers, dates or booleans tell surely.
+    std::size_t textAbove = 0, sameAbove = 0;
     for (std::size_t c = 0; c < first.size(); ++c) {
-        if (columns[c] == Kind::Text || columns[c] == Kind::Empty) continue;
-        ++typed;
-        const Kind above = KindOf(first[c]);
-        if (above == columns[c] || above == Kind::Empty) {
+        if (!columns[c].kind || *columns[c].kind == Kind::Text) continue;
+        // An empty field above tells nothing: a header may leave a corner empty.
+        const std::optional<Kind> above = KindOf(first[c]);
+        if (!above) continue;
+        if (*above == *columns[c].kind) {
             ++sameAbove;
-        } else {
-            ++textAbove;
-            if (evidence.empty()) {
-                evidence = "column ";
-                evidence += std::to_string(c + 1);
-                evidence += " holds ";
-                evidence += KindName(columns[c]);
-                evidence += " below a first field of text";
-            }
+        } else if (textAbove++ == 0) {
+            verdict.column = c;
+            verdict.kind = *columns[c].kind;
         }
     }
-    if (typed != 0) {
+    if (textAbove + sameAbove != 0) {
         verdict.sure = true;
         if (textAbove != 0 && sameAbove == 0) {
             verdict.header = true;
-            verdict.reason = evidence;
-            if (textAbove > 1) verdict.reason += " (" + Grouped(textAbove) + " such columns)";
+            verdict.why = Why::TypedBelow;
+            verdict.columns = textAbove;
         } else if (sameAbove != 0 && textAbove == 0) {
-            verdict.reason =
-                "the first record holds the numbers, dates or booleans its columns hold";
+            verdict.why = Why::TypedAlike;
         } else {
             verdict.sure = false;
-            verdict.reason = "the first record fits some typed columns and not others";
+            verdict.why = Why::TypedMixed;
         }
         return verdict;
     }
-    std::set<std::string_view> names;
+
+    // Every column is text: a header has a name over each, and names stand
+    // apart from the values below them.
+    std::size_t shaped = 0;
     for (std::size_t c = 0; c < first.size(); ++c) {
         const std::string_view name = first[c];
-        if (name.empty() || name.size() > kLongestName || !names.insert(name).second ||
-            values[c].count(name) != 0) {
-            verdict.reason =
-                "every column is text, and the first record's fields are not distinct "
-                "names that never come again below";
+        const Column& column = columns[c];
+        if (name.empty()) {
+            verdict.why = Why::EmptyName;
+            verdict.column = c;
             return verdict;
+        }
+        if (name.size() > kLongestName) {
+            verdict.why = Why::TooLong;
+            verdict.column = c;
+            return verdict;
+        }
+        if (column.values.count(name) != 0) {
+            verdict.why = Why::ComesAgain;
+            verdict.column = c;
+            return verdict;
+        }
+        const std::string shape = ShapeOf(name);
+        const bool lettersOverDigits =
+            column.shaped != 0 && !column.letters && column.digits && HasLetters(shape);
+        const bool oneShape = column.shaped >= kFewestShaped && column.oneShape;
+        // A value of the one shape of the values below, or without letters
+        // over values without letters, is likely one of them.
+        if (oneShape && shape == *column.shape) {
+            verdict.why = Why::ShapeAlike;
+            verdict.column = c;
+            return verdict;
+        }
+        if (column.shaped != 0 && !column.letters && !HasLetters(shape)) {
+            verdict.why = Why::NoLetters;
+            verdict.column = c;
+            return verdict;
+        }
+        if (lettersOverDigits || oneShape) {
+            if (shaped++ == 0) {
+                verdict.column = c;
+                verdict.lettersOverDigits = lettersOverDigits;
+            }
         }
     }
     verdict.header = true;
-    verdict.reason =
-        "every column is text; the first record's fields are distinct names that never come again "
-        "below";
+    verdict.sure = shaped != 0;
+    verdict.why = shaped != 0 ? Why::ShapeBelow : Why::NamesOnly;
+    verdict.columns = shaped;
     return verdict;
 }

@@ -1,19 +1,50 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
-// Whether the first record of an input is a header, and why.
+// Whether the first record of an input is a header, and the evidence for it:
+// data, for a host to put in words.
 struct HeaderVerdict {
     bool header = false;
-    // The evidence is a column's type (sure), not only the look of names.
+    // The evidence decides (a header is skipped only then), rather than
+    // leaving it likely.
     bool sure = false;
-    std::string reason;
+
+    enum class Why {
+        NoRecord,
+        OneRecord,   // nothing to compare it with
+        TypedBelow,  // sure: text above columns of numbers, dates or booleans
+        TypedAlike,  // sure none: it holds what its typed columns hold
+        TypedMixed,  // it fits some typed columns and not others
+        ShapeBelow,  // sure: every column text, and names over values of another shape
+        ShapeAlike,  // none likely: a field of the shape its column's values all have
+        NoLetters,   // none likely: a field without letters over values without letters
+        NamesOnly,   // likely: names that never come again in their columns, nothing more
+        EmptyName,   // none likely: a field of it is empty
+        ComesAgain,  // none likely: a field of it comes again in its column below
+        TooLong,     // none likely: a field too long for a name
+    };
+    Why why = Why::NoRecord;
+
+    enum class Kind { Text, Numbers, Dates, Booleans };
+    // The first column that tells (from 0), what its values below are
+    // (TypedBelow), and how many columns tell alike.
+    std::size_t column = 0;
+    Kind kind = Kind::Text;
+    std::size_t columns = 0;
+    // ShapeBelow: the values below that column have no letters, the header's
+    // field has some (Code over 001); else they all have one shape, of one
+    // length, that it has not.
+    bool lettersOverDigits = false;
+    // Names that the first record has more than once (the schema mends them).
+    std::size_t repeated = 0;
 };
 
 // Looks at the first record of `records` (converted, fields joined by TAB)
 // against the others: a header is text where the columns below it hold
-// numbers, dates or booleans, or, where every column is text, distinct names
-// that never come again below.
+// numbers, dates or booleans; where every column is text, names over values
+// of another shape (Code over 001, State over CA), that never come again
+// below; names alone make one likely, not sure.
 HeaderVerdict SniffHeader(const std::vector<std::string_view>& records);

@@ -1,5 +1,6 @@
 #include "InputSniff.h"
 
+#include "CodePageTables.h"
 #include "DecodeKernel.h"
 #include "SampleRecords.h"
 #include "Utf8Decoder.h"
@@ -16,17 +17,54 @@ std::string FromUtf16(std::string_view start, bool wholeInput) {
     return text;
 }
 
+// The separator verdict for one the person gave.
+SeparatorVerdict GivenSeparator(std::string_view text, bool wholeInput, const CodePage& codePage,
+                                char separator) {
+    SeparatorVerdict verdict;
+    const SeparatorReading reading = ReadWithSeparator(text, wholeInput, codePage, separator);
+    verdict.decided = true;
+    verdict.why = SeparatorVerdict::Why::Given;
+    verdict.separator = separator;
+    verdict.fields = reading.fields;
+    verdict.records = reading.records;
+    verdict.steady = reading.steady;
+    verdict.readings = {reading};
+    return verdict;
+}
+
+// How the candidate separators read the text, each with its quotes.
+TellingLine SeparatorsApart(std::string_view text, bool wholeInput, const InputFormat& base,
+                            const SeparatorVerdict& verdict) {
+    std::vector<SampleRecords> samples;
+    for (const SeparatorReading& reading : verdict.readings) {
+        InputFormat format = base;
+        format.separator = reading.separator;
+        format.quotes = !reading.quotesAsData;
+        format.escape = 0;
+        samples.push_back(ReadSample(text, wholeInput, format));
+    }
+    return FirstRecordReadApart(samples);
+}
+
 }  // namespace
 
-SniffedInput SniffInput(std::string_view start, bool wholeInput) {
+SniffedInput SniffInput(std::string_view start, bool wholeInput, const GivenFormat& given) {
+    using Basis = CodePageVerdict::Basis;
     SniffedInput sniffed;
     sniffed.codePage = SniffCodePage(start, wholeInput);
-    const unsigned number = sniffed.codePage.codePage;
+    // A byte-order mark decides whatever the page given: the run reads by it.
+    if (given.codePage != 0 && sniffed.codePage.basis != Basis::ByteOrderMark) {
+        sniffed.codePage = {};
+        sniffed.codePage.basis = Basis::Given;
+        sniffed.codePage.codePage = given.codePage;
+    }
+    const CodePageVerdict& verdict = sniffed.codePage;
+    const unsigned number = verdict.codePage;
     std::string decoded;
     std::string_view text = start;
     // UTF-32, and UTF-16 without its mark: no run reads them.
-    if (number == 12000 || number == 12001 ||
-        sniffed.codePage.basis == CodePageVerdict::Basis::Utf16Pattern) {
+    if (number == 12000 || number == 12001 || verdict.basis == Basis::Utf16Pattern ||
+        verdict.doubt == CodePageVerdict::Doubt::Utf32Pattern) {
         sniffed.readable = false;
         return sniffed;
     }
@@ -34,22 +72,65 @@ SniffedInput SniffInput(std::string_view start, bool wholeInput) {
         decoded = FromUtf16(start, wholeInput);
         text = decoded;
     }
-    // Undecided, the first candidate's lead bytes: the report's command takes it.
-    const std::vector<unsigned>& candidates = sniffed.codePage.candidates;
+    const std::vector<unsigned>& candidates = verdict.candidates;
+    if (verdict.basis == Basis::Undecided) {
+        std::vector<unsigned> readable;
+        for (const unsigned page : candidates) {
+            if (page == 65001 || FindCodePageTable(page) != nullptr) readable.push_back(page);
+        }
+        sniffed.codePageLine = FirstLineReadApart(start, readable);
+    }
+    // Undecided, the first candidate's lead bytes: the separator is looked
+    // for as well as it can be.
     const CodePage codePage =
         CodePage::FromNumber(number != 0 || candidates.empty() ? number : candidates.front());
-    sniffed.separator = SniffSeparator(text, wholeInput, codePage);
-    sniffed.quoting = CountQuotingHabits(text, sniffed.separator.separator, codePage);
-    sniffed.backslashEscape = sniffed.quoting.BackslashEscaped();
-    sniffed.escapeUnsure = sniffed.quoting.Mixed();
-    sniffed.lineEnds = CountLineEndKinds(text, wholeInput);
     InputFormat& format = sniffed.format;
     format.codePage = codePage;
     format.fields = FieldRules::Quoted;
-    format.separator = sniffed.separator.separator;
-    if (sniffed.backslashEscape) format.escape = '\\';
+
+    if (given.separator != 0) {
+        sniffed.separator = GivenSeparator(text, wholeInput, codePage, given.separator);
+        sniffed.separatorGiven = true;
+    } else {
+        sniffed.separator = SniffSeparator(text, wholeInput, codePage);
+        if (!sniffed.separator.decided) {
+            sniffed.separatorLine = SeparatorsApart(text, wholeInput, format, sniffed.separator);
+        }
+    }
+    const SeparatorVerdict& separator = sniffed.separator;
+    const char taken = separator.decided || separator.candidates.empty()
+                           ? separator.separator
+                           : separator.candidates.front();
+    format.separator = taken;
+    sniffed.quotesAsData = !separator.readings.empty() && separator.readings[0].quotesAsData;
+    format.quotes = !sniffed.quotesAsData;
+    sniffed.quoting = CountQuotingHabits(text, taken, codePage);
+    if (sniffed.quotesAsData) {
+        // Without quotes there is nothing to escape.
+    } else if (given.escape != 0) {
+        sniffed.escapeGiven = true;
+        sniffed.backslashEscape = given.escape == '\\';
+        if (given.escape != '"') format.escape = given.escape;
+    } else {
+        sniffed.backslashEscape = sniffed.quoting.BackslashEscaped();
+        sniffed.escapeUnsure = sniffed.quoting.Mixed();
+        if (sniffed.backslashEscape) format.escape = '\\';
+        if (sniffed.escapeUnsure) {
+            InputFormat escaped = format;
+            escaped.escape = '\\';
+            sniffed.escapeLine = FirstRecordReadApart(
+                {ReadSample(text, wholeInput, escaped), ReadSample(text, wholeInput, format)});
+        }
+    }
+    sniffed.lineEnds = CountLineEndKinds(text, wholeInput);
+
     const SampleRecords sample = ReadSample(text, wholeInput, format);
-    sniffed.header = SniffHeader(sample.records);
+    sniffed.leading = FindLeadingLines(
+        sample, separator.readings.empty() ? MostFields(sample) : separator.readings[0].fields);
+    format.skipLines = sniffed.leading.lines;
+    sniffed.header = SniffHeader(std::vector<std::string_view>(
+        sample.records.begin() + static_cast<std::ptrdiff_t>(sniffed.leading.records),
+        sample.records.end()));
     format.header = sniffed.header.header && sniffed.header.sure;
     // Text in ASCII alone reads as UTF-8, and so does UTF-16 once its mark was read.
     if (number == 20127 || number == 1200 || number == 1201) {

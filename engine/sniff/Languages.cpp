@@ -110,8 +110,12 @@ double TakeNumber(std::string_view& text) {
 }  // namespace
 
 std::vector<std::pair<char32_t, double>> LetterShares(const Language& language) {
+    return CharacterShares(language.letters);
+}
+
+std::vector<std::pair<char32_t, double>> CharacterShares(std::string_view list) {
     std::vector<std::pair<char32_t, double>> shares;
-    std::string_view text = language.letters;
+    std::string_view text = list;
     double total = 0;
     while (!text.empty()) {
         const char32_t letter = TakeCodePoint(text);

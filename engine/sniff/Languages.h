@@ -33,3 +33,7 @@ const Language* FindLanguage(std::string_view code);
 
 // The letters of `language` and their shares, which add up to 1.
 std::vector<std::pair<char32_t, double>> LetterShares(const Language& language);
+
+// The characters of a list written as Language::letters is ("ü30 ä28 ..."),
+// each with its share, the shares made to add up to 1.
+std::vector<std::pair<char32_t, double>> CharacterShares(std::string_view list);

@@ -8,8 +8,13 @@ QuotingHabits CountQuotingHabits(std::string_view sample, char separator,
     bool fieldStart = true;
     bool afterSeparator = false;  // the field began at a separator, not at a line's start
     bool quoted = false;
+    bool closed = false;  // a quoted field closed, and its field goes on
     for (std::size_t i = 0; i < sample.size(); ++i) {
         const char c = sample[i];
+        if (!quoted) {
+            if (closed && !endsField(c)) ++habits.textAfterClosing;
+            closed = false;
+        }
         if (codePage.IsLeadByte(static_cast<unsigned char>(c))) {
             // A character's second byte is never a quote, a backslash or a separator.
             if (fieldStart) ++habits.fields;
@@ -24,6 +29,7 @@ QuotingHabits CountQuotingHabits(std::string_view sample, char separator,
                     ++i;
                 } else {
                     quoted = false;
+                    closed = true;
                 }
             } else if (c == '\\' && at(i + 1) == '"' && !endsField(at(i + 2)) &&
                        !(at(i + 2) == '"' && !endsField(at(i + 3)))) {

@@ -21,6 +21,9 @@ struct QuotingHabits {
     // Quotes in a field that did not begin with one, or after a quoted field
     // closed: the mark of a reading with the wrong separator.
     std::uint64_t strayQuotes = 0;
+    // Quoted fields whose closing quote has more than a separator or a line
+    // end after it ("Best" pizza): no CSV writer closes a field so.
+    std::uint64_t textAfterClosing = 0;
     // How NULLs may be written: nothing (an empty field without quotes), ""
     // (an empty string in quotes), and \N without quotes.
     std::uint64_t emptyFields = 0;
@@ -43,6 +46,15 @@ struct QuotingHabits {
     bool BackslashEscaped() const { return backslashQuotes != 0 && doubledQuotes == 0; }
     // Both habits are seen: neither reading can be taken on this evidence.
     bool Mixed() const { return backslashQuotes != 0 && doubledQuotes != 0; }
+
+    // Quotes are data, not what encloses fields (a tab-separated export that
+    // never quotes: 12" pizza): they stand in the fields, and no field is
+    // enclosed by them as a CSV writer encloses one. `runsToTheEnd`: the
+    // reading with quotes took the rest of the input for one quoted field.
+    bool QuotesAsData(bool runsToTheEnd) const {
+        const std::uint64_t broken = textAfterClosing + (runsToTheEnd ? 1 : 0);
+        return quotedFields <= broken && (strayQuotes != 0 || broken != 0);
+    }
 };
 
 // Looks at `sample` read with `separator` under `codePage`'s lead bytes.

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <vector>
+
+// A language a reading takes text for, and its share of the text's words.
+struct LanguageShare {
+    const char* name;  // "Russian", "Japanese", ...
+    double share;      // 1 for a reading in one language
+};
 
 // How well one code page reads a text's bytes beyond ASCII.
 struct Reading {
@@ -13,15 +19,19 @@ struct Reading {
     // random bytes, in nats, less what the page is not that language's own: a
     // sum over the characters, so that it grows with the evidence.
     double points = 0;
-    // The language it reads best as: "Russian", ...; or the languages that
-    // together read it best, as names of many origins are: "German, Spanish,
-    // French and 4 more".
-    std::string language;
+    // The language it reads best as, or the languages that together read it
+    // best, as names of many origins are, the likeliest first; none where a
+    // double-byte page reads it as the Latin, Greek or Cyrillic letters it has.
+    std::vector<LanguageShare> languages;
     std::uint64_t characters = 0;  // characters beyond ASCII
-    // Of those, the ones that are the language's own: its letters, or the
-    // frequent range of a double-byte standard.
+    // Of those, the ones that are the languages' own (`nativeKind`).
     std::uint64_t native = 0;
-    std::string nativeWhat;  // what those are, in words: "Russian letters", ...
+    enum class Native : std::uint8_t {
+        Letters,         // the languages' letters
+        FrequentRange,   // the double-byte standard's frequent characters
+        ForeignLetters,  // a double-byte page's Latin, Greek and Cyrillic letters
+    };
+    Native nativeKind = Native::Letters;
     // Of the characters, the ones a single-byte page reads as letters (or
     // combining marks); 0 for a double-byte page.
     std::uint64_t letters = 0;

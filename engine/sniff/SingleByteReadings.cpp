@@ -169,7 +169,6 @@ struct LanguageWeights {
     // The points of each byte from 0x80 up, for each share of small letters.
     std::array<std::array<double, 128>, std::size(kSmallLetters)> points;
     std::array<bool, 128> native;
-    std::string nativeWhat;
 };
 
 struct PageModel {
@@ -235,7 +234,6 @@ std::vector<PageModel> BuildModels() {
             weights.home = language->home == number;
             weights.accentsApart =
                 language->script == Script::Latin && std::string_view(language->code) != "vi";
-            weights.nativeWhat = std::string(language->name) + " letters";
             if (weights.accentsApart) model.mixed.push_back(model.languages.size() - 1);
             for (std::size_t cased = 0; cased < std::size(kSmallLetters); ++cased) {
                 for (unsigned i = 0; i < 128; ++i) {
@@ -534,22 +532,20 @@ Mix MixLanguages(const PageModel& model, const std::vector<std::size_t>& languag
     return mix;
 }
 
-// "German, Spanish, French and 4 more", the likeliest first.
-std::string Listed(const PageModel& model, const std::vector<std::size_t>& languages,
-                   const Mix& mix) {
-    std::vector<std::size_t> order(languages.size());
-    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return mix.words[a] > mix.words[b]; });
-    std::string names;
-    const std::size_t used = static_cast<std::size_t>(mix.used);
-    const std::size_t named = used > 4 ? 3 : used;
-    for (std::size_t k = 0; k < named; ++k) {
-        if (k != 0) names += k + 1 == named && used == named ? " and " : ", ";
-        names += model.languages[languages[order[k]]].language->name;
+// The languages that the mix takes, the likeliest first, with their shares.
+std::vector<LanguageShare> Listed(const PageModel& model, const std::vector<std::size_t>& languages,
+                                  const Mix& mix) {
+    std::vector<LanguageShare> listed;
+    for (std::size_t j = 0; j < languages.size(); ++j) {
+        if (mix.words[j] > 0) {
+            listed.push_back(
+                {model.languages[languages[j]].language->name, mix.words[j] / mix.total});
+        }
     }
-    if (used > named) names += " and " + std::to_string(used - named) + " more";
-    return names;
+    std::stable_sort(
+        listed.begin(), listed.end(),
+        [](const LanguageShare& a, const LanguageShare& b) { return a.share > b.share; });
+    return listed;
 }
 
 struct PageRead {
@@ -657,8 +653,7 @@ void MixWhereClose(const BytePairs& pairs, std::vector<PageRead>& read, double e
         Reading& reading = *candidate.page->reading;
         if (points <= reading.points) continue;
         reading.points = points;
-        reading.language = Listed(model, model.mixed, mix);
-        reading.nativeWhat = "letters of " + reading.language;
+        reading.languages = Listed(model, model.mixed, mix);
         reading.native = 0;
         for (const unsigned i : pairs.Occurring()) {
             if (native[i]) reading.native += pairs.Count(static_cast<unsigned char>(i + 0x80));
@@ -732,8 +727,7 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs, double elsewhere) {
             if (k.kind == Kind::Letter || k.kind == Kind::Mark)
                 reading.letters += pairs.Count(static_cast<unsigned char>(i + 0x80));
         }
-        reading.language = best->language->name;
-        reading.nativeWhat = best->nativeWhat;
+        reading.languages = {{best->language->name, 1.0}};
         for (const unsigned i : pairs.Occurring()) {
             if (best->native[i])
                 reading.native += pairs.Count(static_cast<unsigned char>(i + 0x80));

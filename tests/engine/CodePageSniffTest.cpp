@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 using Basis = CodePageVerdict::Basis;
+using Doubt = CodePageVerdict::Doubt;
 
 // Text in code pages, each written out byte by byte from its letters.
 // "Grüße aus Köln: schöne Straßen, frühe Züge" in 1252.
@@ -113,102 +114,84 @@ struct Case {
     unsigned codePage;
     // Pages the candidates must hold: undecided ones, or the decided page first.
     std::vector<unsigned> candidates;
-    // Words the reason must hold.
-    std::string reason;
+    // Why it is undecided; None where it is not.
+    Doubt doubt;
 };
 
 TEST(CodePageSniffTest, Verdicts) {
     const Case cases[] = {
-        {"no bytes", "", true, Basis::AsciiOnly, 20127, {}, "no bytes"},
-        {"ASCII",
-         "id,name\r\n1,Zoe\r\n",
-         true,
-         Basis::AsciiOnly,
-         20127,
-         {},
-         "only ASCII: it reads"},
-        {"ASCII at the start of more",
-         "a,b\n",
-         false,
-         Basis::AsciiOnly,
-         20127,
-         {},
-         "only ASCII in its first 4 bytes"},
+        {"no bytes", "", true, Basis::AsciiOnly, 20127, {}, Doubt::None},
+        {"ASCII", "id,name\r\n1,Zoe\r\n", true, Basis::AsciiOnly, 20127, {}, Doubt::None},
+        {"ASCII at the start of more", "a,b\n", false, Basis::AsciiOnly, 20127, {}, Doubt::None},
         {"a stray NUL in ASCII",
          Repeated("id,name,street,city", 10) + '\0',
          true,
          Basis::AsciiOnly,
          20127,
          {},
-         ""},
-        {"UTF-8 mark",
-         "\xEF\xBB\xBFid,name\n",
-         true,
-         Basis::ByteOrderMark,
-         65001,
-         {},
-         "a UTF-8 byte-order mark"},
-        {"UTF-8 mark alone", "\xEF\xBB\xBF", true, Basis::ByteOrderMark, 65001, {}, ""},
+         Doubt::None},
+        {"UTF-8 mark", "\xEF\xBB\xBFid,name\n", true, Basis::ByteOrderMark, 65001, {}, Doubt::None},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", true, Basis::ByteOrderMark, 65001, {}, Doubt::None},
         {"UTF-8 mark before text in a code page",
          "\xEF\xBB\xBF" + kGerman1252,
          true,
          Basis::ByteOrderMark,
          65001,
          {},
-         ""},
-        {"UTF-16LE mark",
-         "\xFF\xFEi\0d\0"s,
+         Doubt::None},
+        {"UTF-16LE mark", "\xFF\xFEi\0d\0"s, true, Basis::ByteOrderMark, 1200, {}, Doubt::None},
+        {"UTF-16BE mark", "\xFE\xFF\0i\0d"s, true, Basis::ByteOrderMark, 1201, {}, Doubt::None},
+        {"UTF-32LE mark",
+         "\xFF\xFE\0\0i\0\0\0"s,
          true,
          Basis::ByteOrderMark,
-         1200,
+         12000,
          {},
-         "a UTF-16LE byte-order mark"},
-        {"UTF-16BE mark", "\xFE\xFF\0i\0d"s, true, Basis::ByteOrderMark, 1201, {}, ""},
-        {"UTF-32LE mark", "\xFF\xFE\0\0i\0\0\0"s, true, Basis::ByteOrderMark, 12000, {}, ""},
-        {"UTF-32BE mark", "\0\0\xFE\xFF\0\0\0i"s, true, Basis::ByteOrderMark, 12001, {}, ""},
-        {"UTF-16LE without a mark",
-         kUtf16Le,
+         Doubt::None},
+        {"UTF-32BE mark",
+         "\0\0\xFE\xFF\0\0\0i"s,
          true,
-         Basis::Utf16Pattern,
-         1200,
+         Basis::ByteOrderMark,
+         12001,
          {},
-         "UTF-16LE text without a byte-order mark"},
-        {"UTF-16BE without a mark", kUtf16Be, true, Basis::Utf16Pattern, 1201, {}, ""},
+         Doubt::None},
+        {"UTF-16LE without a mark", kUtf16Le, true, Basis::Utf16Pattern, 1200, {}, Doubt::None},
+        {"UTF-16BE without a mark", kUtf16Be, true, Basis::Utf16Pattern, 1201, {}, Doubt::None},
         {"UTF-16LE cut inside a code unit",
          kUtf16Le.substr(0, 29),
          false,
          Basis::Utf16Pattern,
          1200,
          {},
-         ""},
+         Doubt::None},
         {"UTF-16LE cut inside a surrogate pair",
          kUtf16Le + "=\xD8"s,
          false,
          Basis::Utf16Pattern,
          1200,
          {},
-         ""},
+         Doubt::None},
         {"UTF-16LE with half a surrogate pair",
          kUtf16Le + "=\xD8"s + kUtf16Le,
          true,
          Basis::Undecided,
          0,
          {},
-         "half a surrogate pair"},
+         Doubt::NotText},
         {"UTF-32LE without a mark",
          "i\0\0\0d\0\0\0,\0\0\0\xEB\0\0\0\n\0\0\0"s,
          true,
          Basis::Undecided,
          0,
          {12000},
-         "UTF-32LE"},
+         Doubt::Utf32Pattern},
         {"NUL bytes in no pattern",
          Repeated("a,\0\0\0b"s, 20),
          true,
          Basis::Undecided,
          0,
          {},
-         "not text"},
+         Doubt::NotText},
         {"valid UTF-8",
          "caf\xC3\xA9,cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
          "e\n",
@@ -216,28 +199,28 @@ TEST(CodePageSniffTest, Verdicts) {
          Basis::Utf8,
          65001,
          {},
-         "valid UTF-8 with 4 non-ASCII characters"},
+         Doubt::None},
         {"UTF-8 counted in thousands",
          Repeated("\xC3\xA9", 1204),
          true,
          Basis::Utf8,
          65001,
          {},
-         "with 1,204 non-ASCII characters"},
+         Doubt::None},
         {"UTF-8 cut inside a character at the end of a start",
          "na\xC3\xAFve,\xE6\x97\xA5\xE6\x9C",
          false,
          Basis::Utf8,
          65001,
          {},
-         "2 non-ASCII characters"},
+         Doubt::None},
         {"a whole input whose last character is broken",
          Repeated("na\xC3\xAFve,\xE6\x97\xA5\xE6\x9C\xAC", 3) + "na\xC3\xAFve,\xE6\x97\xA5\xE6\x9C",
          true,
          Basis::Undecided,
          0,
          {65001},
-         "mostly UTF-8: 11 non-ASCII characters, but 1 byte sequence"},
+         Doubt::MostlyUtf8},
         {"UTF-8 with a byte that is not",
          Repeated("Gr\xC3\xBC\xC3\x9F"
                   "e",
@@ -247,111 +230,100 @@ TEST(CodePageSniffTest, Verdicts) {
          Basis::Undecided,
          0,
          {65001},
-         "1 byte sequence that is not"},
-        {"German in 1252",
-         kGerman1252,
-         true,
-         Basis::Scored,
-         1252,
-         {1252},
-         "reads as Windows Western European (1252) with nothing replaced"},
-        {"Russian in 1251", kRussian1251, true, Basis::Scored, 1251, {1251}, "Russian letters"},
-        {"Greek in 1253", kGreek1253, true, Basis::Scored, 1253, {1253}, ""},
+         Doubt::MostlyUtf8},
+        {"German in 1252", kGerman1252, true, Basis::Scored, 1252, {1252}, Doubt::None},
+        {"Russian in 1251", kRussian1251, true, Basis::Scored, 1251, {1251}, Doubt::None},
+        {"Greek in 1253", kGreek1253, true, Basis::Scored, 1253, {1253}, Doubt::None},
         {"Russian in capitals in 1251",
          kRussianCapitals1251,
          true,
          Basis::Scored,
          1251,
          {1251},
-         ""},
+         Doubt::None},
         {"Russian in capitals in 866: not Hebrew in 862",
          kRussianCapitals866,
          true,
          Basis::Scored,
          866,
          {866},
-         ""},
+         Doubt::None},
         {"Russian in capitals in KOI8-R: the same in KOI8-U",
          kRussianCapitals20866,
          true,
          Basis::Undecided,
          0,
          {20866, 21866},
-         "reads the same in KOI8-R (20866) and in KOI8-U"},
-        {"Polish in 1250", kPolish1250, true, Basis::Scored, 1250, {1250}, ""},
+         Doubt::ReadAlike},
+        {"Polish in 1250", kPolish1250, true, Basis::Scored, 1250, {1250}, Doubt::None},
         {"Polish in ISO 8859-2: it reads clearly only there",
          kPolish28592,
          true,
          Basis::Scored,
          28592,
          {28592},
-         ""},
-        {"Turkish in 1254", kTurkish1254, true, Basis::Scored, 1254, {1254}, ""},
-        {"Hebrew in 1255", kHebrew1255, true, Basis::Scored, 1255, {1255}, ""},
-        {"Arabic in 1256", kArabic1256, true, Basis::Scored, 1256, {1256}, ""},
-        {"Thai in 874", kThai874, true, Basis::Scored, 874, {874}, ""},
-        {"Japanese in 932",
-         kJapanese932,
-         true,
-         Basis::Scored,
-         932,
-         {932},
-         "kana or JIS level-1 kanji"},
-        {"simplified Chinese in 936", kChinese936, true, Basis::Scored, 936, {936}, ""},
-        {"Korean in 949", kKorean949, true, Basis::Scored, 949, {949}, ""},
-        {"traditional Chinese in 950", kChinese950, true, Basis::Scored, 950, {950}, ""},
+         Doubt::None},
+        {"Turkish in 1254", kTurkish1254, true, Basis::Scored, 1254, {1254}, Doubt::None},
+        {"Hebrew in 1255", kHebrew1255, true, Basis::Scored, 1255, {1255}, Doubt::None},
+        {"Arabic in 1256", kArabic1256, true, Basis::Scored, 1256, {1256}, Doubt::None},
+        {"Thai in 874", kThai874, true, Basis::Scored, 874, {874}, Doubt::None},
+        {"Japanese in 932", kJapanese932, true, Basis::Scored, 932, {932}, Doubt::None},
+        {"simplified Chinese in 936", kChinese936, true, Basis::Scored, 936, {936}, Doubt::None},
+        {"Korean in 949", kKorean949, true, Basis::Scored, 949, {949}, Doubt::None},
+        {"traditional Chinese in 950", kChinese950, true, Basis::Scored, 950, {950}, Doubt::None},
         {"Russian in 936: its own Cyrillic letters, not random Big5 hanzi",
          kRussian936,
          true,
          Basis::Scored,
          936,
          {936},
-         "are Latin, Greek or Cyrillic letters"},
+         Doubt::None},
         {"932 cut after a lead byte at the end of a start",
          kJapanese932 + "\x93",
          false,
          Basis::Scored,
          932,
          {932},
-         ""},
+         Doubt::None},
         {"é alone: as French in 1252 or as Czech in 1250",
          "caf\xE9",
          true,
          Basis::Undecided,
          0,
          {1252, 1250},
-         "reads the same in"},
+         Doubt::ReadAlike},
         {"a byte that 1252 leaves undefined among German",
          kGerman1252 + " \x81",
          true,
          Basis::Undecided,
          0,
          {},
-         ""},
+         Doubt::NoLanguage},
         {"bytes that read as text in no page",
          "\x81\x81\x81\x81 \xFF\xFF\xFF",
          true,
          Basis::Undecided,
          0,
          {},
-         "no better than random bytes"},
+         Doubt::NoLanguage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + Describe(c.input));
         const CodePageVerdict verdict = SniffCodePage(c.input, c.wholeInput);
-        EXPECT_EQ(verdict.basis, c.basis) << verdict.reason;
-        EXPECT_EQ(verdict.codePage, c.codePage) << verdict.reason;
+        EXPECT_EQ(verdict.basis, c.basis);
+        EXPECT_EQ(verdict.codePage, c.codePage);
+        EXPECT_EQ(verdict.doubt, c.doubt);
         for (const unsigned page : c.candidates) {
             EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), page),
                       verdict.candidates.end())
-                << page << " is no candidate: " << verdict.reason;
+                << page << " is no candidate";
         }
         if (c.basis == Basis::Scored) {
             ASSERT_FALSE(verdict.candidates.empty());
             EXPECT_EQ(verdict.candidates[0], c.codePage);
+            ASSERT_FALSE(verdict.readings.empty());
+            EXPECT_EQ(verdict.readings[0].codePage, c.codePage);
         }
-        EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
-        EXPECT_EQ(verdict.reason.find('\n'), std::string::npos) << verdict.reason;
     }
 }
 
@@ -571,12 +543,12 @@ TEST(CodePageSniffTest, NamesOfManyOrigins) {
         const std::string input = InPage(Customers(c.names, c.cities, c.rows, c.capitals), c.page);
         const CodePageVerdict verdict = SniffCodePage(input, true);
         if (c.decided || verdict.basis != Basis::Undecided) {
-            EXPECT_EQ(verdict.basis, Basis::Scored) << verdict.reason;
-            EXPECT_EQ(verdict.codePage, c.page) << verdict.reason;
+            EXPECT_EQ(verdict.basis, Basis::Scored);
+            EXPECT_EQ(verdict.codePage, c.page);
         } else {
             EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), c.page),
                       verdict.candidates.end())
-                << verdict.reason;
+                << "candidates";
         }
     }
 }
@@ -597,11 +569,10 @@ TEST(CodePageSniffTest, UnexplainedLettersLeaveItUndecided) {
     }
     const std::string input = InPage(text, 1257);
     const CodePageVerdict verdict = SniffCodePage(input, true);
-    EXPECT_EQ(verdict.basis, Basis::Undecided) << verdict.reason;
+    EXPECT_EQ(verdict.basis, Basis::Undecided);
     EXPECT_NE(std::find(verdict.candidates.begin(), verdict.candidates.end(), 1257u),
-              verdict.candidates.end())
-        << verdict.reason;
-    EXPECT_NE(verdict.reason.find("but only"), std::string::npos) << verdict.reason;
+              verdict.candidates.end());
+    EXPECT_EQ(verdict.doubt, Doubt::Unexplained);
 }
 
 // A page whose decoder would write U+FFFD is never decided, however well it
@@ -617,10 +588,9 @@ TEST(CodePageSniffTest, APageThatReplacesIsOut) {
     };
     for (const auto& c : cases) {
         const CodePageVerdict verdict = SniffCodePage(c.input, true);
-        EXPECT_NE(verdict.codePage, c.out) << verdict.reason;
+        EXPECT_NE(verdict.codePage, c.out);
         EXPECT_EQ(std::find(verdict.candidates.begin(), verdict.candidates.end(), c.out),
-                  verdict.candidates.end())
-            << verdict.reason;
+                  verdict.candidates.end());
     }
 }
 
@@ -657,7 +627,7 @@ TEST(CodePageSniffTest, CodePageInstead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.input) + " read as " + std::to_string(c.used));
-        EXPECT_EQ(CodePageInstead(c.input, true, c.used), c.instead);
+        EXPECT_EQ(CodePageInstead(c.input, true, c.used).codePage, c.instead);
     }
 }
 
@@ -728,6 +698,180 @@ TEST(CodePageSniffTest, EveryTableIsRead) {
     for (const Reading& reading : ReadSingleByte(BytePairs(text))) read.insert(reading.codePage);
     for (const Reading& reading : ReadDoubleByte(text, true, 0)) read.insert(reading.codePage);
     EXPECT_EQ(read, tables);
+}
+
+}  // namespace
+
+namespace {
+
+// Text in Shift_JIS (932) from its chart: ASCII, half-width katakana (its
+// single bytes 0xA1 to 0xDF, U+FF61 to U+FF9F in order), and the kanji below.
+const std::pair<char32_t, unsigned> kKanji932[] = {
+    {U'北', 0x966B}, {U'海', 0x8A43}, {U'道', 0x93B9}, {U'札', 0x8E44}, {U'幌', 0x9679},
+    {U'市', 0x8E73}, {U'中', 0x9286}, {U'央', 0x899B}, {U'区', 0x8BE6}, {U'旭', 0x88AE},
+    {U'ケ', 0x8350}, {U'丘', 0x8B75}, {U'大', 0x91E5}, {U'通', 0x92CA}, {U'東', 0x938C},
+    {U'一', 0x88EA}, {U'条', 0x8FF0}, {U'西', 0x90BC}, {U'宮', 0x8B7B}, {U'の', 0x82CC},
+    {U'森', 0x9058}, {U'円', 0x897E}, {U'山', 0x8E52}, {U'町', 0x92AC}, {U'南', 0x93EC}};
+
+std::string In932(std::u32string_view text) {
+    std::string bytes;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c >= 0xFF61 && c <= 0xFF9F) {
+            bytes += static_cast<char>(0xA1 + (c - 0xFF61));
+        } else {
+            const auto found = std::find_if(std::begin(kKanji932), std::end(kKanji932),
+                                            [&](const auto& each) { return each.first == c; });
+            if (found == std::end(kKanji932)) {
+                ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c)
+                              << " is no kanji here";
+                continue;
+            }
+            bytes += static_cast<char>(found->second >> 8);
+            bytes += static_cast<char>(found->second & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// Rows as Japan Post's postcode list has them: the town's, the city's and
+// the prefecture's names in half-width katakana beside their kanji, codes
+// with leading zeros.
+std::string PostcodeList(int rows) {
+    const std::pair<std::u32string_view, std::u32string_view> towns[] = {
+        {U"ｱｻﾋｶﾞｵｶ", U"旭ケ丘"}, {U"ｵｵﾄﾞｵﾘﾋｶﾞｼ", U"大通東"}, {U"ｷﾀ1ｼﾞｮｳﾆｼ", U"北一条西"},
+        {U"ﾐﾔﾉﾓﾘ", U"宮の森"},   {U"ﾏﾙﾔﾏﾆｼﾏﾁ", U"円山西町"}, {U"ﾐﾅﾐ1ｼﾞｮｳﾋｶﾞｼ", U"南一条東"}};
+    std::u32string text;
+    for (int i = 0; i < rows; ++i) {
+        const auto& [kana, kanji] = towns[static_cast<std::size_t>(i) % std::size(towns)];
+        text += U"01101,\"060  \",\"06000";
+        for (const char digit : std::to_string(10 + i % 90)) text += static_cast<char32_t>(digit);
+        text += U"\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"";
+        text += kana;
+        text += U"\",\"北海道\",\"札幌市中央区\",\"";
+        text += kanji;
+        text += U"\",0,0,1,0,0,0\r\n";
+    }
+    return In932(text);
+}
+
+// Bank transfers as old systems write them: names in half-width katakana alone.
+std::string Transfers(int rows) {
+    const std::u32string_view payees[] = {U"ｶ)ﾔﾏﾀﾞｼｮｳｼﾞ", U"ｻﾄｳ ﾊﾅｺ",      U"ﾄｳﾖｳｹﾝｾﾂ)ｶ",
+                                          U"ｽｽﾞｷ ｲﾁﾛｳ",   U"ﾕ)ﾏﾙｾﾞﾝｼｮｳｶｲ", U"ﾀｶﾊｼ ﾘｮｳ"};
+    std::u32string text;
+    for (int i = 0; i < rows; ++i) {
+        text += U"0001,123,1,00";
+        for (const char digit : std::to_string(12345 + 7 * i)) text += static_cast<char32_t>(digit);
+        text += U",";
+        text += payees[static_cast<std::size_t>(i) % std::size(payees)];
+        text += U",15000\r\n";
+    }
+    return In932(text);
+}
+
+// Half-width katakana count as Japanese in 932, and single-byte pages whose
+// letters fall on the same bytes (Cyrillic, Greek and Latin capitals, signs)
+// still read as themselves: a kana alone between other characters, or a
+// voiced mark on no kana, is not Japanese.
+TEST(CodePageSniffTest, HalfWidthKatakanaAreJapanese) {
+    const struct {
+        const char* what;
+        std::string input;
+        unsigned page;  // decided; 0: anything but 932
+    } cases[] = {
+        {"the postcode list: kana beside kanji", PostcodeList(60), 932},
+        {"the postcode list, a few rows", PostcodeList(6), 932},
+        {"bank transfers: half-width katakana alone", Transfers(60), 932},
+        {"German names in capitals in 1252",
+         Repeated("M\xDCLLER, J\xD6RG,K\xD6LN,GR\xDCN,STRA\xDF"
+                  "E 5",
+                  20),
+         0},
+        {"temperatures and prices in 1252",
+         Repeated("20\xB0"
+                  "C,\xA3"
+                  "12.50,\xBD kg",
+                  20),
+         0},
+        {"Greek in capitals in 1253",
+         Repeated("\xC1\xC8\xC7\xCD\xC1,\xC8\xC5\xD3\xD3\xC1\xCB\xCF\xCD\xC9\xCA\xC7,"
+                  "\xD0\xC1\xD4\xD1\xC1",
+                  20),
+         1253},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodePageVerdict verdict = SniffCodePage(c.input, true);
+        if (c.page == 0) {
+            EXPECT_NE(verdict.codePage, 932u);
+            continue;
+        }
+        EXPECT_EQ(verdict.basis, Basis::Scored);
+        EXPECT_EQ(verdict.codePage, c.page);
+        if (c.page == 932 && !verdict.readings.empty()) {
+            // Every kana and kanji of the list is the standard's frequent kind.
+            EXPECT_EQ(verdict.readings[0].native, verdict.readings[0].characters);
+        }
+    }
+}
+
+// Half-width katakana as Japanese writes them, against the same bytes as no
+// one writes them: a voiced mark after a space, a kana alone.
+TEST(CodePageSniffTest, HalfWidthKatakanaStandInRuns) {
+    const struct {
+        std::u32string_view written;
+        std::u32string_view odd;
+    } cases[] = {
+        {U"ﾔﾏﾀﾞ ﾀﾛｳ", U"ﾔﾏﾀ ﾞﾀﾛｳ"},  // ﾞ on no kana
+        {U"ｻｯﾎﾟﾛ", U"ｻﾟｯﾛﾎ"},        // ﾟ on a kana that takes none
+        {U"ﾄｳｷｮｳ 1", U"ﾄｳｷ ｮｳ1"},    // a small kana on no kana
+        {U"ｶﾅ ｶﾅ", U"ｶ ﾅｶﾅ"},        // a kana alone
+    };
+    for (const auto& c : cases) {
+        const auto points = [](std::u32string_view text) {
+            for (const Reading& reading : ReadDoubleByte(In932(text), true, 0)) {
+                if (reading.codePage == 932) return reading.points;
+            }
+            return 0.0;
+        };
+        EXPECT_GT(points(c.written), points(c.odd) + 2.0);
+    }
+}
+
+// What tells two undecided pages apart: the byte they read differently most
+// often, or where one reads pairs, the first character they read apart.
+TEST(CodePageSniffTest, TellsPagesApart) {
+    const struct {
+        std::string text;
+        unsigned a, b;
+        std::string bytes, first, second;
+        std::uint64_t count;
+    } cases[] = {
+        {"caf\xE9 \xE9t\xE9 cr\xE8me", 1252, 1251, "\xE9", "é", "й", 4},
+        {"caf\xE9 cr\xE8me", 1252, 1250, "\xE8", "è", "č", 1},
+        {"caf\xE9", 1252, 28591, "", "", "", 0},
+        {"a\x82\xA0"
+         "b",
+         932, 1252, "\x82\xA0", "あ", "‚\u00A0", 2},
+        {"caf\xC3\xA9", 65001, 1252, "\xC3\xA9", "é", "Ã©", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe(c.text));
+        const TellingBytes telling = TellApart(c.text, c.a, c.b);
+        EXPECT_EQ(telling.bytes, c.bytes);
+        EXPECT_EQ(telling.first, c.first);
+        EXPECT_EQ(telling.second, c.second);
+        EXPECT_EQ(telling.count, c.count);
+    }
+    // An undecided verdict carries it.
+    const CodePageVerdict verdict = SniffCodePage("a,b\n1,cr\xE8me\n", true);
+    ASSERT_EQ(verdict.basis, Basis::Undecided);
+    ASSERT_GE(verdict.candidates.size(), 2u);
+    EXPECT_EQ(verdict.telling.firstPage, verdict.candidates[0]);
+    EXPECT_EQ(verdict.telling.secondPage, verdict.candidates[1]);
+    EXPECT_EQ(verdict.telling.bytes, "\xE8");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ using namespace std::string_literals;
 std::vector<std::string> ModelRecords(const std::string& text, const ConversionOptions& options) {
     const Dialect dialect(options.input, options.output);
     if (options.input.Quoted()) {
-        return reference::ConvertQuotedRecords(text, options.input.codePage, dialect).records;
+        return reference::ConvertQuotedRecords(text, options.input.codePage, dialect, true,
+                                               options.input.skipLines)
+            .records;
     }
-    return reference::ConvertRecords(text, options.input.codePage, dialect);
+    return reference::ConvertRecords(text, options.input.codePage, dialect,
+                                     options.input.skipLines);
 }
 
 std::string Joined(const std::vector<std::string>& records, std::size_t from = 0) {
@@ -168,7 +172,9 @@ const WideCase kWide[] = {
 // An input with a UTF-16 or UTF-32 byte-order mark is refused before anything
 // of it is written; the inputs before it stay, and the run stops there.
 TEST_F(DialectRunTest, WideUnicodeInputsAreRefusedInBothModes) {
-    for (const TestDialect& dialect : {kPlain, kQuoted}) {
+    // Lines left out or not: the mark is read before them.
+    for (const TestDialect& dialect :
+         {kPlain, kQuoted, dialects::SkipLines(kPlain, 1), dialects::SkipLines(kQuoted, 1)}) {
         for (const WideCase& wide : kWide) {
             SCOPED_TRACE(dialects::Describe(dialect) + ", " + wide.encoding);
             const std::vector<std::string> paths = Inputs({"a,1\n", wide.text, "c,3\n"});
@@ -180,7 +186,7 @@ TEST_F(DialectRunTest, WideUnicodeInputsAreRefusedInBothModes) {
             EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
             EXPECT_EQ(outcome.encoding, wide.encoding);
             EXPECT_EQ(outcome.file, paths[1]);
-            EXPECT_EQ(ReadBytes(output), "kept\r\na\t1\r\n");
+            EXPECT_EQ(ReadBytes(output), "kept\r\n" + Joined(ModelRecords("a,1\n", options)));
 
             // One input alone: nothing written.
             const std::string single = folder / "single.tab";
@@ -200,6 +206,121 @@ TEST_F(DialectRunTest, WideUnicodeInputsAreRefusedInBothModes) {
             for (const std::string& text : {"a,1\n"s, wide.text, "c,3\n"s})
                 expected += Joined(ModelRecords(text, options));
             EXPECT_EQ(ReadBytes(output), expected);
+        }
+    }
+}
+
+// Each input's first lines are left out before anything reads records: a
+// quote in them opens nothing, a lone CR ends one as a CR LF does, a 0x1A
+// in them ends a plain input, a mark the reading takes stays; the header
+// rules take the first record after them.
+TEST_F(DialectRunTest, SkipLinesLeavesOutEachInputsFirstLines) {
+    const struct {
+        const char* name;
+        TestDialect dialect;
+        std::vector<std::string> texts;
+        std::string output;
+    } cases[] = {
+        {"titles with quotes and every line end, then the header",
+         dialects::SkipLines(dialects::WithHeader(kQuoted, HeaderPolicy::Skip), 3),
+         {"Report \"Q1\r\nDate: 2024\r\n\r\nid,n\n1,\"a,b\"\n", "\"\n\n\"\nid,n\n2,x\n"},
+         "1\ta,b\r\n2\tx\r\n"},
+        {"the plain rules too, and a record after a lone CR ends the title",
+         dialects::SkipLines(kPlain, 1),
+         {"Report \"Q1\r\r\n\"a,b\"\n", "t\n"},
+         "\r\na\tb\r\n"},
+        {"the header written once is the first after the titles",
+         dialects::SkipLines(dialects::WithHeader(kQuoted, HeaderPolicy::Once), 1),
+         {"Sales\nid,n\n1,x\n", "Returns\r\nid,n\r\n2,y\r\n"},
+         "id\tn\r\n1\tx\r\n2\ty\r\n"},
+        {"the quoted fields drop a mark before the titles",
+         dialects::SkipLines(kQuoted, 1),
+         {"\xEF\xBB\xBFtitle\n\"a\",b\n"},
+         "a\tb\r\n"},
+        {"the quoted fields take the input's mark, not one after the titles",
+         dialects::SkipLines(kQuoted, 1),
+         {"\xEF\xBB\xBFtitle\n\xEF\xBB\xBF"
+          "a\n",
+          "title\n\xEF\xBB\xBF"
+          "b\n"},
+         "\xEF\xBB\xBF"
+         "a\r\nb\r\n"},
+        {"the plain rules read the mark as the title's",
+         dialects::SkipLines(kPlain, 1),
+         {"\xEF\xBB\xBFtitle\n\"a\",b\n"},
+         "a\tb\r\n"},
+        {"a 0x1A in a title ends a plain input, and is a quoted title's",
+         dialects::SkipLines(kPlain, 2),
+         {"a\x1A\nb\nc\n", "a\nb\nc\n"},
+         "c\r\n"},
+        {"", dialects::SkipLines(kQuoted, 2), {"a\x1A\nb\nc\n"}, "c\r\n"},
+        {"fewer lines than asked: nothing",
+         dialects::SkipLines(kQuoted, 3),
+         {"a\nb\n", "\xEF\xBB\xBF", "", "x\ny\nz"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            files.CutReadsTo(cut);
+            WriteBytes(output, "");
+            const ConversionOutcome outcome = RunAll(Inputs(c.texts), Options(c.dialect));
+            EXPECT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output) << "reads of " << cut;
+        }
+    }
+}
+
+// Generated inputs with lines left out: what the models make of them, in
+// every dialect, however the reads cut them; an input that ends inside quotes
+// stops the run, named with the line where they opened.
+TEST_F(DialectRunTest, SkipLinesAsTheModelsHaveIt) {
+    std::mt19937 random(20261214);
+    const std::string kBytes[] = {"a",  "b",  ",",    ";",    "\t",           "|",   "\\", "\"",
+                                  "\r", "\n", "\r\n", "\x1A", "\xEF\xBB\xBF", "\\N", "'"};
+    std::vector<std::string> texts;
+    for (int n = 0; n < 8; ++n) {
+        std::string text;
+        const std::size_t size = random() % 60;
+        for (std::size_t i = 0; i < size; ++i) text += kBytes[random() % std::size(kBytes)];
+        texts.push_back(text);
+    }
+    const std::vector<std::string> paths = Inputs(texts);
+    int failures = 0;
+    for (const FieldRules fields : {FieldRules::Plain, FieldRules::Quoted}) {
+        for (const TestDialect& each : dialects::EachOption(fields)) {
+            for (const std::uint64_t lines : {1u, 2u, 5u}) {
+                for (const HeaderPolicy header : {HeaderPolicy::Keep, HeaderPolicy::Skip}) {
+                    const TestDialect dialect =
+                        dialects::WithHeader(dialects::SkipLines(each, lines), header);
+                    const ConversionOptions options = Options(dialect);
+                    std::string expected;
+                    std::uint64_t unclosedLine = 0;
+                    for (const std::string& text : texts) {
+                        const std::size_t from = header == HeaderPolicy::Skip ? 1 : 0;
+                        if (!dialect.Quoted()) {
+                            expected += Joined(ModelRecords(text, options), from);
+                            continue;
+                        }
+                        const reference::QuotedRecords model = reference::ConvertQuotedRecords(
+                            text, options.input.codePage, dialect, true, lines);
+                        expected += Joined(model.records, from);
+                        unclosedLine = model.unclosedQuoteLine;
+                        if (unclosedLine != 0) break;
+                    }
+                    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{3}}) {
+                        files.CutReadsTo(cut);
+                        WriteBytes(output, "");
+                        const ConversionOutcome outcome = RunAll(paths, options);
+                        if (ReadBytes(output) == expected && outcome.line == unclosedLine) {
+                            continue;
+                        }
+                        ADD_FAILURE() << dialects::Describe(dialect) << ", reads of " << cut << ": "
+                                      << outcome.problem;
+                        if (++failures == 10) return;
+                    }
+                }
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 // it into records, run the three replace-all passes on each, write each LF as
 // CR LF (or leave it alone, with LF-only record ends).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,10 +80,57 @@ inline std::string TransformRecord(std::string_view record, const CodePage& code
     return ReplaceAll(result, "\"", "", codePage);
 }
 
+// The byte-order marks that a reading takes at the start of a file: none (the
+// plain rules), UTF-8's (the quoted fields), UTF-8's and UTF-16's (decoding).
+enum class MarksRead { None, Utf8, Unicode };
+
+// `file` without its first `lines` lines, as the rule says: a mark that the
+// reading takes stays at the start and is no part of the first line; a line
+// ends at LF, CR LF or a lone CR, counted in code units after a UTF-16 mark;
+// with `endsAtEof` a 0x1A ends the file. Fewer lines leave nothing.
+inline std::string SkipLines(std::string_view file, std::uint64_t lines, MarksRead marks,
+                             bool endsAtEof) {
+    if (lines == 0) return std::string(file);
+    std::string_view mark;
+    if (marks != MarksRead::None && file.starts_with("\xEF\xBB\xBF")) mark = file.substr(0, 3);
+    if (marks == MarksRead::Unicode &&
+        (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF"))) {
+        mark = file.substr(0, 2);
+    }
+    const std::size_t unitSize = mark.size() == 2 ? 2 : 1;
+    // The code unit at `at`, or -1 where the file has no whole one there.
+    const auto unit = [&](std::size_t at) -> long {
+        if (at + unitSize > file.size()) return -1;
+        const auto byte = [&](std::size_t k) {
+            return static_cast<long>(static_cast<unsigned char>(file[at + k]));
+        };
+        if (unitSize == 1) return byte(0);
+        return mark == "\xFE\xFF" ? byte(0) * 256 + byte(1) : byte(1) * 256 + byte(0);
+    };
+    std::size_t at = mark.size();
+    for (std::uint64_t line = 0; line < lines; ++line) {
+        for (;;) {
+            const long here = unit(at);
+            if (here < 0 || (endsAtEof && here == 0x1A)) return "";
+            at += unitSize;
+            if (here == '\n') break;
+            if (here == '\r') {
+                if (unit(at) == '\n') at += unitSize;
+                break;
+            }
+        }
+    }
+    return std::string(mark) + std::string(file.substr(at));
+}
+
 // A whole file's conversion, record by record, each with its line end. The last
-// line counts as a record even without its LF.
+// line counts as a record even without its LF. `skipLines` lines at the start
+// are no records.
 inline std::vector<std::string> ConvertRecords(std::string_view file, const CodePage& codePage,
-                                               const Dialect& dialect = {}) {
+                                               const Dialect& dialect = {},
+                                               std::uint64_t skipLines = 0) {
+    const std::string kept = SkipLines(file, skipLines, MarksRead::None, true);
+    file = kept;
     file = file.substr(0, file.find('\x1A'));
     std::string text;
     for (std::size_t i = 0; i < file.size(); ++i) {
@@ -108,9 +156,11 @@ inline std::vector<std::string> ConvertRecords(std::string_view file, const Code
 }
 
 inline std::string ConvertFile(std::string_view file, const CodePage& codePage,
-                               const Dialect& dialect = {}) {
+                               const Dialect& dialect = {}, std::uint64_t skipLines = 0) {
     std::string output;
-    for (const std::string& record : ConvertRecords(file, codePage, dialect)) output += record;
+    for (const std::string& record : ConvertRecords(file, codePage, dialect, skipLines)) {
+        output += record;
+    }
     return output;
 }
 

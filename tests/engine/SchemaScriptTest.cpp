@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ColumnTypes.h"
 #include "SchemaScript.h"
 
 namespace {
@@ -26,15 +28,23 @@ TEST(SchemaScriptTest, Postgres) {
     TableLoad load;
     load.table = "people";
     load.header = {"id", "name", "born"};
-    load.types = &types;
+    load.types = types.Types();
     load.dataPath = "/data/it's a \\ test/out.tab";
     load.headerLine = true;
+    load.records = 2;
     EXPECT_EQ(ScriptProblem(load), nullptr);
     EXPECT_EQ(SchemaScript(load),
               "-- Creates the table and loads the converted file into it: psql -f THIS_FILE.\n"
-              "-- It stops at the first error; a load that fails leaves no table.\n"
+              "-- It fails at the first error, and where the table does not then hold the\n"
+              "-- 2 records kestrova wrote (the file changed since). The table is made and "
+              "loaded\n"
+              "-- in one transaction: a load that fails leaves no table. A table of that name\n"
+              "-- that is there already stops it, and is left as it was.\n"
               "\\set ON_ERROR_STOP on\n"
               "SET client_encoding TO 'UTF8';\n"
+              "SET DateStyle TO 'ISO, YMD';\n"
+              "SET IntervalStyle TO 'postgres';\n"
+              "SET TimeZone TO 'UTC';\n"
               "BEGIN;\n"
               "CREATE TABLE \"people\" (\n"
               "    \"id\" integer,\n"
@@ -43,6 +53,17 @@ TEST(SchemaScriptTest, Postgres) {
               ");\n"
               "\\copy \"people\" FROM '/data/it''s a \\ test/out.tab' WITH (FORMAT text, HEADER "
               "true)\n"
+              "DO $check$\n"
+              "DECLARE\n"
+              "    loaded bigint := (SELECT count(*) FROM \"people\");\n"
+              "BEGIN\n"
+              "    IF loaded <> 2 THEN\n"
+              "        RAISE EXCEPTION 'kestrova wrote 2 records to %, COPY read %: the file "
+              "changed after the conversion; nothing is loaded',\n"
+              "            E'/data/it\\'s a \\\\ test/out.tab', loaded;\n"
+              "    END IF;\n"
+              "END\n"
+              "$check$;\n"
               "COMMIT;\n");
 }
 
@@ -54,17 +75,34 @@ TEST(SchemaScriptTest, Mariadb) {
     load.table = "we`ird";
     // 表 is 95 5C in code page 932: no backslash there.
     load.header = {"id", "\x95\x5c"};
-    load.types = &types;
+    load.types = types.Types();
     load.codePage = 932;
     load.lfOnly = true;
     load.dataPath = "C:\\data\\\x95\x5c\\out's.tab";
+    load.records = 1;
     EXPECT_EQ(ScriptProblem(load), nullptr);
     EXPECT_EQ(SchemaScript(load),
               "-- Creates the table and loads the converted file into it:\n"
               "-- mariadb --local-infile=1 DATABASE < THIS_FILE\n"
+              "-- It fails at the first error, where LOAD DATA warns (a value its column\n"
+              "-- refused or changed, a line of too few or too many fields), and where the\n"
+              "-- table does not then hold the 1 record kestrova wrote (the file changed since):\n"
+              "-- it shows the first warnings and drops the table it made. A table of that\n"
+              "-- name that is there already stops it, and is left as it was. An error of\n"
+              "-- LOAD DATA itself (the file gone, the client refusing local files) ends it\n"
+              "-- before the check, with the table made and empty: drop that table before\n"
+              "-- running this again.\n"
               "\\C cp932\n"
               "SET NAMES cp932;\n"
               "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n"
+              "DELIMITER //\n"
+              "BEGIN NOT ATOMIC\n"
+              "  IF NOT @@GLOBAL.local_infile THEN\n"
+              "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT =\n"
+              "      'the server loads no local files (local_infile is OFF): nothing is loaded';\n"
+              "  END IF;\n"
+              "END//\n"
+              "DELIMITER ;\n"
               "CREATE TABLE `we``ird` (\n"
               "  `id` INT,\n"
               "  `\x95\x5c` VARCHAR(5)\n"
@@ -72,7 +110,61 @@ TEST(SchemaScriptTest, Mariadb) {
               "LOAD DATA LOCAL INFILE 'C:\\\\data\\\\\x95\x5c\\\\out\\'s.tab' INTO TABLE `we``ird` "
               "CHARACTER SET cp932\n"
               "  FIELDS TERMINATED BY '\\t' ENCLOSED BY '' ESCAPED BY '\\\\'\n"
-              "  LINES TERMINATED BY '\\n';\n");
+              "  LINES TERMINATED BY '\\n';\n"
+              "SET @kestrova_warnings = @@warning_count, @kestrova_records = ROW_COUNT();\n"
+              "SHOW WARNINGS LIMIT 5;\n"
+              "DELIMITER //\n"
+              "BEGIN NOT ATOMIC\n"
+              "  DECLARE problem TEXT CHARACTER SET utf8mb4 DEFAULT NULL;\n"
+              "  IF @kestrova_warnings <> 0 THEN\n"
+              "    SET problem = CONCAT('LOAD DATA gave warnings (', @kestrova_warnings,\n"
+              "      ' in all; the first are shown above)');\n"
+              "  ELSEIF @kestrova_records <> 1 THEN\n"
+              "    SET problem = CONCAT('kestrova wrote 1 record to ', "
+              "'C:\\\\data\\\\\x95\x5c\\\\out\\'s.tab',\n"
+              "      ', LOAD DATA read ', @kestrova_records,\n"
+              "      ': the file changed after the conversion');\n"
+              "  END IF;\n"
+              "  IF problem IS NOT NULL THEN\n"
+              "    DROP TABLE `we``ird`;\n"
+              "    SET problem = CONCAT(problem, '; the table is dropped, nothing is loaded');\n"
+              "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = problem;\n"
+              "  END IF;\n"
+              "END//\n"
+              "DELIMITER ;\n");
+}
+
+// A column whose values the file spells otherwise than the server prints
+// them has a comment naming the spelling; the others have none.
+TEST(SchemaScriptTest, SpellingsAreColumnComments) {
+    for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
+        ColumnTypes types(syntax, TypeRule::Meaning, ';');
+        AddRecord(types, {"1", "31/12/2024", "1,5", "true", "2024-01-02"});
+        AddRecord(types, {"2", "1/2/2024", "", "false", "2024-01-03"});
+        TableLoad load;
+        load.syntax = syntax;
+        load.table = "t";
+        load.header = {"id", "day", "price", "ok", "iso"};
+        load.types = types.Types();
+        load.dataPath = "/out.tab";
+        const std::string script = SchemaScript(load);
+        const std::vector<std::string> comments =
+            syntax == SqlSyntax::PostgreSql
+                ? std::vector<std::string>{"\n    \"day\" date,\n",
+                                           "\nCOMMENT ON COLUMN \"t\".\"day\" IS 'D/M/YYYY';\n",
+                                           "\nCOMMENT ON COLUMN \"t\".\"price\" IS "
+                                           "'decimal comma';\n",
+                                           "\nCOMMENT ON COLUMN \"t\".\"ok\" IS 'true/false';\n"}
+                : std::vector<std::string>{"\n  `day` DATE COMMENT 'D/M/YYYY',\n",
+                                           "\n  `price` DECIMAL(2,1) COMMENT 'decimal comma',\n",
+                                           "\n  `ok` BOOLEAN COMMENT 'true/false',\n",
+                                           "\n  `id` INT,\n", "\n  `iso` DATE\n"};
+        for (const std::string& part : comments) {
+            EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
+        }
+        EXPECT_EQ(script.find("\"id\" IS"), std::string::npos) << script;
+        EXPECT_EQ(script.find("\"iso\" IS"), std::string::npos) << script;
+    }
 }
 
 // The parts that change with the load, each in both syntaxes.
@@ -84,6 +176,8 @@ TEST(SchemaScriptTest, Parts) {
         bool headerLine;
         std::vector<std::string> contains;
         std::vector<std::string> lacks;
+        std::string table = "t";
+        std::uint64_t records = 3;
     };
     const std::vector<Case> cases = {
         {"CR LF, no header line",
@@ -105,11 +199,38 @@ TEST(SchemaScriptTest, Parts) {
          {"WITH (FORMAT text)\n"},
          {"HEADER"}},
         {"LF", SqlSyntax::PostgreSql, true, true, {"WITH (FORMAT text, HEADER true)\n"}, {}},
+        // The check's quotes are not the table name's.
+        {"a table named like the check's quotes",
+         SqlSyntax::PostgreSql,
+         false,
+         false,
+         {"DO $check2$\n", "FROM \"$check$\");\n", "END\n$check2$;\nCOMMIT;\n"},
+         {"DO $check$"},
+         "$check$"},
+        {"no record, PostgreSQL",
+         SqlSyntax::PostgreSql,
+         false,
+         false,
+         {"hold the\n-- 0 records kestrova wrote", "IF loaded <> 0 THEN",
+          "'kestrova wrote 0 records to %"},
+         {},
+         "t",
+         0},
+        {"one record, MariaDB",
+         SqlSyntax::MySql,
+         false,
+         true,
+         {"the 1 record kestrova wrote", "ELSEIF @kestrova_records <> 1 THEN",
+          "CONCAT('kestrova wrote 1 record to '"},
+         {},
+         "t",
+         1},
     };
     for (const Case& c : cases) {
         TableLoad load;
         load.syntax = c.syntax;
-        load.table = "t";
+        load.table = c.table;
+        load.records = c.records;
         load.lfOnly = c.lfOnly;
         load.headerLine = c.headerLine;
         load.dataPath = "/out.tab";
@@ -131,7 +252,7 @@ TEST(SchemaScriptTest, NoColumnsMakeOneTextColumn) {
         TableLoad load;
         load.syntax = syntax;
         load.table = "t";
-        load.types = &types;
+        load.types = types.Types();
         load.dataPath = "/out.tab";
         const std::string script = SchemaScript(load);
         const std::string column = syntax == SqlSyntax::PostgreSql ? " (\n    \"column_1\" text\n)"

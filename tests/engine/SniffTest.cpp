@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "HeaderSniff.h"
+#include "InputSniff.h"
 #include "LineEndKinds.h"
 #include "QuotingHabits.h"
 #include "SampleRecords.h"
 #include "SeparatorSniff.h"
+#include "TellingLines.h"
 
 namespace {
 
@@ -74,6 +76,13 @@ TEST(SeparatorSniff, FindsTheSeparatorThatGivesSteadyFieldCounts) {
          ';',
          3,
          {}},
+        {"decimal commas below a title and above a note with commas",
+         Rows(20, "Sales, 2023\r\n\r\nname;amount;x\r\n", semicolonDecimals) +
+             "Note: rounded, provisional\r\n",
+         true,
+         ';',
+         3,
+         {}},
         {"a quoted line break does not unsettle the count",
          Rows(20, "b,a\n", [](int i) { return std::to_string(i) + ",\"line\nbreak\"\n"; }),
          true,
@@ -101,16 +110,16 @@ TEST(SeparatorSniff, FindsTheSeparatorThatGivesSteadyFieldCounts) {
     for (const SeparatorCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SeparatorVerdict verdict = SniffSeparator(c.text, true, CodePage());
-        EXPECT_EQ(verdict.decided, c.decided) << verdict.reason;
+        EXPECT_EQ(verdict.decided, c.decided);
         if (c.decided) {
-            EXPECT_EQ(verdict.separator, c.separator) << verdict.reason;
+            EXPECT_EQ(verdict.separator, c.separator);
             EXPECT_EQ(verdict.fields, c.fields);
         } else {
             for (const char candidate : c.candidates) {
                 EXPECT_NE(
                     std::find(verdict.candidates.begin(), verdict.candidates.end(), candidate),
                     verdict.candidates.end())
-                    << SeparatorName(candidate) << " in " << verdict.reason;
+                    << candidate;
             }
         }
     }
@@ -124,8 +133,21 @@ TEST(SeparatorSniff, LeavesOutTheRecordThatTheSampleCut) {
     EXPECT_TRUE(verdict.decided);
     EXPECT_EQ(verdict.records, 10u);
     EXPECT_EQ(verdict.steady, 10u);
-    // Whole, the input ends inside quotes: no reading is steady.
-    EXPECT_FALSE(SniffSeparator(text, true, CodePage()).decided);
+    // Whole, the input ends inside quotes. Cut short in its last line (a
+    // download that stopped), it is still read with quotes.
+    const SeparatorVerdict cut = SniffSeparator(text, true, CodePage());
+    EXPECT_TRUE(cut.decided);
+    ASSERT_FALSE(cut.readings.empty());
+    EXPECT_FALSE(cut.readings[0].quotesAsData);
+    // A quote that opened near the start and runs to the end encloses no
+    // field: read without quotes.
+    const std::string early =
+        "a,b\n\"x,y\n" + Rows(10, "", [](int i) { return std::to_string(i) + ",z\n"; });
+    const SeparatorVerdict open = SniffSeparator(early, true, CodePage());
+    EXPECT_TRUE(open.decided);
+    EXPECT_EQ(open.separator, ',');
+    ASSERT_FALSE(open.readings.empty());
+    EXPECT_TRUE(open.readings[0].quotesAsData);
 }
 
 TEST(SeparatorSniff, ReadsDoubleByteTextByItsCharacters) {
@@ -211,7 +233,7 @@ TEST(HeaderSniff, TellsAHeaderByItsColumnsBelow) {
          true,
          true},
         {"numbers over numbers", {"7\t2001-02-03", "1\t2001-02-04", "2\t1999-12-31"}, false, true},
-        {"empty first field under numbers", {"\ttext", "1\tx", "2\ty"}, false, true},
+        {"an empty first field over numbers", {"\ttext", "1\tx", "2\ty"}, false, false},
         {"text names over text", {"name\tcity", "Ann\tRome", "Bob\tOslo"}, true, false},
         {"a name that comes again", {"Ann\tRome", "Ann\tOslo", "Bob\tOslo"}, false, false},
         {"some typed columns fit, some not", {"id\t5", "1\t6", "2\t7"}, false, false},
@@ -220,10 +242,189 @@ TEST(HeaderSniff, TellsAHeaderByItsColumnsBelow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const HeaderVerdict verdict = SniffHeader(c.records);
-        EXPECT_EQ(verdict.header, c.header) << verdict.reason;
-        EXPECT_EQ(verdict.sure, c.sure) << verdict.reason;
-        EXPECT_FALSE(verdict.reason.empty());
+        EXPECT_EQ(verdict.header, c.header);
+        EXPECT_EQ(verdict.sure, c.sure);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines above a table (a report's title, its date, blank lines, as
+// statistics portals write them) are skipped; a record of the table that
+// does not fit is not such a line, and nothing is skipped for it.
+TEST(TableInTheFile, SkipsTheLinesAboveTheTable) {
+    const auto districts = [](int i) {
+        return "District " + std::to_string(i) + "," + std::to_string(1000 + i) + "," +
+               std::to_string(1100 + i) + "," + std::to_string(2100 + 2 * i) + "\r\n";
+    };
+    const auto letters = [](int i) {
+        return std::to_string(i) + ",a" + std::to_string(i) + ",b\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::uint64_t skipped;
+        char separator;
+        bool header;  // sure, below the lines skipped
+    } cases[] = {
+        {"a title, its source and a blank line; notes below",
+         Rows(30,
+              "Population by district, 2023\r\nSource: city statistics\r\n\r\n"
+              "District,Men,Women,Total\r\n",
+              districts) +
+             "\r\nNote: figures are rounded\r\nTotal,30000,33000,63000,all\r\n",
+         3, ',', true},
+        {"a title in quotes holding the separator",
+         Rows(20, "\"Umsatz; Stand 2023\"\nRegion;Q1;Q2\n",
+              [](int i) { return std::to_string(i) + "R;" + std::to_string(i) + ";7\n"; }),
+         1, ';', true},
+        {"a spreadsheet's title padded to the table's width",
+         Rows(20, "Sales 2023,,,\r\n,,,\r\nDistrict,Men,Women,Total\r\n", districts), 2, ',', true},
+        {"a first record with a field too many: a misfit, not a title",
+         Rows(20, "0,a0,b,extra\n", letters), 0, ',', false},
+        {"a header with a field fewer than the records", Rows(20, "id,name\n", letters), 0, ',',
+         false},
+        {"no lines above", Rows(20, "District,Men,Women,Total\r\n", districts), 0, ',', true},
+        {"titles that begin with '#', above a header wider than the records",
+         Rows(20,
+              "# (c) Statistics office, 2017\n# \n# Results by "
+              "district\nDistrict,Men,Women,Total,,\n",
+              districts),
+         3, ',', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, c.separator);
+        EXPECT_EQ(sniffed.format.skipLines, c.skipped);
+        EXPECT_EQ(sniffed.leading.lines, c.skipped);
+        EXPECT_EQ(sniffed.format.header, c.header);
+    }
+}
+
+// Where every column is text, a header is told by names that stand apart from
+// the values below them: letters over codes, another shape than every value's.
+TEST(HeaderSniff, TellsNamesOverTextByTheirShape) {
+    using Why = HeaderVerdict::Why;
+    const struct {
+        const char* name;
+        std::vector<std::string_view> records;
+        bool header;
+        bool sure;
+        Why why;
+        std::size_t repeated;
+    } cases[] = {
+        {"codes over codes",
+         {"Code\tName", "001\tAnn", "002\tBob", "017\tCy"},
+         true,
+         true,
+         Why::ShapeBelow,
+         0},
+        {"postcodes and phone numbers",
+         {"Postcode\tPhone", "0600000\t011-231-4111", "0640941\t011-555-0101"},
+         true,
+         true,
+         Why::ShapeBelow,
+         0},
+        {"names that repeat, over codes",
+         {"Code\tCode\tName", "001\t01\tAnn", "002\t02\tBob", "003\t07\tCy"},
+         true,
+         true,
+         Why::ShapeBelow,
+         1},
+        {"a name over codes of one shape",
+         {"Name\tState", "Ann\tCA", "Bob\tNY", "Cy\tTX"},
+         true,
+         true,
+         Why::ShapeBelow,
+         0},
+        {"a code first, of the shape of those below",
+         {"000\tAnn", "001\tBob", "002\tCy", "003\tDan"},
+         false,
+         false,
+         Why::ShapeAlike,
+         0},
+        {"digits over digits of other lengths",
+         {"17\tAnn", "001\tBob", "2\tCy"},
+         false,
+         false,
+         Why::NoLetters,
+         0},
+        {"names over names: likely, not sure",
+         {"name\tcity", "Ann\tRome", "Bob\tOslo"},
+         true,
+         false,
+         Why::NamesOnly,
+         0},
+        {"an empty name", {"\tcity", "001\tRome", "002\tOslo"}, false, false, Why::EmptyName, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeaderVerdict verdict = SniffHeader(c.records);
+        EXPECT_EQ(verdict.header, c.header);
+        EXPECT_EQ(verdict.sure, c.sure);
+        EXPECT_EQ(verdict.why, c.why);
+        EXPECT_EQ(verdict.repeated, c.repeated);
+    }
+}
+
+// Quotes that never enclose a field are data: read without quotes.
+TEST(QuotesAsData, WhereNoFieldIsEnclosedInQuotes) {
+    const auto pizzas = [](int i) {
+        return std::to_string(10 + i) + "\" pizza\t" + std::to_string(i) + "\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        char separator;
+        bool asData;
+    } cases[] = {
+        {"inches inside fields", Rows(20, "size\tcount\n", pizzas), '\t', true},
+        {"a field that begins with a quote and goes on after it",
+         Rows(20, "item\tnote\n\"Best\" pizza\tx\n", pizzas), '\t', true},
+        {"a quote that opens a field running to the end",
+         Rows(20, "item\tnote\n\"12 inch\tx\n", pizzas), '\t', true},
+        {"fields enclosed in quotes",
+         Rows(20, "a,b\n", [](int i) { return std::to_string(i) + ",\"x, y\"\n"; }), ',', false},
+        {"an inch beside enclosed fields",
+         Rows(20, "a,b,c\n", [](int i) { return std::to_string(i) + ",\"x, y\",12\" pizza\n"; }),
+         ',', false},
+        {"no quote at all", Rows(20, "a,b\n", [](int i) { return std::to_string(i) + ",x\n"; }),
+         ',', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, c.separator);
+        EXPECT_EQ(sniffed.quotesAsData, c.asData);
+        EXPECT_EQ(sniffed.format.quotes, !c.asData);
+        EXPECT_FALSE(sniffed.Undecided());
+    }
+}
+
+// Where the candidates are not told apart, the first line that they read
+// differently, as each reads it.
+TEST(TellingLines, TheFirstLineTheCandidatesReadApart) {
+    const TellingLine pages = FirstLineReadApart("id,name\n1,caf\xE9\n2,cr\xE8me\n", {1252, 1250});
+    EXPECT_EQ(pages.line, 3u);
+    EXPECT_EQ(pages.readings, (std::vector<std::string>{"2,crème", "2,crčme"}));
+
+    const SniffedInput both = SniffInput("a1,b;c\na2,b;c\na3,b;c\n", true);
+    ASSERT_FALSE(both.separator.decided);
+    EXPECT_EQ(both.separatorLine.line, 1u);
+    EXPECT_EQ(both.separatorLine.readings, (std::vector<std::string>{"a1\tb;c", "a1,b\tc"}));
+
+    const SniffedInput escapes =
+        SniffInput("id,a,b\n1,\"x\",\"y\"\n2,\"a\\\"b\",\"c\"\"d\"\n", true);
+    ASSERT_TRUE(escapes.escapeUnsure);
+    EXPECT_TRUE(escapes.Undecided());
+    EXPECT_EQ(escapes.escapeLine.line, 3u);
+    EXPECT_EQ(escapes.escapeLine.readings,
+              (std::vector<std::string>{"2\ta\"b\tc\"d", "2\ta\\\\b\"\tc\"d"}));
 }
 
 }  // namespace

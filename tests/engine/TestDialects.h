@@ -3,6 +3,7 @@
 // Dialects for the tests, built from the defaults one option at a time, and
 // named in failure messages.
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 struct TestDialect : Dialect {
     FieldRules fields = FieldRules::Plain;
     HeaderPolicy header = HeaderPolicy::Keep;
+    std::uint64_t skipLines = 0;
 
     bool Quoted() const { return fields == FieldRules::Quoted; }
     // A run's options for it, in code page `codePage`.
@@ -23,6 +25,8 @@ struct TestDialect : Dialect {
         options.input.separator = separator;
         options.input.escape = escape;
         options.input.header = header != HeaderPolicy::Keep;
+        options.input.skipLines = skipLines;
+        options.input.quotes = quotes;
         options.output.lfOnly = lfOnly;
         options.output.nulls = nulls;
         options.header = header;
@@ -64,6 +68,16 @@ inline TestDialect WithHeader(TestDialect dialect, HeaderPolicy header) {
     return dialect;
 }
 
+inline TestDialect NoQuotes(TestDialect dialect) {
+    dialect.quotes = false;
+    return dialect;
+}
+
+inline TestDialect SkipLines(TestDialect dialect, std::uint64_t lines) {
+    dialect.skipLines = lines;
+    return dialect;
+}
+
 inline std::string Describe(const TestDialect& dialect) {
     std::string words = dialect.Quoted() ? "quoted" : "plain";
     words += ", separator ";
@@ -72,6 +86,7 @@ inline std::string Describe(const TestDialect& dialect) {
              : dialect.separator == '\\' ? std::string("backslash")
              : dialect.separator == ';'  ? std::string("semicolon")
                                          : std::string(1, dialect.separator);
+    if (!dialect.quotes) words += ", no quotes";
     if (dialect.lfOnly) words += ", LF";
     if (dialect.nulls) words += ", nulls";
     if (dialect.escape == '\\') {
@@ -80,6 +95,7 @@ inline std::string Describe(const TestDialect& dialect) {
         words += ", escape ";
         words += dialect.escape;
     }
+    if (dialect.skipLines != 0) words += ", skip " + std::to_string(dialect.skipLines) + " lines";
     return words;
 }
 
@@ -104,6 +120,7 @@ inline std::string Name(const TestDialect& dialect) {
         default:
             name += "Separator" + std::to_string(static_cast<int>(dialect.separator));
     }
+    if (!dialect.quotes) name += "NoQuotes";
     if (dialect.lfOnly) name += "Lf";
     if (dialect.nulls) name += "Nulls";
     if (dialect.escape == '\\') {
@@ -111,6 +128,7 @@ inline std::string Name(const TestDialect& dialect) {
     } else if (dialect.escape != 0) {
         name += "Escape" + std::to_string(static_cast<int>(dialect.escape));
     }
+    if (dialect.skipLines != 0) name += "Skip" + std::to_string(dialect.skipLines);
     return name;
 }
 
@@ -137,6 +155,9 @@ inline std::vector<TestDialect> EachOption(FieldRules fields) {
         each.push_back(Escape(Separator(base, '\t'), '\\'));
         each.push_back(Nulls(LfOnly(Escape(Separator(base, ';'), '\\'))));
         each.push_back(Escape(Separator(base, '\\'), '\''));
+        each.push_back(NoQuotes(base));
+        each.push_back(NoQuotes(Nulls(Separator(base, '\t'))));
+        each.push_back(NoQuotes(LfOnly(Separator(base, ';'))));
     }
     return each;
 }

@@ -179,6 +179,51 @@ TEST_F(ToUtf8RunTest, EachInputWithReplacementsIsNamed) {
     EXPECT_EQ(outcome.replaced[1].firstLine, 3u);
 }
 
+// Lines left out are left out before the decoding: their bytes become
+// nothing and are not counted, the lines are counted in the decoded text
+// (UTF-16 code units), a mark before them is read, and the lines named count
+// them.
+TEST_F(ToUtf8RunTest, SkippedLinesComeBeforeTheDecoding) {
+    const auto utf16le = [](const std::string& ascii) {
+        std::string wide;
+        for (const char c : ascii) wide += std::string{c, '\0'};
+        return wide;
+    };
+    const auto utf16be = [](const std::string& ascii) {
+        std::string wide;
+        for (const char c : ascii) wide += std::string{'\0', c};
+        return wide;
+    };
+    const struct {
+        TestDialect dialect;
+        std::uint64_t lines;
+        std::string input;
+        std::string output;
+        std::uint64_t replacedLine;  // 0: none
+    } cases[] = {
+        {dialects::Quoted(), 1, "Titel \x81\"\r\nid\n\x81,x\n", "id\r\n\xEF\xBF\xBD\tx\r\n", 3},
+        {dialects::Plain(), 2, "a\r\x81\r\n\x81\n", "\xEF\xBF\xBD\r\n", 3},
+        {dialects::Plain(), 1, "\xFF\xFE" + utf16le("T\r") + "\n\x01" + utf16le(",b\n"),
+         "\xC4\x8A\tb\r\n", 0},
+        {dialects::Quoted(), 2, "\xFE\xFF" + utf16be("T\r\n\"\r\n\"x\ny\",\xE9"),
+         "x\\ny\t\xC3\xA9\r\n", 0},
+        {dialects::Quoted(), 1, "\xEF\xBB\xBFT\n\xC3\xA9\n", "\xC3\xA9\r\n", 0},
+        {dialects::Plain(), 1, "T\x1A\nx\n", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        const ConversionOutcome outcome =
+            Run({c.input}, Options(1252, dialects::SkipLines(c.dialect, c.lines)));
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), c.output);
+        ASSERT_EQ(outcome.replaced.size(), c.replacedLine != 0 ? 1u : 0u);
+        if (c.replacedLine != 0) {
+            EXPECT_EQ(outcome.replaced[0].count, 1u);
+            EXPECT_EQ(outcome.replaced[0].firstLine, c.replacedLine);
+        }
+    }
+}
+
 // Decoded, a UTF-16 input is read, in either mode; UTF-32 stays refused, and
 // each input is read in the encoding its own mark names.
 TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
@@ -197,6 +242,10 @@ TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
         EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
         EXPECT_EQ(outcome.encoding, "UTF-32LE");
         EXPECT_EQ(ReadBytes(output), "x\r\n");
+        // The mark decides, whatever the code page: a double-byte one too.
+        outcome = Run({utf16le}, Options(932, dialect));
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "a\t\xC3\xA9\r\n");
     }
 }
 

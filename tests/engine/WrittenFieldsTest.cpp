@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,10 @@ TEST(WrittenFieldsTest, FieldsCutBetweenPiecesArePutTogether) {
                     }
                 }
                 EXPECT_EQ(heard, Expected(text, header, 4999));
+                // Every line a record of the table but the header line.
+                const auto lines =
+                    static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+                EXPECT_EQ(fields.Records(), lines - (header ? 1 : 0));
             }
         }
     }

@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, to the streaming converter
 // under an arbitrary code page and dialect (separator, record end, NULLs, the
-// escape byte), in
+// escape byte, no quote read), in
 // the plain conversion or the one that keeps quoted fields whole, and stops at
 // the first output that differs from the model of that conversion. Decoded into
 // UTF-8 first, the text must come out the same whatever the cuts and the
 // kernel, be valid UTF-8, and be the input itself where that was valid UTF-8;
-// the conversion then reads the decoded text.
+// the conversion then reads the decoded text. Lines left out at the start
+// are left out first, in the same cuts, as the model of that rule has it.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,6 +24,7 @@
 #include "QuotedConverter.h"
 #include "QuotedReference.h"
 #include "Reference.h"
+#include "SkippedLines.h"
 #include "TextConverter.h"
 
 namespace {
@@ -56,6 +58,25 @@ std::string Convert(Converter& converter, const std::string& text,
     const auto out = std::make_unique<char[]>(converter.MaxOutput(0));
     result.append(out.get(), converter.Finish(out.get()));
     return result;
+}
+
+// What the stage that leaves out the first `lines` lines passes on of `text`
+// read in pieces of the sizes `cuts` gives.
+std::string Skipped(const std::string& text, std::uint64_t lines, SkippedLines::Marks marks,
+                    bool endsAtEof, const std::vector<std::size_t>& cuts) {
+    SkippedLines stage(lines, marks, endsAtEof);
+    std::string passed;
+    std::size_t position = 0;
+    for (std::size_t piece = 0; position < text.size() && !stage.Ended(); ++piece) {
+        const std::size_t size = std::min(cuts[piece % cuts.size()], text.size() - position);
+        const auto in = std::make_unique<char[]>(size);
+        text.copy(in.get(), size, position);
+        const SkippedLines::Passed out = stage.Pass(in.get(), size);
+        passed += out.held;
+        passed.append(out.rest, out.size);
+        position += size;
+    }
+    return passed + std::string(stage.Finish());
 }
 
 // What the one pass of plain --to-utf8 makes of a single-byte page's `text`
@@ -161,10 +182,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     output.nulls = provider.ConsumeBool() && input.Quoted();
     input.escape = input.Quoted() ? provider.PickValueInArray(kEscapes) : '\0';
     if (input.escape == input.separator) input.escape = '\0';  // refused on the command line
+    // Exports that never quote; with no quote read, none is escaped.
+    input.quotes = !(input.Quoted() && provider.ConsumeBool());
+    if (!input.quotes) input.escape = '\0';
     const Dialect dialect(input, output);
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
+    const auto skipLines = provider.ConsumeIntegralInRange<std::uint64_t>(0, 3);
     std::string text = provider.ConsumeRemainingBytesAsString();
+
+    if (skipLines != 0) {
+        // The marks that the decoder or the quoted fields read stay before the lines.
+        const bool endsAtEof = !input.Quoted();
+        const SkippedLines::Marks marks = toUtf8           ? SkippedLines::Marks::Unicode
+                                          : input.Quoted() ? SkippedLines::Marks::Utf8
+                                                           : SkippedLines::Marks::None;
+        const reference::MarksRead modelMarks = toUtf8           ? reference::MarksRead::Unicode
+                                                : input.Quoted() ? reference::MarksRead::Utf8
+                                                                 : reference::MarksRead::None;
+        const std::string kept = Skipped(text, skipLines, marks, endsAtEof, cuts);
+        if (kept != reference::SkipLines(text, skipLines, modelMarks, endsAtEof)) {
+            std::fprintf(stderr, "Skipped lines: the stage differs from the model (%zu bytes in)\n",
+                         text.size());
+            std::abort();
+        }
+        text = kept;
+    }
 
     const DecodingKernel onePass = ChosenKernels().kernels->plainDecoding;
     const Utf8Table* const table = TableOf(page);
@@ -201,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (input.Quoted()) {
         // Decoding took the byte-order mark already: one more is a character.
-        QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted, !toUtf8);
+        const Kernels& kernels = *ChosenKernels().kernels;
+        QuotedConverter converter(codePage, dialect,
+                                  dialect.quotes ? kernels.quoted : kernels.unquoted, !toUtf8);
         const reference::QuotedOutput expected =
             reference::ConvertQuotedFile(text, codePage, dialect, !toUtf8);
         const std::string actual = Convert(converter, text, cuts);
@@ -209,10 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
             std::fprintf(stderr,
                          "Quoted fields: output differs from the model (code page %u, separator "
-                         "0x%02X, lf %d, nulls %d, escape 0x%02X, %zu bytes in)\n",
+                         "0x%02X, lf %d, nulls %d, escape 0x%02X, quotes %d, %zu bytes in)\n",
                          codePage.Number(), static_cast<unsigned>(dialect.separator),
                          dialect.lfOnly, dialect.nulls, static_cast<unsigned>(dialect.escape),
-                         text.size());
+                         dialect.quotes, text.size());
             std::abort();
         }
         return 0;

@@ -1,6 +1,6 @@
 // sniff_codepage [--time] FILE...: the code page verdict on each file, from its
 // first MiB as the converter would read it, one line each:
-//   FILE <TAB> basis <TAB> code page <TAB> candidates <TAB> reason
+//   FILE <TAB> basis <TAB> code page <TAB> candidates <TAB> reason, as kestrova words it
 // With --time, a last line says how long the verdicts took per MiB (each
 // file's best of three), for the measuring script.
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CodePageSniff.h"
+#include "SniffReasons.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ const char* BasisName(CodePageVerdict::Basis basis) {
             return "ascii";
         case CodePageVerdict::Basis::Scored:
             return "scored";
+        case CodePageVerdict::Basis::Given:
+            return "given";
         case CodePageVerdict::Basis::Undecided:
             break;
     }
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
             candidates += std::to_string(page);
         }
         std::printf("%s\t%s\t%u\t%s\t%s\n", file, BasisName(verdict.basis), verdict.codePage,
-                    candidates.empty() ? "-" : candidates.c_str(), verdict.reason.c_str());
+                    candidates.empty() ? "-" : candidates.c_str(), CodePageReason(verdict).c_str());
     }
     if (timed && bytes != 0) {
         std::printf("time\t%.3f ms per MiB over %s bytes\n",

@@ -23,6 +23,7 @@ import os
 import shlex
 import subprocess
 
+import meaning
 import schema_load
 
 POSTGRESQL = schema_load.POSTGRESQL
@@ -262,7 +263,20 @@ def by_id(rows):
     return sorted(rows, key=key)
 
 
-def compare(export, got, want):
+def same_meaning(got, want, kind, comment, dialect):
+    """Whether a value of a typed column, read back, is the one exported: NULL for an empty
+    field, and where the column's comment names the export's spelling, written again in it."""
+    if kind == ("text",) or want is None:
+        return False
+    if want == "":
+        return got is None
+    if not comment or got is None:
+        return False
+    spelling = meaning.spelling_from_comment(kind, comment)
+    return spelling.format(meaning.read_printed(kind, got, dialect)) == want
+
+
+def compare(export, got, want, kinds, comments, dialect):
     """The faults in the loaded rows, and the known faults seen."""
     faults, seen = [], set()
     known = [(number, fault["change"]) for number, fault in enumerate(KNOWN_FAULTS)
@@ -274,8 +288,10 @@ def compare(export, got, want):
             faults.append(f"row {row_want[0]}: {len(row_got)} fields, {len(row_want)} exported:"
                           f" {row_got!r}")
             continue
-        for (name, _, _), value_got, value_want in zip(COLUMNS, row_got, row_want):
-            if value_got == value_want:
+        for (name, _, _), value_got, value_want, kind, comment in zip(COLUMNS, row_got, row_want,
+                                                                     kinds, comments):
+            if value_got == value_want or same_meaning(value_got, value_want, kind, comment,
+                                                       dialect):
                 continue
             explained = known_changes(value_want, value_got, known)
             if explained:
@@ -326,7 +342,8 @@ def run_export(database, kestrova, folder, export):
         faults.append(f"the columns are {names!r}, the header's {[c[0] for c in COLUMNS]!r}")
     loaded = [[None if value is None else value.decode("utf-8") for value in row]
               for row in database.read(database.dump(table, "utf-8"), b"\n", False)]
-    more, seen = compare(export, loaded, expected_rows(texts_of(export), export["writer"]))
+    more, seen = compare(export, loaded, expected_rows(texts_of(export), export["writer"]),
+                         [kind for _, kind in columns], database.comments(table), dialect)
     return faults + more, seen
 
 

@@ -1,11 +1,15 @@
 """The --schema round trip that tests/postgres and tests/mariadb share.
 
-kestrova --quoted-fields --schema S writes a script that creates a table and loads OUTPUT
-into it. Each case converts an input, runs that script with the database's own client,
+kestrova --quoted-fields --schema S --types exact writes a script that creates a table and
+loads OUTPUT into it; kestrova --load URL makes the same table itself and loads it. Each case
+converts an input, runs that script with the database's own client (or has kestrova load it),
 reads the table back in the load's own format (COPY TO STDOUT, SELECT INTO OUTFILE) and
 compares every field, byte for byte, with OUTPUT's records, and those with what Python's
 csv module reads from the input. The columns' types and names are checked against the
-models below, which go by the values and the header alone.
+models below, which go by the values and the header alone. The failing loads (FAILURES) change
+OUTPUT after the run, or make the table first, and the script must fail, say why and leave no
+table (or the one there as it was); and a table named after each of the server's keywords must
+work unquoted.
 
 A database test hands run_cases() an object that knows its server:
   dialect                  POSTGRESQL or MARIADB
@@ -14,6 +18,8 @@ A database test hands run_cases() an object that knows its server:
   columns(table)           [(name, kind)] in the table's order, or None when there is no table;
                            a kind is one of this module's (see column_kinds)
   count(table)             the table's rows
+  query(sql)               runs SQL with the database's client, stopping at an error (raised as
+                           subprocess.CalledProcessError), and returns what it printed
   dump(table, encoding)    the table in the load's own format, in that encoding
   read(data, line_end, double_byte)   the records of that format as the load reads them
 """
@@ -177,7 +183,7 @@ CASES = [
          records=[record("id", "said", "path", "note")] + ESCAPED_ROWS),
     dict(name="--escape '\\' --lf", options=["--escape", "\\", "--header-once", "--lf"],
          records=[record("id", "said", "path", "note")] + ESCAPED_ROWS[:4]),
-    # The table's name is OUTPUT's without folder and extension.
+    # The table's name is made from OUTPUT's without folder and extension.
     dict(name="names", output="Names 2024.tab", table=None, options=["--skip-header", "--lf"],
          records=[record(*NAME_HEADER), record(*map(str, range(1, len(NAME_HEADER) + 1)))]),
     # Types from every value: the second input's last records, after 50 000 others, make
@@ -198,14 +204,32 @@ CASES = [
     # A new rejects file begins with the input's byte-order mark and header.
     dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True,
          bom=True),
-    # An existing rejects file is appended to, without a header; OUTPUT is replaced.
+    # An existing rejects file is replaced with OUTPUT: written anew, with the header.
     dict(name="--rejects and --replace", inputs=ragged_inputs(), options=["--skip-header", "--lf"],
          rejects=True, existing={"output": b"old\r\n", "rejects": b"old,rejects\r\n",
                                  "schema": b"old script\n"}, replace=True),
     dict(name="ragged without --rejects", inputs=ragged_inputs()[:2], options=["--header-once"],
          outcome="stops"),
+    # A download cut short: the record whose quoted field never closes is set aside (with the
+    # line end kestrova adds), the others load; without --rejects it stops the run.
+    dict(name="an input cut short inside quotes", options=["--skip-header"], rejects=True,
+         cut_short=True, records=[record("id", "note"), record("1", '"a,b"'),
+                                  record("2", '"cut, and the\r\nrest never came', end=b"")]),
+    dict(name="an input cut short, without --rejects", options=["--skip-header"],
+         outcome="stops", records=[record("id", "note"), record("1", '"cut')]),
+    # Bytes that are not text in the encoding the script names never load: a record that is
+    # not UTF-8 is set aside; a Shift_JIS file said to be UTF-8 is misread whole, and nothing
+    # of it loads.
+    dict(name="a record that is not UTF-8, --rejects", options=["--skip-header"], rejects=True,
+         records=[record("id", "name"), record("1", "Anna"), record("2", b"Caf\xe9"),
+                  record("3", "Zürich")]),
+    dict(name="Shift_JIS said to be UTF-8", encoding="cp932", options=["--skip-header"],
+         rejects=True, outcome="misread", command="--codepage 932 --to-utf8",
+         records=[record("名前", "都市")] + [record(f"テスト{k}", "東京") for k in range(300)]),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
+    dict(name="rejects file not empty", records=[record("1", "x")], options=[], rejects=True,
+         existing={"rejects": b"old,rejects\r\n"}, outcome="refused"),
     # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
     dict(name="932 --to-utf8, --rejects", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\\"')],
@@ -223,11 +247,54 @@ CASES = [
                   record("naïve", "“x”", "4")], options=["--skip-header"]),
     dict(name="932 kept as Shift_JIS", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS, options=["--skip-header", "--lf"]),
-    # The script stops at the load's error and leaves no table behind (PostgreSQL, whose
-    # CREATE TABLE is part of the transaction).
-    dict(name="a load that fails", records=[record("1", "x"), record("2", "y")], options=[],
-         outcome="broken", dialects=[POSTGRESQL]),
+] + [
+    # OUTPUT changed after the run, or a table of the name there already: the script fails.
+    dict(name=f"a load that fails: {failure}", records=[record("1", "Zürich"), record("2", "y")],
+         options=[], outcome="fails", failure=failure)
+    for failure in ["a record added", "a record taken away", "a line of three fields",
+                    "text in an integer column", "written again as Latin-1",
+                    "the table there already"]
 ]
+
+
+def last_record_gone(data, end):
+    return data[:data.rindex(end, 0, len(data) - len(end)) + len(end)]
+
+
+# Each way a load of OUTPUT (two records: 1 Zürich, 2 y) must fail, with what is done to OUTPUT
+# and the words the client must print for each server, the count's message or the server's
+# own. The script then exits with a status other than 0 and leaves no table; a table that was
+# there is left as it was. The client's own encoding is never a cause: every script runs with
+# one that is not the file's (run_script).
+FAILURES = {
+    "a record added": dict(
+        change=lambda data, end: data + b"3\tz" + end,
+        said={POSTGRESQL: ["kestrova wrote 2 records to ", ", COPY read 3: the file changed"],
+              MARIADB: ["kestrova wrote 2 records to ", ", LOAD DATA read 3: the file changed",
+                        "the table is dropped"]}),
+    "a record taken away": dict(
+        change=last_record_gone,
+        said={POSTGRESQL: [", COPY read 1: the file changed"],
+              MARIADB: [", LOAD DATA read 1: the file changed", "the table is dropped"]}),
+    "a line of three fields": dict(
+        change=lambda data, end: data + b"3\tz\textra" + end,
+        said={POSTGRESQL: ["extra data after last expected column"],
+              MARIADB: ["Row 3 was truncated", "LOAD DATA gave warnings (1 in all",
+                        "the table is dropped"]}),
+    # The first column is an integer: text there is refused, or with LOCAL stored as 0.
+    "text in an integer column": dict(
+        change=lambda data, end: data.replace(b"2\t", b"two\t", 1),
+        said={POSTGRESQL: ['invalid input syntax for type integer: "two"'],
+              MARIADB: ["Incorrect integer value: 'two'", "LOAD DATA gave warnings",
+                        "the table is dropped"]}),
+    "written again as Latin-1": dict(
+        change=lambda data, end: data.decode("utf-8").encode("latin-1"),
+        said={POSTGRESQL: ['invalid byte sequence for encoding "UTF8"'],
+              MARIADB: ["Incorrect string value", "LOAD DATA gave warnings",
+                        "the table is dropped"]}),
+    "the table there already": dict(
+        said={POSTGRESQL: ["already exists"], MARIADB: ["already exists"]}),
+}
 
 
 # The models.
@@ -302,6 +369,17 @@ def column_kinds(values, dialect):
 
 def name_limit(dialect):
     return "63 bytes" if dialect == POSTGRESQL else "64 characters"
+
+
+def plain_table_name(stem):
+    """The table named after OUTPUT, by the rules for a name typed unquoted: lower-case ASCII
+    letters, digits and '_' for a run of anything else, none at either end, "t_" before a
+    digit, at most 63 characters. (A Latin letter with a mark would be its letter, a reserved
+    word would get a '_' after it: no stem here has either; keyword_names_fault asks the
+    servers about their words.)"""
+    name = re.sub(r"[^a-z0-9]+", "_", stem.lower()).strip("_")
+    name = "t_" + name if name[:1].isdigit() else name or "t"
+    return name[:63].rstrip("_")
 
 
 def cut_name(name, dialect):
@@ -395,7 +473,16 @@ def expected_run(case, dialect):
         for rec in records:
             data = raw_bytes(rec, encoding)
             text = data.decode(encoding, "surrogateescape")
-            if len(rec[0]) != reference:
+            header_record = rec is records[0] and ("--skip-header" in options
+                                                   or "--header-once" in options)
+            not_utf8 = encoding == "utf-8" and any("\udc80" <= c <= "\udcff" for c in text)
+            if case.get("cut_short") and rec is records[-1]:
+                set_aside.append({line})  # the line its quoted field opened on, too
+                aside += data + "\r\n".encode(encoding)
+            elif not_utf8 and not header_record:  # a header's names are mended instead
+                set_aside.append({line})
+                aside += data
+            elif len(rec[0]) != reference:
                 set_aside.append({line, len(rec[0]), reference})
                 aside += data
             elif dialect == POSTGRESQL and "\0" in text:
@@ -512,8 +599,9 @@ def rejects_fault(stderr, paths, files, reports):
     return None
 
 
-def run_case(database, kestrova, folder, number, case):
-    """Runs one case; returns what went wrong, or None."""
+def run_case(database, kestrova, folder, number, case, load=None):
+    """Runs one case, with --load URL where `load` is given; returns what went wrong, or
+    None."""
     dialect = database.dialect
     options = case["options"]
     encoding = case.get("encoding", "utf-8")
@@ -537,30 +625,42 @@ def run_case(database, kestrova, folder, number, case):
             with open(path, "wb") as file:
                 file.write(existing[key])
     table = case.get("table", f"s{number}")
-    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001"),
-                "--schema", schema] + database.sql_options(number)
+    # The rule by meaning has its own cases: tests/support/meaning_load.py.
+    how = ["--load", load] if load else ["--schema", schema]
+    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001")]
+               + how + ["--types", "exact"] + database.sql_options(number)
                + (["--table", table] if table else []) + options
                + (["--rejects", rejects] if case.get("rejects") else [])
                + (["--replace"] if case.get("replace") else []) + ["-o", output] + paths)
     if not table:
-        table = os.path.splitext(os.path.basename(output))[0]
+        table = plain_table_name(os.path.splitext(os.path.basename(output))[0])
     converted = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                timeout=60)
     stderr = converted.stderr.decode("utf-8", "replace")
     outcome = case.get("outcome", "loads")
     if outcome == "refused":
-        with open(output, "rb") as file:
+        named, key = (output, "output") if "output" in existing else (rejects, "rejects")
+        with open(named, "rb") as file:
             kept = file.read()
-        if (converted.returncode == 0 or kept != existing["output"] or os.path.exists(schema)
-                or output not in stderr):
-            return (f"kestrova should refuse a non-empty OUTPUT without --replace in a line "
+        if (converted.returncode != 2 or kept != existing[key] or os.path.exists(schema)
+                or named not in stderr or (load and database.columns(table) is not None)):
+            return (f"kestrova should refuse a non-empty {key} file without --replace in a line "
                     f"naming it, leaving it and writing no script: exit status "
-                    f"{converted.returncode}, OUTPUT "
+                    f"{converted.returncode}, {key} "
                     f"{kept[:40]!r}, script {'written' if os.path.exists(schema) else 'none'}; "
                     f"{stderr.strip()!r}")
         return None
+    if outcome == "misread":
+        if (converted.returncode != 1 or os.path.exists(schema) or os.path.exists(rejects)
+                or case["command"] not in stderr):
+            return (f"a misread input should stop the run with exit status 1, no script, nothing "
+                    f"set aside and a line naming {case['command']}: exit status "
+                    f"{converted.returncode}, script "
+                    f"{'written' if os.path.exists(schema) else 'none'}, {stderr.strip()!r}")
+        return None
     if outcome == "stops":
-        if converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr:
+        if (converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr
+                or (load and database.columns(table) is not None)):
             return (f"a ragged record without --rejects should stop the run with exit status 1, "
                     f"no script and a line naming --rejects: exit status "
                     f"{converted.returncode}, script "
@@ -568,18 +668,20 @@ def run_case(database, kestrova, folder, number, case):
         return None
 
     written, header, aside, reports = expected_run(case, dialect)
-    status = 1 if reports else 0
-    if converted.returncode != status:
-        return f"kestrova exited with {converted.returncode}, not {status}: {stderr.strip()!r}"
+    # Records set aside where --rejects asked are no failure.
+    if converted.returncode != 0:
+        return f"kestrova exited with {converted.returncode}, not 0: {stderr.strip()!r}"
     if case.get("rejects"):
         fault = rejects_fault(stderr, paths, [rejects, output], reports)
         if fault:
             return fault
+        # A rejects file is appended to, or with --replace written anew.
+        before = b"" if case.get("replace") else existing.get("rejects", b"")
         head = b""
-        if header is not None and "rejects" not in existing:
+        if header is not None and not before:
             head = ((BOMS[encoding] if case.get("bom") else b"")
                     + raw_bytes(case["inputs"][0][0], encoding))
-        want = existing.get("rejects", b"") + head + aside
+        want = before + head + aside
         with open(rejects, "rb") as file:
             got = file.read()
         if got != want:
@@ -597,16 +699,15 @@ def run_case(database, kestrova, folder, number, case):
     rows = written[1:] if "--header-once" in options and written else written
     output_rows = output_records[len(written) - len(rows):]
 
-    if outcome == "broken":
-        with open(output, "ab") as file:
-            file.write(b"3\tz\textra" + line_end)
-    status, printed = database.run_script(schema)
-    if outcome == "broken":
-        if status == 0 or database.columns(table) is not None:
-            return (f"the script should stop at the failed load and leave no table: exit "
-                    f"status {status}, table "
-                    f"{'left' if database.columns(table) is not None else 'gone'}")
-        return None
+    if outcome == "fails":
+        return failure_fault(database, schema, output, line_end, table, case["failure"])
+    if load:
+        loaded = re.search(r"^kestrova: loaded ([\d,]+) records? into ", stderr, re.M)
+        if not loaded or int(loaded[1].replace(",", "")) != len(rows):
+            return f"kestrova should say it loaded {len(rows)} records: {stderr.strip()!r}"
+        status, printed = 0, ""
+    else:
+        status, printed = database.run_script(schema)
     if status != 0:
         return f"the script failed (exit status {status}): {printed.strip()[-1500:]}"
     columns = database.columns(table)
@@ -630,6 +731,36 @@ def run_case(database, kestrova, folder, number, case):
             values = sorted({row[k] for row in rows if row[k] is not None})
             return (f"column {k + 1} ({name!r}) of {values!r} is {kind}, not "
                     f"{' or '.join(map(str, allowed))}")
+    return None
+
+
+def failure_fault(database, schema, output, line_end, table, failure):
+    """Has the failure happen to the script; returns what is wrong with how it failed, or
+    None."""
+    how = FAILURES[failure]
+    if "change" in how:
+        with open(output, "rb") as file:
+            data = file.read()
+        with open(output, "wb") as file:
+            file.write(how["change"](data, line_end))
+    else:
+        # A plain name, written alike in both databases.
+        database.query(f"CREATE TABLE {table} (kept integer);\nINSERT INTO {table} VALUES (7);\n")
+    status, printed = database.run_script(schema)
+    faults = []
+    if status == 0:
+        faults.append("the script exited with 0")
+    missing = [words for words in how["said"][database.dialect] if words not in printed]
+    if missing:
+        faults.append(f"it did not say {missing!r}")
+    columns = database.columns(table)
+    if "change" in how and columns is not None:
+        faults.append(f"it left the table {table}")
+    if "change" not in how and (columns != [("kept", ("integer",))]
+                                or database.count(table) != 1):
+        faults.append(f"the table there before is not as it was: {columns!r}")
+    if faults:
+        return "; ".join(faults) + f"; it printed {printed.strip()[-1500:]!r}"
     return None
 
 
@@ -667,21 +798,68 @@ def difference(what, got, other, want):
     return None
 
 
-def run_cases(database, kestrova, folder):
-    """Runs every case for the database; returns how many failed."""
+# Every keyword the server knows, in lower case.
+KEYWORDS = {POSTGRESQL: "SELECT word FROM pg_get_keywords()",
+            MARIADB: "SELECT LOWER(WORD) FROM information_schema.KEYWORDS"}
+
+
+def keyword_names_fault(database, kestrova, folder):
+    """An OUTPUT named after each of the server's keywords: kestrova --sniff names the table it
+    loads into, and that name must be the keyword (with a '_' after it where kestrova takes it
+    for reserved) and work unquoted in CREATE TABLE, INSERT INTO and SELECT ... FROM."""
+    printed = database.query(KEYWORDS[database.dialect] + ";\n")
+    words = [word for word in (printed.decode() if isinstance(printed, bytes) else printed).split()
+             if re.fullmatch(r"[a-z][a-z0-9_]*", word)]
+    place = os.path.join(folder, "keywords")
+    os.mkdir(place)
+    paths = [os.path.join(place, word + ".csv") for word in words]
+    for path in paths:
+        with open(path, "wb") as file:
+            file.write(b"a,b\n1,2\n")
+    sniffed = subprocess.run([kestrova, "--sniff"] + paths, stdout=subprocess.PIPE, timeout=120)
+    names = re.findall(r"^  table +(\S+) ", sniffed.stdout.decode(), re.M)
+    if len(names) != len(words):
+        return f"kestrova --sniff named {len(names)} tables for {len(words)} files"
+    wrong = [(word, name) for word, name in zip(words, names) if name not in (word, word + "_")]
+    if wrong:
+        return f"tables named otherwise than their keyword: {wrong[:5]!r}"
+    try:
+        database.query("".join(f"CREATE TABLE {name} (x integer);\nINSERT INTO {name} VALUES (1);\n"
+                               f"SELECT x FROM {name};\nDROP TABLE {name};\n" for name in names))
+    except subprocess.CalledProcessError as error:
+        return f"a name the server refused unquoted (its message is above): {error}"
+    return None
+
+
+def run_cases(database, kestrova, folder, load=None):
+    """Runs every case for the database, with --load URL where `load` is given (then in a
+    database of its own: the tables have the names the scripts' have); returns how many
+    failed."""
     failures = 0
+    label = "--load" if load else "--schema"
+    if not load:
+        fault = keyword_names_fault(database, kestrova, folder)
+        if fault:
+            failures += 1
+            print(f"FAILED: --schema: tables named after keywords: {fault}")
+        else:
+            print("ok: --schema: tables named after keywords")
     for number, case in enumerate(CASES):
         if database.dialect not in case.get("dialects", [POSTGRESQL, MARIADB]):
             continue
+        if load and case.get("outcome") == "fails":
+            continue  # the script's own checks of a file changed after the run
         case = dict(case)
         case.setdefault("inputs", [case.get("records", [])] if "records" in case else [])
+        place = os.path.join(folder, "load") if load else folder
+        os.makedirs(place, exist_ok=True)
         try:
-            fault = run_case(database, kestrova, folder, number, case)
+            fault = run_case(database, kestrova, place, number, case, load)
         except subprocess.SubprocessError as error:  # a query that failed or hung
             fault = str(error)
         if fault:
             failures += 1
-            print(f"FAILED: --schema: {case['name']}: {fault}")
+            print(f"FAILED: {label}: {case['name']}: {fault}")
         else:
-            print(f"ok: --schema: {case['name']}")
+            print(f"ok: {label}: {case['name']}")
     return failures

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ColumnType.h"
+#include "FieldClassifier.h"
+#include "ValueReading.h"
+
+// One bit for each family of values a column may hold.
+namespace Families {
+inline constexpr unsigned char kNumber = 1, kDate = 2, kTime = 4, kTimestamp = 8, kBoolean = 16,
+                               kAll = 31;
+}
+
+// What the values of a column that the database prints back as written (the
+// exact rule's) tell of it: ISO dates and timestamps, numbers with a point,
+// t and f.
+struct ExactValues {
+    std::uint64_t values = 0;
+    unsigned char families = Families::kAll;  // 0 once they hold a value of no type
+    bool decimals = false;                    // a number with a fraction
+    std::size_t digits = 0;                   // the most before a point
+    IntegerWidth width = IntegerWidth::Int32;
+    std::size_t scale = 0;  // of every decimal, or of every timestamp's fraction, if sameScale
+    bool sameScale = true;
+    std::size_t largestScale = 0;
+    bool trailingZero = false;  // a fraction that ends in 0
+    // A part below 10 written with a 0: month, day, hour (ISO always pads).
+    bool smallMonth = false, smallDay = false, smallHour = false;
+    bool beforeYear1000 = false;
+};
+
+// What every value of a column that the exact rule takes for text allows by
+// meaning: the families left, and for each the spellings its values are
+// written in. The type is decided together with the column's exact values.
+class SpelledValues {
+public:
+    // `formats`: the number formats the file's separator leaves (a comma
+    // between fields is no decimal comma). `commaSeparated`: a comma between
+    // groups counts only where a value has a decimal point after them too
+    // (1,234.50); alone, "1,234" may as well be a list.
+    explicit SpelledValues(unsigned char formats = NumberFormat::kAll, bool commaSeparated = false)
+        : m_formats(formats), m_commaSeparated(commaSeparated) {}
+
+    void Add(const ValueReading& value);
+    // No value of any type: text whatever else comes.
+    unsigned char Families() const { return m_values == 0 ? Families::kAll : m_families; }
+    // The values and empty fields added.
+    std::uint64_t Seen() const { return m_values + m_empties; }
+
+    // The column's type in `syntax`, its values being these and `exact`.
+    ColumnType Decide(const ExactValues& exact, SqlSyntax syntax) const;
+
+private:
+    ColumnType Number(const ExactValues& exact, SqlSyntax syntax) const;
+    ColumnType Date(const ExactValues& exact, SqlSyntax syntax) const;
+    ColumnType Time(SqlSyntax syntax) const;
+    ColumnType Timestamp(const ExactValues& exact, SqlSyntax syntax) const;
+    ColumnType Boolean(const ExactValues& exact, SqlSyntax syntax) const;
+    // The spelling of a date, or false with the reason in `type`.
+    bool DateSpelling(const ExactValues& exact, ColumnType& type) const;
+    // The spelling of a time (fraction: lowest and highest digits, any
+    // ending in 0), or false with the reason in `type`.
+    bool TimeSpelling(bool hourPadded, bool hourUnpadded, bool withSeconds, bool withoutSeconds,
+                      std::size_t lowest, std::size_t highest, bool trailingZero,
+                      ColumnType& type) const;
+
+    std::uint64_t m_values = 0;
+    std::uint64_t m_empties = 0;
+    unsigned char m_families = Families::kAll;
+    // Numbers.
+    unsigned char m_formats;
+    bool m_commaSeparated;
+    bool m_groupedFraction = false;        // a value with group marks and a fraction
+    bool m_ambiguous[2] = {false, false};  // 1.234 and 1,234
+    std::size_t m_ambiguousDigits[2] = {0, 0};
+    bool m_ambiguousZero[2] = {false, false};
+    std::size_t m_digits = 0;
+    IntegerWidth m_width = IntegerWidth::Int32;
+    std::size_t m_lowestScale = static_cast<std::size_t>(-1);
+    std::size_t m_highestScale = 0;
+    bool m_trailingZero = false;  // numbers', or times' fractions
+    // Dates, and timestamps' dates.
+    unsigned char m_orders = DateOrders::kYmd | DateOrders::kDmy | DateOrders::kMdy;
+    char m_dateSeparator = 0;
+    bool m_dateSeparators = false;                  // more than one
+    bool m_dayFirst = false, m_monthFirst = false;  // a value that only reads so
+    bool m_firstPadded = false, m_firstUnpadded = false;
+    bool m_secondPadded = false, m_secondUnpadded = false;
+    bool m_beforeYear1000 = false;
+    // Times, and timestamps' times.
+    bool m_hourPadded = false, m_hourUnpadded = false;
+    bool m_withSeconds = false, m_withoutSeconds = false;
+    std::size_t m_lowestFraction = static_cast<std::size_t>(-1);
+    std::size_t m_highestFraction = 0;
+    // Timestamps.
+    char m_timeSeparator = 0;
+    bool m_timeSeparators = false;
+    bool m_zoned = false, m_unzoned = false;
+    ZoneReading m_zone;
+    bool m_zones = false;  // more than one form or offset
+    // Booleans.
+    BooleanWords m_words = BooleanWords::TF;
+    LetterCase m_case = LetterCase::Lower;
+    bool m_booleanSpellings = false;  // more than one
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "SampleRecords.h"
+
+// The lines above an input's table: a report's title, its date, a note, a
+// blank line, as statistics portals write them above the header.
+struct LeadingLines {
+    std::size_t records = 0;  // the records of the sample before the table
+    std::uint64_t lines = 0;  // the lines they and the blank lines about them take
+};
+
+// Where the table of `sample` begins, whose records mostly have `fields`
+// fields: after the records at its start that are no part of it, each with a
+// field or none filled (a title, or a spreadsheet's row padded to the table's
+// width), or with fewer fields than the table's, not beginning with a number.
+// Titles are short, stand apart from the table by a blank line, or above its
+// header: a line of names just above records, a name too few, is their
+// header. None where the records of the table's width do not follow them
+// steadily, or they are many.
+LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields);
