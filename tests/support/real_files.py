@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import tomllib
 
+import meaning
 import schema_load
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real-files")
@@ -244,7 +245,8 @@ def fields(record, truth):
 
 def parts(truth):
     """The file's byte-order mark, its records between the title lines and the notes (each as
-    bytes, as the truth's quoting splits them), and its note lines."""
+    bytes, as the truth's quoting splits them), its note lines, and the record a cut-short file
+    ends inside (or b"")."""
     with open(os.path.join(FOLDER, truth["file"]), "rb") as file:
         data = file.read()
     bom = BOM if data.startswith(BOM) else b""
@@ -252,9 +254,8 @@ def parts(truth):
     trailing = lines[len(lines) - truth["trailing_lines"]:] if truth["trailing_lines"] else []
     body = b"".join(lines[truth["skip_lines"]:len(lines) - truth["trailing_lines"]])
     records = raw_records(body, truth)
-    if truth.get("cut_short"):
-        records = records[:-1]
-    return bom, records, trailing
+    cut = records.pop() if truth.get("cut_short") else b""
+    return bom, records, trailing, cut
 
 
 def reads_alike(truth, quoting):
@@ -266,10 +267,11 @@ def reads_alike(truth, quoting):
 
 def expected(truth, header_kept=False):
     """What a load of the file must hold: the header's names (or None), the rows, and the bytes
-    that must have been set aside (stray records and trailing notes, after the byte-order mark
-    and the header line of a new rejects file). With header_kept the header is a row like the
-    others, as a command that could not tell it from data loads it."""
-    bom, records, trailing = parts(truth)
+    that must have been set aside (stray records, trailing notes and the record a cut-short
+    file ends inside, after the byte-order mark and the header line of a new rejects file).
+    With header_kept the header is a row like the others, as a command that could not tell it
+    from data loads it (and a rejects file has no header line)."""
+    bom, records, trailing, cut = parts(truth)
     header = records[0] if truth["header"] else None
     reference = len(fields(records[0], truth))
     rows, aside = [], []
@@ -278,8 +280,14 @@ def expected(truth, header_kept=False):
         (rows if len(values) == reference else aside).append(values if len(values) == reference
                                                               else record)
     aside += [line for line in trailing if line.strip(b"\r\n")]
-    rejects = (bom + (header or b"") + b"".join(aside)) if aside else b""
-    assert len(rows) == truth["records"], f"{truth['file']}: {len(rows)} records read, the truth says {truth['records']}"
+    # A record the input did not end (the last, without a line end, or one cut short inside
+    # its quotes) gets a CR LF, so that whatever is set aside after it stays a record of its own.
+    aside = [record if record.endswith((b"\n", b"\r")) else record + b"\r\n"
+             for record in aside]
+    aside += [cut + b"\r\n"] if cut else []
+    rejects = (bom + (b"" if header_kept else header or b"") + b"".join(aside)) if aside else b""
+    assert len(rows) == truth["records"], \
+        f"{truth['file']}: {len(rows)} records read, the truth says {truth['records']}"
     names = fields(header, truth) if header else None
     check_columns(truth, names, reference)
     if header_kept and names is not None:
@@ -310,26 +318,29 @@ def output_encoding(words):
 
 def load(database, kestrova, truth, place, words, told):
     """Runs the command with --schema and the script, reads the table back; returns the outcome
-    ("equal", "refused", "changed") and what was seen; a hang or a failed query of the harness
-    raises. A header the sniff could not tell, kept as a record by its command, must arrive as a
-    row."""
+    ("equal", "refused", "changed"), what was seen, and how the columns the truth gives a
+    meaning are typed (typed_as_meant; none where nothing was loaded). A hang or a failed query
+    of the harness raises. A header the sniff could not tell, kept as a record by its command,
+    must arrive as a row. A typed column's values must give the file's bytes back: its NULL
+    the empty field, its value written again in the spelling its comment names."""
     dialect = database.dialect
     schema = os.path.join(place, "load.sql")
-    table = os.path.splitext(option(words, "--output") or "out")[0]
+    table = schema_load.plain_table_name(os.path.splitext(option(words, "--output") or "out")[0])
     command = ([kestrova, "--schema", schema] + (["--sql", "mysql"] if dialect == "mariadb" else [])
                + words[1:])
     converted = subprocess.run(command, cwd=place, timeout=120, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     said = converted.stdout.decode("utf-8", "replace").strip()
     names, rows, rejects = expected(truth, header_kept=told["header"] is None)
-    set_aside = converted.returncode == 1 and "set aside" in said and not truth.get("cut_short")
-    if converted.returncode != 0 and not set_aside:
-        return "refused", f"the conversion exited with {converted.returncode}: {said[-400:]}"
+    if converted.returncode != 0:
+        return "refused", f"the conversion exited with {converted.returncode}: {said[-400:]}", []
+    if truth.get("cut_short") and f"opened on line {truth['cut_line']}, never closes" not in said:
+        return "changed", f"the conversion did not say the file ends inside quotes: {said}", []
     if not os.path.exists(schema):
-        return "refused", f"no script was written: {said[-400:]}"
+        return "refused", f"no script was written: {said[-400:]}", []
     status, printed = database.run_script(schema)
     if status != 0:
-        return "refused", f"the script exited with {status}: {printed.strip()[-600:]}"
+        return "refused", f"the script exited with {status}: {printed.strip()[-600:]}", []
     faults = []
     rejects_path = option(words, "--rejects")
     got_rejects = b""
@@ -342,7 +353,7 @@ def load(database, kestrova, truth, place, words, told):
                       f"({rejects[:120]!r}...)")
     columns = database.columns(table)
     if columns is None:
-        return "changed", f"the script made no table {table!r}"
+        return "changed", f"the script made no table {table!r}", []
     if names is not None:
         fault = schema_load.names_fault([name for name, _ in columns], names, dialect)
         if fault:
@@ -354,23 +365,103 @@ def load(database, kestrova, truth, place, words, told):
     loaded = [[None if value is None else value.decode(encoding, "replace") for value in row]
               for row in database.read(database.dump(table, "utf-8"), b"\n",
                                        double_byte and dialect == schema_load.MARIADB)]
+    kinds = [kind for _, kind in columns]
+    spellings = [meaning.spelling_from_comment(kind, comment) if comment else None
+                 for kind, comment in zip(kinds, database.comments(table))]
     if len(loaded) != len(rows):
         faults.append(f"{len(loaded)} rows loaded, {len(rows)} in the file")
     for number, (got, want) in enumerate(zip(loaded, rows)):
-        if got != want:
+        again = [written_again(value, kind, spelling, dialect, field)
+                 for value, kind, spelling, field in zip(got, kinds, spellings, want)]
+        if again != want:
             differ = {k + 1: (want[k] if k < len(want) else "(none)",
                               got[k] if k < len(got) else "(none)")
-                      for k in range(max(len(got), len(want)))
-                      if (got[k] if k < len(got) else None) != (want[k] if k < len(want) else None)}
+                      for k in range(max(len(again), len(want)))
+                      if (again[k] if k < len(again) else None)
+                      != (want[k] if k < len(want) else None)}
             faults.append(f"row {number + 1}: (file, table) by field {differ!r}")
             break
-    return ("changed", "; ".join(faults)) if faults else ("equal", f"{len(rows)} rows")
+    header_kept = told["header"] is None and truth["header"]
+    typed = typed_as_meant(truth, rows[0] if header_kept else names, kinds,
+                           rows[1:] if header_kept else rows, header_kept)
+    outcome = ("changed", "; ".join(faults)) if faults else ("equal", f"{len(rows)} rows")
+    return outcome + (typed,)
+
+
+def written_again(value, kind, spelling, dialect, field):
+    """The file's field as a loaded value gives it back: a typed column's NULL is the file's
+    empty field (or its NULL), and its value is written again in the spelling its comment names
+    (without one, as the server prints it); a text column's value is the field itself."""
+    if kind == ("text",):
+        return value
+    if value is None:
+        return field if field in ("", None) else None
+    if spelling is None:
+        return value
+    return spelling.format(meaning.read_printed(kind, value, dialect))
+
+
+# What the truth's meaning of a column lets its type be: the kinds that hold the meaning (a
+# code is text: its digits identify, they count nothing); text otherwise. A flag written 1/0
+# keeps its truth value in an integer as in a boolean.
+NUMBERS = {"integer", "bigint", "numeric", "decimal"}
+MEANT_KINDS = [("code", {"text"}), ("date ", {"date"}),
+               ("timestamp ", {"timestamp", "timestamptz"}),
+               ("boolean 1/0", {"boolean", "integer"}), ("boolean ", {"boolean"}),
+               ("decimal comma", NUMBERS), ("number", NUMBERS), ("month ", set())]
+
+
+def meant_kinds(what):
+    return next(kinds for start, kinds in MEANT_KINDS if what.startswith(start))
+
+
+def column_numbers(key, names):
+    """The columns (from 0) a key of the truth's `columns` names."""
+    span = re.fullmatch(r"columns? (\d+)(?:-(\d+))?", key)
+    if span:
+        return list(range(int(span[1]) - 1, int(span[2] or span[1])))
+    return [names.index(key)]
+
+
+def order_decided(spelling, values):
+    """Whether a date column's values tell its order, as a reader without the truth sees them:
+    year first, or the day after a dot or a dash, always; day and month between slashes only
+    where a value's day is above 12."""
+    if spelling.startswith("Y") or "/" not in spelling:
+        return True
+    day = [part[0] for part in spelling.split("/")].index("D")
+    return any(int(value.split("/")[day]) > 12 for value in values if value)
+
+
+def typed_as_meant(truth, names, kinds, rows, header_kept):
+    """For each column the truth gives a meaning: "meaning" where its type holds that meaning
+    (a code that stays text included), "text" where it is left text, "wrong" where its type
+    is another, each with a fault or None. Typed wrong is a fault, and so is a date left text
+    whose values tell its order and whose year has four digits (kestrova reads no other), where
+    the load's first row is no header."""
+    verdicts = []
+    for key, what in truth.get("columns", {}).items():
+        for column in column_numbers(key, names or []):
+            kind = kinds[column][0] if column < len(kinds) else "(none)"
+            label = f"column {column + 1} ({what})"
+            if kind in meant_kinds(what) or (kind == "text" and what == "code"):
+                verdicts.append(("meaning", None))
+            elif kind != "text":
+                verdicts.append(("wrong", f"{label} is {kind}"))
+            else:
+                spelling = what.split(" ", 1)[1] if what.startswith("date ") else ""
+                decided = (spelling and "YYYY" in spelling and not header_kept
+                           and order_decided(spelling, [row[column] for row in rows]))
+                verdicts.append(("text", f"{label} is left text, though its values tell the "
+                                 "order of their dates" if decided else None))
+    return verdicts
 
 
 # The figures.
 
-def figures(results, loads):
-    """The table of figures: per decision right / wrong / undecided, then the loads."""
+def figures(results, loads, typed):
+    """The table of figures: per decision right / wrong / undecided, then the loads and the
+    columns the truth gives a meaning."""
     lines = ["", "decision        right  wrong  undecided"]
     for decision in DECISIONS:
         counts = [sum(1 for scores in results if scores[decision] == kind)
@@ -383,13 +474,17 @@ def figures(results, loads):
                   for kind in ("equal", "refused", "changed", "broken", None)]
         lines.append(f"{'':<15} {counts[0]:>5}  {counts[1]:>7}  {counts[2]:>7}  {counts[3]:>6}"
                      f"  {counts[4]:>10}")
+        lines.append("")
+        lines.append("columns         as meant  left text  typed wrong")
+        counts = [typed.count(kind) for kind in ("meaning", "text", "wrong")]
+        lines.append(f"{'':<15} {counts[0]:>8}  {counts[1]:>9}  {counts[2]:>11}")
     return "\n".join(lines)
 
 
 def run_files(database, kestrova, folder):
     """Scores every file's sniff and, with a database, loads it; prints a line for each file and
     the figures; returns how many failed."""
-    failures, results, loads = 0, [], [] if database is not None else None
+    failures, results, loads, typed = 0, [], [] if database is not None else None, []
     for number, truth in enumerate(load_truth()):
         place = os.path.join(folder, f"real-{number}")
         os.makedirs(place, exist_ok=True)
@@ -400,16 +495,18 @@ def run_files(database, kestrova, folder):
         faults = sniff_faults(truth, status, words, scores)
         verdict = ", ".join(f"{decision} {result}" for decision, result in scores.items())
         label = f"real file {truth['file']}"
-        outcome, seen = None, "no command"
+        outcome, seen, verdicts = None, "no command", []
         if words is not None and database is not None:
             try:
-                outcome, seen = load(database, kestrova, truth, place, words, told)
+                outcome, seen, verdicts = load(database, kestrova, truth, place, words, told)
             except subprocess.SubprocessError as error:  # a hang, or a query of ours that failed
                 outcome, seen = "broken", str(error)
             if outcome == "changed":
                 faults.append(f"values changed: {seen}")
             elif outcome == "broken":
                 faults.append(f"the round trip did not finish: {seen}")
+        faults += [f"typed against its meaning: {fault}" for _, fault in verdicts if fault]
+        typed += [verdict for verdict, _ in verdicts]
         if loads is not None:
             loads.append(outcome)
         if faults:
@@ -418,5 +515,5 @@ def run_files(database, kestrova, folder):
         else:
             print(f"ok: {label}: {verdict}"
                   + (f"; load {outcome}: {seen}" if database is not None else ""))
-    print(figures(results, loads))
+    print(figures(results, loads, typed))
     return failures
