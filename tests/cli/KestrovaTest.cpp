@@ -187,6 +187,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-lines", "99999999999999999999999", input},
          "--skip-lines needs a number of lines (0 or more), not '99999999999999999999999'"},
         {{input, "--skip-lines"}, "--skip-lines needs a number"},
+        {{"--skip-last-lines", "x", input},
+         "--skip-last-lines needs a number of lines (0 or more), not 'x'"},
+        {{"--skip-last-lines=-2", input},
+         "--skip-last-lines needs a number of lines (0 or more), not '-2'"},
+        {{input, "--skip-last-lines"}, "--skip-last-lines needs a number"},
         {{"--codepage", "1200", input},
          "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
@@ -1294,6 +1299,30 @@ TEST_F(KestrovaTest, SchemaLoadsNoBytesAsTextTheyAreNot) {
     EXPECT_EQ(ReadBytes(output), "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id;name\n2;Caf\xE9\n");
     EXPECT_TRUE(std::filesystem::exists(script));
+}
+
+// Notes padded to the table's width below it are no rows: they go to the
+// rejects file as the file has them, after the records set aside, and count as
+// none of those; without a rejects file they are left out.
+TEST_F(KestrovaTest, SkipLastLinesSetsNotesBelowTheTableAside) {
+    WriteBytes(input, "id,n,v\r\n1,x,2\r\n2\r\n3,y,4\r\n,,\r\nSource: \"office\", 2011,,");
+    const std::string rejects = folder / "rejects.csv";
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-last-lines", "2",
+                                        "--skip-header", "--rejects", rejects, input, output});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(
+        WithoutCr(run.errors).find("1 record set aside in '" + rejects + "', the first on line 3"),
+        std::string::npos)
+        << run.errors;
+    EXPECT_EQ(ReadBytes(output), "1\tx\t2\r\n3\ty\t4\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,n,v\r\n2\r\n,,\r\nSource: \"office\", 2011,,\r\n");
+
+    std::filesystem::remove(rejects);
+    std::filesystem::remove(output);
+    const ProgramRun plain = RunKestrova({"--skip-last-lines=2", input, output});
+    EXPECT_EQ(plain.exitCode, 0) << plain.errors;
+    EXPECT_EQ(ReadBytes(output), "id\tn\tv\r\n1\tx\t2\r\n2\r\n3\ty\t4\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rejects));
 }
 
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {
