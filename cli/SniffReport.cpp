@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "CodePageNames.h"
+#include "CodePageWords.h"
 #include "CountText.h"
 #include "FailureMessage.h"
 #include "Options.h"

@@ -1,6 +1,7 @@
 #include "SchemaScript.h"
 
 #include "CodePageCharacters.h"
+#include "CodePageRegistry.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ Characters Read(const std::string& text, unsigned codePage) {
 
 const char* ScriptProblem(const TableLoad& load) {
     const bool postgres = load.syntax == SqlSyntax::PostgreSql;
+    // The registry names a page only where the server reads each of its bytes as the page means it.
     if (postgres ? !PostgresEncoding(load.codePage) : !MariadbCharacterSet(load.codePage)) {
         return postgres ? "PostgreSQL has no encoding for the text of this code page"
                         : "MariaDB has no character set for the text of this code page";

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ByteOrderMark.h"
+#include "CodePageRegistry.h"
 #include "DoubleByteReadings.h"
 #include "SingleByteReadings.h"
 #include "UnicodeShapes.h"
@@ -25,8 +26,8 @@ constexpr std::size_t kMostCandidates = 6;
 constexpr std::uint64_t kExplainedPart[] = {3, 4};
 
 bool IsWindowsPage(unsigned number) {
-    return number == 874 || number == 932 || number == 936 || number == 949 || number == 950 ||
-           (number >= 1250 && number <= 1258);
+    const CodePageEntry* const page = FindCodePage(number);
+    return page != nullptr && page->ansi;
 }
 
 CodePageVerdict FromMark(const char* encoding) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePageRegistry.h"
 #include "ColumnTypes.h"
 #include "SchemaScript.h"
 
