@@ -76,12 +76,14 @@ SchemaRequest SchemaFor(const CommandLine& commandLine) {
 std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePage) {
     const unsigned written = WrittenCodePage(codePage.Number(), commandLine.toUtf8);
     if (commandLine.sql == SqlSyntax::MySql && MariadbCharacterSet(written) == nullptr) {
-        return "--schema --sql mysql: MariaDB and MySQL have no character set for code page " +
-               std::to_string(written) + "; give --to-utf8 to write UTF-8 (utf8mb4)";
+        return "--schema --sql mysql: MariaDB and MySQL have no character set that reads code "
+               "page " +
+               std::to_string(written) +
+               " as it is written; give --to-utf8 to write UTF-8 (utf8mb4)";
     }
     if (commandLine.sql == SqlSyntax::PostgreSql && PostgresEncoding(written) == nullptr) {
-        return "--schema: PostgreSQL has no client encoding for code page " +
-               std::to_string(written) + "; give --to-utf8 to write UTF-8";
+        return "--schema: PostgreSQL has no client encoding that reads code page " +
+               std::to_string(written) + " as it is written; give --to-utf8 to write UTF-8";
     }
     const SchemaRequest request = SchemaFor(commandLine);
     TableLoad load;

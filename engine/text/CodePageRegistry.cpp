@@ -10,11 +10,17 @@ namespace {
 
 using enum PageKind;
 
-// The code pages Windows lists, in rising order of number. PostgreSQL reads
-// US-ASCII as UTF8, which refuses a byte above 0x7F rather than guessing at it.
-// MariaDB's latin1 is code page 1252; where its set differs from the code page
-// (greek from 1253, latin5 from 1254, euckr from 949, tis620 from 874) there is
-// none.
+// The code pages Windows lists, in rising order of number.
+//
+// The databases' names were checked by loading every byte from 0x80 up, and
+// every pair of each lead byte with 0x40-0xFE, with the script's own settings
+// (PostgreSQL 15: \copy under SET client_encoding into a UTF8 database;
+// MariaDB 10.11: LOAD DATA ... CHARACTER SET into a table of that set) and
+// reading the characters back as UTF-8, against what the page means by them
+// (Python's codecs, from which CodePageTables are made). "Alike": every byte
+// the page defines loads as that character. A byte the page leaves undefined,
+// which kestrova writes as it is, has no meaning to keep; what the server does
+// with it is said where it loads as a character without a word.
 constexpr CodePageEntry kPages[] = {
     {.number = 37, .kind = Ebcdic},  // IBM EBCDIC US-Canada
     {.number = 437, .name = "DOS Latin US"},
@@ -24,8 +30,8 @@ constexpr CodePageEntry kPages[] = {
     {.number = 720, .name = "DOS Arabic"},
     {.number = 737, .name = "DOS Greek"},
     {.number = 775, .name = "DOS Baltic"},
-    {.number = 850, .name = "DOS Latin 1", .mariadb = "cp850"},
-    {.number = 852, .name = "DOS Latin 2", .mariadb = "cp852"},
+    {.number = 850, .name = "DOS Latin 1", .mariadb = "cp850"},  // alike
+    {.number = 852, .name = "DOS Latin 2", .mariadb = "cp852"},  // alike
     {.number = 855, .name = "DOS Cyrillic"},
     {.number = 857, .name = "DOS Turkish"},
     {.number = 858, .name = "DOS Latin 1 with euro"},
@@ -35,15 +41,19 @@ constexpr CodePageEntry kPages[] = {
     {.number = 863, .name = "DOS Canadian French"},
     {.number = 864, .name = "DOS Arabic"},
     {.number = 865, .name = "DOS Nordic"},
-    {.number = 866, .name = "DOS Cyrillic Russian", .postgres = "WIN866", .mariadb = "cp866"},
+    // WIN866 alike. MariaDB's cp866 reads 0xFC (№) as ⁿ and 0xFD (¤) as ².
+    {.number = 866, .name = "DOS Cyrillic Russian", .postgres = "WIN866"},
     {.number = 869, .name = "DOS Modern Greek"},
     {.number = 870, .kind = Ebcdic},  // IBM EBCDIC Latin 2
+    // WIN874 alike. MariaDB's tis620 has no € … ‘ ’ “ ” • – — (0x80-0x97).
     {.number = 874,
      .name = "Windows Thai",
      .aliases = "thai tis620",
      .postgres = "WIN874",
      .ansi = true},
     {.number = 875, .kind = Ebcdic},  // IBM EBCDIC Greek
+    // Alike in both; both refuse 0x80, 0xA0 and 0xFD-0xFF, and PostgreSQL the
+    // user-defined pairs 0xF040-0xF9FC.
     {.number = 932,
      .kind = DoubleByte,
      .name = "Shift_JIS",
@@ -52,6 +62,7 @@ constexpr CodePageEntry kPages[] = {
      .mariadb = "cp932",
      .ansi = true,
      .leads = {{{0x81, 0x9F}, {0xE0, 0xFC}}}},
+    // Alike in both; both refuse 0x80 (€ in Windows).
     {.number = 936,
      .kind = DoubleByte,
      .name = "GBK",
@@ -60,6 +71,9 @@ constexpr CodePageEntry kPages[] = {
      .mariadb = "gbk",
      .ansi = true,
      .leads = {{{0x81, 0xFE}}}},
+    // UHC alike (189 pairs the page leaves undefined load as private use
+    // characters and ㉾). MariaDB's euckr is not 949: it writes '?' for the
+    // pairs EUC-KR lacks.
     {.number = 949,
      .kind = DoubleByte,
      .name = "Korean UHC",
@@ -67,12 +81,12 @@ constexpr CodePageEntry kPages[] = {
      .postgres = "UHC",
      .ansi = true,
      .leads = {{{0x81, 0xFE}}}},
+    // PostgreSQL's BIG5 reads 18 pairs as other characters and MariaDB's big5
+    // 21 (0xA145 ‧ as •, 0xA1C2 ¯ as ‾, 0xA15A ╴ as U+FFFD, ...).
     {.number = 950,
      .kind = DoubleByte,
      .name = "Big5",
      .aliases = "big5 big5hkscs",
-     .postgres = "BIG5",
-     .mariadb = "big5",
      .ansi = true,
      .leads = {{{0x81, 0xFE}}}},
     {.number = 1026, .kind = Ebcdic},                // IBM EBCDIC Turkish
@@ -84,6 +98,11 @@ constexpr CodePageEntry kPages[] = {
      .aliases = "utf16 utf16le",
      .iconv = "UTF-16LE"},
     {.number = 1201, .kind = Utf16, .name = "UTF-16BE", .aliases = "utf16be", .iconv = "UTF-16BE"},
+    // WIN1250 to WIN1258 alike; MariaDB's cp1250, cp1251, cp1257 and latin1
+    // (1252, whose undefined bytes it reads as C1 controls) alike. MariaDB's
+    // cp1256 reads eight letters (0x8A ٹ, 0x8F ڈ, 0x98 ک, ...) as '?'; its greek,
+    // latin5 and hebrew are ISO 8859-7, -9 and -8, which differ from 1253, 1254
+    // and 1255 in 0x80-0x9F.
     {.number = 1250,
      .name = "Windows Central European",
      .postgres = "WIN1250",
@@ -102,17 +121,15 @@ constexpr CodePageEntry kPages[] = {
     {.number = 1253, .name = "Windows Greek", .postgres = "WIN1253", .ansi = true},
     {.number = 1254, .name = "Windows Turkish", .postgres = "WIN1254", .ansi = true},
     {.number = 1255, .name = "Windows Hebrew", .postgres = "WIN1255", .ansi = true},
-    {.number = 1256,
-     .name = "Windows Arabic",
-     .postgres = "WIN1256",
-     .mariadb = "cp1256",
-     .ansi = true},
+    {.number = 1256, .name = "Windows Arabic", .postgres = "WIN1256", .ansi = true},
     {.number = 1257,
      .name = "Windows Baltic",
      .postgres = "WIN1257",
      .mariadb = "cp1257",
      .ansi = true},
     {.number = 1258, .name = "Windows Vietnamese", .postgres = "WIN1258", .ansi = true},
+    // JOHAB alike where it reads, but it refuses most Hangul syllables (0x8861
+    // 가): \copy stops there, and nothing is loaded.
     {.number = 1361,
      .kind = DoubleByte,
      .name = "Korean Johab",
@@ -141,6 +158,9 @@ constexpr CodePageEntry kPages[] = {
     // CNS Taiwan, TCA, Eten, IBM5550, TeleText, Wang Taiwan
     {.number = 20000, .last = 20005, .kind = MultiByte},
     {.number = 20105, .last = 20108},  // IA5 variants
+    // Read as UTF8, which refuses a byte from 0x80 up alone, but loads bytes
+    // that make a UTF-8 character as that character. MariaDB's ascii keeps
+    // such bytes and reads them as '?'.
     {.number = 20127,
      .name = "US-ASCII",
      .aliases = "ascii usascii",
@@ -158,6 +178,7 @@ constexpr CodePageEntry kPages[] = {
     {.number = 20423, .last = 20424, .kind = Ebcdic},  // IBM EBCDIC Greek, Hebrew
     {.number = 20833, .kind = Ebcdic},                 // IBM EBCDIC Korean Extended
     {.number = 20838, .kind = Ebcdic},                 // IBM EBCDIC Thai
+    // Alike in both.
     {.number = 20866,
      .name = "KOI8-R",
      .aliases = "koi8r",
@@ -172,16 +193,14 @@ constexpr CodePageEntry kPages[] = {
     {.number = 20949, .kind = MultiByte},  // Korean Wansung
     {.number = 21025, .kind = Ebcdic},     // IBM EBCDIC Cyrillic Serbian-Bulgarian
     {.number = 21027},                     // Ext Alpha Lowercase
-    {.number = 21866,
-     .name = "KOI8-U",
-     .aliases = "koi8u",
-     .postgres = "KOI8U",
-     .mariadb = "koi8u"},
-    {.number = 28591,
-     .name = "ISO 8859-1",
-     .aliases = "latin1 l1 iso88591",
-     .postgres = "LATIN1",
-     .mariadb = "latin1"},
+    // KOI8U alike. MariaDB's koi8u reads 0x95 (∙) as •.
+    {.number = 21866, .name = "KOI8-U", .aliases = "koi8u", .postgres = "KOI8U"},
+    // LATIN1 to LATIN9 and ISO_8859_5 to ISO_8859_8 alike; MariaDB's latin2,
+    // latin5 and latin7 alike. MariaDB's latin1 is 1252: it reads the C1
+    // controls 0x80-0x9F of 8859-1 as € ‚ ƒ „ …; its greek reads 0xA1 (‘) as ʽ,
+    // 0xA2 (’) as ʼ, and 0xA4 (€), 0xA5 (₯) and 0xAA (ͺ) as '?'; its hebrew reads
+    // 0xAF (¯) as ‾.
+    {.number = 28591, .name = "ISO 8859-1", .aliases = "latin1 l1 iso88591", .postgres = "LATIN1"},
     {.number = 28592,
      .name = "ISO 8859-2",
      .aliases = "latin2 l2 iso88592",
@@ -194,16 +213,8 @@ constexpr CodePageEntry kPages[] = {
      .aliases = "cyrillic iso88595",
      .postgres = "ISO_8859_5"},
     {.number = 28596, .name = "ISO 8859-6", .aliases = "arabic iso88596", .postgres = "ISO_8859_6"},
-    {.number = 28597,
-     .name = "ISO 8859-7",
-     .aliases = "greek iso88597",
-     .postgres = "ISO_8859_7",
-     .mariadb = "greek"},
-    {.number = 28598,
-     .name = "ISO 8859-8",
-     .aliases = "hebrew iso88598",
-     .postgres = "ISO_8859_8",
-     .mariadb = "hebrew"},
+    {.number = 28597, .name = "ISO 8859-7", .aliases = "greek iso88597", .postgres = "ISO_8859_7"},
+    {.number = 28598, .name = "ISO 8859-8", .aliases = "hebrew iso88598", .postgres = "ISO_8859_8"},
     {.number = 28599,
      .name = "ISO 8859-9",
      .aliases = "latin5 l5 iso88599",
@@ -233,6 +244,8 @@ constexpr CodePageEntry kPages[] = {
     {.number = 51949, .kind = MultiByte, .iconv = "EUC-KR"},
     {.number = 51950, .kind = MultiByte, .iconv = "EUC-TW"},
     {.number = 52936, .kind = Hz},  // HZ-GB2312
+    // Alike, four-byte characters included. A four-byte character reads as two
+    // pairs whose second bytes are digits.
     {.number = 54936,
      .kind = DoubleByte,
      .aliases = "gb18030",
@@ -241,6 +254,8 @@ constexpr CodePageEntry kPages[] = {
      .leads = {{{0x81, 0xFE}}}},
     {.number = 57002, .last = 57011},  // ISCII Devanagari to ISCII Punjabi
     {.number = 65000, .kind = Utf7, .aliases = "utf7", .iconv = "UTF-7"},
+    // Alike in both; PostgreSQL refuses what is not UTF-8, MariaDB warns of it
+    // (but loads the three bytes of a UTF-16 surrogate).
     {.number = 65001,
      .kind = Utf8,
      .name = "UTF-8",

@@ -42,7 +42,10 @@ struct CodePageEntry {
     // folded (lower case, without '-', '_', ' ' and '.'), a space between two.
     std::string_view aliases = {};
     const char* iconv = nullptr;  // iconv's name, where iconv knows the page
-    // The database's name for text in the page, or null where it has none.
+    // The database's name for text in the page, where the server reads every
+    // byte the page defines as the page means it (or refuses it); null where it
+    // has none, or reads some byte as another character. What each server does
+    // stands beside each row.
     const char* postgres = nullptr;    // PostgreSQL's client encoding
     const char* mariadb = nullptr;     // MariaDB's character set
     bool ansi = false;                 // one of Windows' ANSI code pages (GetACP)
