@@ -57,14 +57,15 @@ std::string MakeUsage() {
         usage += Described(OptionLabel(option), OptionHelp(option));
     usage +=
         "\n"
-        "Exit status: 0 when every input was converted; 1 when a file could not be\n"
-        "read or written, an input ends inside quotes (--quoted-fields), an input is\n"
-        "UTF-16 (without --to-utf8) or UTF-32 text, a header differs from the first\n"
-        "one (--header-once), a record that does not fit the table stopped the run\n"
-        "(--schema), bytes that are not text in the input's code page were written as\n"
-        "U+FFFD (--to-utf8), or records were set aside (--rejects); 2 when the command\n"
-        "line is wrong, a code page kestrova cannot read included, or --schema is\n"
-        "given an OUTPUT that holds bytes (without --replace).\n"
+        "Exit status: 0 when every input was converted, records set aside in the\n"
+        "--rejects file included; 1 when a file could not be read or written, an input\n"
+        "ends inside quotes (--quoted-fields), an input is UTF-16 (without --to-utf8)\n"
+        "or UTF-32 text, a header differs from the first one (--header-once), a record\n"
+        "that does not fit the table stopped the run (--schema without --rejects, or\n"
+        "one past --max-rejects), or bytes that are not text in the input's code page\n"
+        "were written as U+FFFD (--to-utf8); 2 when the command line is wrong, a code\n"
+        "page kestrova cannot read included, or --schema is given an OUTPUT or a\n"
+        "--rejects FILE that holds bytes (without --replace).\n"
         "\n"
         "Examples:\n"
         "  kestrova people.csv people.tab    append the records of people.csv\n"
@@ -256,6 +257,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (!commandLine.schema.empty() && !commandLine.inputFormat.Quoted()) {
         error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
+        return std::nullopt;
+    }
+    if (commandLine.maxRejects && commandLine.rejects.empty()) {
+        error = "--max-rejects goes with --rejects FILE";
         return std::nullopt;
     }
     if (commandLine.schema.empty() &&

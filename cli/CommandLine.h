@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ struct CommandLine {
     bool sqlGiven = false;
     TypeRule types = TypeRule::Meaning;  // how --schema types the columns
     bool typesGiven = false;
-    std::string table;     // empty: OUTPUT's name
-    std::string rejects;   // where records that do not fit go; empty: nowhere
+    std::string table;    // empty: OUTPUT's name
+    std::string rejects;  // where records that do not fit go; empty: nowhere
+    // More records set aside than this fail the run; none: any number.
+    std::optional<std::uint64_t> maxRejects;
     bool replace = false;  // OUTPUT is replaced, not appended to
 };
 

@@ -25,7 +25,7 @@ std::string WhyItDoesNotFit(const SetAside& record) {
 
 }  // namespace
 
-std::string FailureMessage(const ConversionOutcome& outcome) {
+std::string FailureMessage(const ConversionOutcome& outcome, bool schema) {
     switch (outcome.kind) {
         case ConversionProblem::None:
             break;
@@ -69,11 +69,18 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
             // not.
             return "--to-utf8 cannot read this code page";
         case ConversionProblem::Misfit: {
-            const SetAside& misfit = outcome.setAside.front();
-            return InputName(misfit.file) + ": the record on line " +
-                   std::to_string(misfit.firstLine) + " " + WhyItDoesNotFit(misfit) +
-                   "; the run stopped there and wrote no --schema script: give --rejects FILE " +
-                   "to set such records aside";
+            const SetAside& misfit = outcome.misfit;
+            const std::string record = InputName(misfit.file) + ": the record on line " +
+                                       std::to_string(misfit.firstLine) + " " +
+                                       WhyItDoesNotFit(misfit);
+            // Without a rejects file only --schema checks the records.
+            if (outcome.rejectsPath.empty()) {
+                return record +
+                       "; the run stopped there and wrote no --schema script: give --rejects " +
+                       "FILE to set such records aside";
+            }
+            return record + ", and --max-rejects allows no more records set aside: the run " +
+                   "stopped there" + (schema ? " and wrote no --schema script" : "");
         }
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +

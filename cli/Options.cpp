@@ -110,15 +110,29 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     return true;
 }
 
-// A count of lines: digits alone, as large as the number type holds.
+// A count: digits alone, as large as the number type holds.
+bool ReadCount(const std::string& value, std::uint64_t& count) {
+    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return !value.empty() && failure == std::errc() && stop == value.data() + value.size();
+}
+
 bool SetSkipLines(CommandLine& commandLine, const std::string& value, std::string& error) {
     std::uint64_t lines = 0;
-    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), lines);
-    if (value.empty() || failure != std::errc() || stop != value.data() + value.size()) {
+    if (!ReadCount(value, lines)) {
         error = "--skip-lines needs a number of lines (0 or more), not " + QuotedName(value);
         return false;
     }
     commandLine.inputFormat.skipLines = lines;
+    return true;
+}
+
+bool SetMaxRejects(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t most = 0;
+    if (!ReadCount(value, most)) {
+        error = "--max-rejects needs a number of records (0 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.maxRejects = most;
     return true;
 }
 
@@ -236,10 +250,10 @@ constexpr Option kOptions[] = {
      "record, by meaning or exactly (--types); codes stay text (007, +1). "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
      "column_2, ... The script fails, leaving no table, where the table would not hold every "
-     "record written or (MariaDB) LOAD DATA warned. OUTPUT must be a file that is new or "
-     "empty, or --replace; a record with "
-     "another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the run, "
-     "unless --rejects sets it aside",
+     "record written or (MariaDB) LOAD DATA warned. OUTPUT and the --rejects FILE must be new "
+     "or empty, or --replace, so that running the command again gives the same files; a record "
+     "with another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the "
+     "run, unless --rejects sets it aside",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
          commandLine.schema = value;
          return true;
@@ -297,9 +311,10 @@ constexpr Option kOptions[] = {
      "set aside every record whose number of fields differs from the first record's (the "
      "header's, with --skip-header or --header-once), and with --schema for PostgreSQL every "
      "record with a NUL byte: it is not written to OUTPUT, and its bytes, as the input has "
-     "them, are appended to FILE (created if missing; a new one begins with the header), a CSV "
-     "file to mend and convert again. kestrova says for each INPUT how many and the first "
-     "one's line, and exits with 1",
+     "them, go to FILE, a CSV file to mend and convert again: appended (FILE is created if "
+     "missing; a new one begins with the header), or with --replace written anew. kestrova says "
+     "for each INPUT how many and the first one's line; records set aside are no failure, "
+     "unless there are more than --max-rejects allows",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty() || value == "-") {
              error = "--rejects needs a file name";
@@ -308,9 +323,17 @@ constexpr Option kOptions[] = {
          commandLine.rejects = value;
          return true;
      }},
+    {"--max-rejects", '\0', "N", "a number",
+     "with --rejects: more than N records set aside over the whole run fail it: it stops at the "
+     "next one, which goes nowhere, writes no --schema script and exits with 1; what was "
+     "written before stays, as after any failure (with --replace, OUTPUT and FILE stay as they "
+     "were). 0: any record that does not fit fails the run",
+     SetMaxRejects},
     {"--replace", '\0', nullptr, nullptr,
-     "replace OUTPUT instead of appending to it: the run writes a new file beside it and puts "
-     "it in OUTPUT's place at the end, so a run that fails leaves OUTPUT as it was",
+     "replace OUTPUT and the --rejects FILE instead of appending to them: the run writes each "
+     "new file beside the old one and puts it in its place at the end, so a run that fails "
+     "leaves both as they were; a FILE the run sets nothing aside in is removed then, as a "
+     "first run would leave none. A device or pipe is written to as ever",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.replace = true;
          return true;

@@ -362,6 +362,12 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        // Set aside is no failure: the report says how many the command sets aside, and where.
+        if (survey.misfits.count != 0 && !command.rejects.empty() && !sniffed.Undecided()) {
+            report += Line("rejects", "the command below sets " +
+                                          CountOf(survey.misfits.count, "record", "records") +
+                                          " aside in " + QuotedName(command.rejects));
+        }
         // Standard input is converted to standard output, which no script loads.
         if (command.outputGiven) {
             report += Line("table", TableName(command) +

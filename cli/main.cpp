@@ -118,6 +118,7 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     options.noticeQuotedFields = !commandLine.inputFormat.Quoted() && !commandLine.quiet;
     options.replace = commandLine.replace;
     options.rejectsPath = commandLine.rejects;
+    if (commandLine.maxRejects) options.mostSetAside = *commandLine.maxRejects;
     options.rejectsHeldBytes =
         !commandLine.rejects.empty() && OutputHoldsBytes(commandLine.rejects);
     options.checkFields = !commandLine.schema.empty() || !commandLine.rejects.empty();
@@ -319,12 +320,19 @@ int main(int argc, char** argv) {
     if (!commandLine->schema.empty()) {
         const std::string problem = SchemaProblem(*commandLine, codePage);
         if (!problem.empty()) return Refuse(problem);
+        // A second run of the same command gives the same files.
         const std::string& output = commandLine->output;
+        const std::string& rejects = commandLine->rejects;
         if (!commandLine->replace &&
             OutputHoldsBytes(output.empty() ? kDefaultOutputName : output)) {
             return Refuse("--schema describes the records of this run, and " +
                           OutputName(output.empty() ? kDefaultOutputName : output) +
                           " holds records already: give --replace, or a new OUTPUT");
+        }
+        if (!commandLine->replace && !rejects.empty() && OutputHoldsBytes(rejects)) {
+            return Refuse("--schema describes the records of this run, and the --rejects file " +
+                          OutputName(rejects) +
+                          " holds records already: give --replace, or a new --rejects FILE");
         }
     }
     std::string output = commandLine->output;
@@ -341,16 +349,15 @@ int main(int argc, char** argv) {
     // their file failed, the failure says so instead.
     const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
     for (const SetAside& setAside : outcome.setAside) {
-        if (outcome.kind != ConversionProblem::Misfit && !rejectsFailed) {
-            Complain(SetAsideMessage(setAside, outcome.rejectsPath));
-        }
+        if (!rejectsFailed) Complain(SetAsideMessage(setAside, outcome.rejectsPath));
     }
     if (!outcome.completed) {
-        Complain(FailureMessage(outcome));
+        Complain(FailureMessage(outcome, !commandLine->schema.empty()));
         return 1;
     }
     if (!outcome.quotedFieldsIn.empty()) {
         Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->inputFormat.separator));
     }
-    return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
+    // Records set aside went where --rejects asked: that is no failure.
+    return outcome.replaced.empty() ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -51,14 +53,19 @@ struct ConversionOptions {
     // Every record must have as many fields as the first (the first input's
     // header, with a header rule). One that has not is not written: its bytes,
     // as the input has them, go to `rejectsPath`; without one the run stops
-    // at it.
+    // at it, and with one at the first past `mostSetAside` over the run.
     bool checkFields = false;
     std::string rejectsPath = {};
-    bool rejectsHeldBytes = false;  // the rejects file held bytes before the run
+    std::uint64_t mostSetAside = std::numeric_limits<std::uint64_t>::max();
+    // The rejects file held bytes before the run; with `replace` it is a new file all the same.
+    bool rejectsHeldBytes = false;
     // A record with a NUL byte does not fit either (PostgreSQL stores none).
     bool refuseNul = false;
     std::optional<SchemaRequest> schema = {};
-    // The output is replaced rather than appended to: written beside it and put
-    // in its place once the run succeeded, so a failed run leaves it as it was.
+    // The output and the rejects file are replaced rather than appended to:
+    // each is written beside the old one and put in its place once the run
+    // succeeded, so a failed run leaves both as they were. A rejects file the
+    // run sets nothing aside in is removed then, as a new run would leave
+    // none. A device or pipe is written to as ever.
     bool replace = false;
 };

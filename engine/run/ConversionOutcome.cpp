@@ -141,7 +141,7 @@ ConversionOutcome Misfit(const SetAside& misfit) {
             " " + what + ". The records before it were written.",
         ConversionProblem::Misfit, misfit.file, "");
     outcome.line = misfit.firstLine;
-    outcome.setAside.push_back(misfit);
+    outcome.misfit = misfit;
     return outcome;
 }
 

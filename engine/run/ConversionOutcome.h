@@ -22,7 +22,8 @@ enum class ConversionProblem {
     WideUnicode,    // the input begins with a UTF-16 or UTF-32 byte-order mark
     HeaderDiffers,  // with HeaderPolicy::Once: a later input's header is not the first one's
     NoUtf8Reading,  // with ConversionOptions::toUtf8: the code page has no table
-    Misfit,         // with checkFields and no rejects file: a record that does not fit stopped it
+    Misfit,  // with checkFields: a record that does not fit stopped it (no rejects file, or too
+             // many)
 };
 
 // The records of one input that did not fit the table and were set aside (or,
@@ -83,10 +84,10 @@ struct ConversionOutcome {
     std::string quotedFieldsIn;
     // Every input converted so far that had bytes written as U+FFFD, in order.
     std::vector<Replacements> replaced;
-    // Every input converted so far that had records set aside, in order; with
-    // Misfit, the record that stopped the run.
+    // Every input converted so far that had records set aside, in order.
     std::vector<SetAside> setAside;
     std::string rejectsPath;  // where they went
+    SetAside misfit;          // with Misfit: the record that stopped the run, set aside nowhere
 };
 
 ConversionOutcome Completed();
@@ -109,8 +110,8 @@ ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firs
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // Code page `number` has no table for reading it into UTF-8; nothing was written.
 ConversionOutcome NoUtf8Reading(unsigned number);
-// The record described by `misfit` does not fit the table; nothing from it on
-// was written, and no script.
+// The record described by `misfit` does not fit the table and there is no
+// room to set it aside; nothing from it on was written, and no script.
 ConversionOutcome Misfit(const SetAside& misfit);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.
 ConversionOutcome KernelRefused(const std::string& problem);

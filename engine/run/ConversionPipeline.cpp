@@ -267,17 +267,14 @@ private:
             recordEnds = verdict.recordEnds;
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
-            if (verdict.stop) {
-                m_misfit = true;
-                m_writer.Commit(size, dropUnfinished);
-                return false;
-            }
+            m_misfit = verdict.stop;
         }
         if (!pipeline.m_headers.Filter(out, size)) {
             m_headerDiffers = true;
             return false;
         }
-        if (!m_writer.Commit(size, dropUnfinished)) return false;
+        // After a misfit that stops the run, the records before it are written.
+        if (!m_writer.Commit(size, dropUnfinished) || m_misfit) return false;
         if (m_raw && !m_raw->AfterStep(raw, rawSize, recordEnds, m_rawReason)) {
             m_rawFailed = true;
             return false;
@@ -298,7 +295,9 @@ private:
             targets.push_back({0, &pipeline.m_headerBytes});
         }
         for (const MisfitRecord& misfit : verdict.misfits) {
-            targets.push_back({misfit.ordinal, rejects});
+            // The misfit that stops the run goes nowhere: only its line is wanted.
+            const bool stops = verdict.stop && &misfit == &verdict.misfits.back();
+            targets.push_back({misfit.ordinal, stops ? nullptr : rejects});
         }
         if (targets.empty()) return true;
         if (!m_markKept) KeepMark();
@@ -324,19 +323,21 @@ private:
             if constexpr (!std::is_same_v<Converter, QuotedConverter>) {
                 line = LinesBefore() + before + misfit.ordinal + 1;
             }
-            if (m_setAside.count++ == 0) {
-                m_setAside.file = m_inputPath;
-                m_setAside.firstLine = line;
-                m_setAside.fields = misfit.fields;
-                m_setAside.expected = pipeline.m_records->Fields();
-                m_setAside.header = header;
-                m_setAside.nul = misfit.nul;
+            SetAside& into =
+                verdict.stop && i + 1 == verdict.misfits.size() ? m_stopper : m_setAside;
+            if (into.count++ == 0) {
+                into.file = m_inputPath;
+                into.firstLine = line;
+                into.fields = misfit.fields;
+                into.expected = pipeline.m_records->Fields();
+                into.header = header;
+                into.nul = misfit.nul;
             }
-            if (m_setAside.places.size() < SetAside::kPlacesKept) {
-                m_setAside.places.push_back({line, misfit.fields});
+            if (into.places.size() < SetAside::kPlacesKept) {
+                into.places.push_back({line, misfit.fields});
             }
-            ++m_setAside.byFields[misfit.fields];
-            SetAside::Run& run = m_setAside.lastRun;
+            ++into.byFields[misfit.fields];
+            SetAside::Run& run = into.lastRun;
             const std::uint64_t record = before + misfit.ordinal;
             if (run.count != 0 && record == run.record + run.count) {
                 ++run.count;
@@ -380,7 +381,7 @@ private:
             if (!spill.empty()) return Counted(CannotWriteOutput(spill, m_rawReason));
             return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
         }
-        if (m_misfit) return Counted(Misfit(m_setAside));
+        if (m_misfit) return Counted(Misfit(m_stopper));
         return Failed();
     }
     ConversionOutcome Failed() {
@@ -394,7 +395,7 @@ private:
                                         m_decoder->Replacements(),
                                         LinesBefore() + m_decoder->FirstReplacementLine()});
         }
-        if (m_setAside.count != 0 && !m_misfit) outcome.setAside.push_back(m_setAside);
+        if (m_setAside.count != 0) outcome.setAside.push_back(m_setAside);
         return outcome;
     }
 
@@ -411,6 +412,7 @@ private:
     std::optional<RawRecords<Converter>> m_raw;
     bool m_decodes = false;  // Step may take DecodingStep's way
     SetAside m_setAside;
+    SetAside m_stopper;   // the misfit that stopped the run
     std::string m_start;  // the input's first bytes, for its byte-order mark
     bool m_markKept = false;
     std::string m_rawReason;
@@ -440,7 +442,8 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
       m_files(files) {
     if (options.output.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
-        m_records.emplace(options.Headers(), options.refuseNul, !options.rejectsPath.empty(),
+        m_records.emplace(options.Headers(), options.refuseNul,
+                          options.rejectsPath.empty() ? 0 : options.mostSetAside,
                           kernels.recordEnds);
     }
     if (!options.rejectsPath.empty()) {

@@ -4,6 +4,7 @@
 #include "ColumnNames.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
+#include "ForwardingFileSystem.h"
 #include "Kernels.h"
 
 namespace {
@@ -19,25 +20,13 @@ public:
 // The input from the system, the output and the records set aside to
 // nowhere; records held back past the writer's buffers spill to the system's
 // temporary files as in any run.
-class SurveyFiles final : public FileSystem {
+class SurveyFiles final : public ForwardingFileSystem {
 public:
-    explicit SurveyFiles(FileSystem& files) : m_files(files) {}
+    explicit SurveyFiles(FileSystem& files) : ForwardingFileSystem(files) {}
 
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_files.OpenForReading(path, reason);
-    }
     std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
         return std::make_unique<Discarded>();
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_files.CreateNear(beside, path, reason);
-    }
-    void Remove(const std::string& path) override { m_files.Remove(path); }
-
-private:
-    FileSystem& m_files;
 };
 
 // The most lines of notes, sources and totals below a table.

@@ -19,9 +19,12 @@ const char* ContentEnd(const char* start, const char* lineFeed) {
 
 }  // namespace
 
-RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside,
+RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t mostSetAside,
                          RecordEndKernel recordEnds)
-    : m_rule(header), m_refuseNul(refuseNul), m_setAside(setAside), m_findRecordEnds(recordEnds) {}
+    : m_rule(header),
+      m_refuseNul(refuseNul),
+      m_mostSetAside(mostSetAside),
+      m_findRecordEnds(recordEnds) {}
 
 void RecordCheck::NextInput() {
     m_recordsOfInput = 0;
@@ -78,7 +81,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
                 keep = false;
                 verdict.misfits.push_back({ordinal, fields, nul});
                 verdict.dropUnfinished = verdict.dropUnfinished || (firstOfStep && unfinishedHeld);
-                if (!m_setAside) {
+                if (m_setAside++ == m_mostSetAside) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;
                     size = static_cast<std::size_t>(write - out);

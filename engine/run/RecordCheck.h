@@ -21,7 +21,7 @@ struct RecordVerdict {
     std::uint64_t recordEnds = 0;       // records that ended in the bytes scanned
     std::vector<MisfitRecord> misfits;  // taken out of them, in order
     bool dropUnfinished = false;        // the first misfit began before the bytes scanned
-    bool stop = false;                  // without a place to set them aside: the run stops
+    bool stop = false;  // the last misfit is one more than may be set aside: the run stops
 };
 
 // Checks each converted record as it is made: counts its fields (every TAB
@@ -32,10 +32,12 @@ struct RecordVerdict {
 // headers are left to the header check.
 class RecordCheck {
 public:
-    // `setAside`: misfits are taken out and the run goes on; otherwise the
-    // first misfit stops it, and nothing from it on is written.
+    // The first `mostSetAside` misfits of the run are taken out and the run
+    // goes on; the next one stops it, and nothing from it on is written (0:
+    // the first misfit stops it, where there is no place to set them aside).
     // `recordEnds` is a kernel that finds the records' ends.
-    RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside, RecordEndKernel recordEnds);
+    RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t mostSetAside,
+                RecordEndKernel recordEnds);
 
     void NextInput();
     // Scans the `size` converted bytes at `out`, taking the misfits out of
@@ -58,7 +60,8 @@ private:
 
     HeaderPolicy m_rule;
     bool m_refuseNul;
-    bool m_setAside;
+    std::uint64_t m_mostSetAside;
+    std::uint64_t m_setAside = 0;  // misfits taken out so far, over every input
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;

@@ -124,9 +124,10 @@ TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
         }
         for (const std::vector<std::string>& spelling : spellings) {
             // --nulls and --schema need --quoted-fields, --sql and --table need --schema,
-            // which needs OUTPUT to be a file; the others take them too.
-            // --sniff takes only files.
-            std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql"};
+            // which needs OUTPUT to be a file, --max-rejects needs --rejects; the others
+            // take them too. --sniff takes only files.
+            std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql",
+                                               "--rejects", "set-aside.csv"};
             if (spelling[0] == "--sniff") arguments.clear();
             arguments.insert(arguments.end(), spelling.begin(), spelling.end());
             arguments.push_back("in.csv");

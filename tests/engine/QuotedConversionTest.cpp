@@ -9,6 +9,7 @@
 
 #include "ConversionRun.h"
 #include "FaultyFiles.h"
+#include "ForwardingFileSystem.h"
 #include "SystemFiles.h"
 #include "TempFolder.h"
 
@@ -64,7 +65,7 @@ TEST_F(QuotedConversionTest, UnclosedQuotedFieldIsWrittenThenNamedWithItsLine) {
 // Instead of files: an input of one record whose one quoted field repeats a
 // piece with a comma, a doubled quote and a CR LF in it, and an output that
 // counts what it gets and keeps only its end.
-class GeneratedFiles final : public FileSystem {
+class GeneratedFiles final : public ForwardingFileSystem {
 public:
     static constexpr std::string_view kPiece = "ab,\"\"cd\r\n";
     static constexpr std::string_view kPieceOut = "ab,\"cd\\r\\n";
@@ -73,24 +74,16 @@ public:
     // "generated" and "counted" (a rejects file, those held back by the run)
     // are the system's.
     explicit GeneratedFiles(std::uint64_t pieces, std::string prefix = "")
-        : m_pieces(pieces), m_prefix(std::move(prefix)) {}
+        : ForwardingFileSystem(m_system), m_pieces(pieces), m_prefix(std::move(prefix)) {}
 
     std::unique_ptr<InputFile> OpenForReading(const std::string& path,
                                               std::string& reason) override {
-        if (path != "generated") return m_system.OpenForReading(path, reason);
+        if (path != "generated") return ForwardingFileSystem::OpenForReading(path, reason);
         return std::make_unique<Input>(m_pieces, m_prefix);
     }
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path, std::string&) override {
         return std::make_unique<Output>(path == "counted" ? counted : other);
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_system.CreateNear(beside, path, reason);
-    }
-    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-        return m_system.Replace(from, to, reason);
-    }
-    void Remove(const std::string& path) override { m_system.Remove(path); }
 
     // What an output got: how many bytes, and the last of them.
     struct Counted {

@@ -203,7 +203,7 @@ CASES = [
     # A new rejects file begins with the input's byte-order mark and header.
     dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True,
          bom=True),
-    # An existing rejects file is appended to, without a header; OUTPUT is replaced.
+    # An existing rejects file is replaced with OUTPUT: written anew, with the header.
     dict(name="--rejects and --replace", inputs=ragged_inputs(), options=["--skip-header", "--lf"],
          rejects=True, existing={"output": b"old\r\n", "rejects": b"old,rejects\r\n",
                                  "schema": b"old script\n"}, replace=True),
@@ -211,6 +211,8 @@ CASES = [
          outcome="stops"),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
+    dict(name="rejects file not empty", records=[record("1", "x")], options=[], rejects=True,
+         existing={"rejects": b"old,rejects\r\n"}, outcome="refused"),
     # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
     dict(name="932 --to-utf8, --rejects", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\\"')],
@@ -609,13 +611,14 @@ def run_case(database, kestrova, folder, number, case):
     stderr = converted.stderr.decode("utf-8", "replace")
     outcome = case.get("outcome", "loads")
     if outcome == "refused":
-        with open(output, "rb") as file:
+        named, key = (output, "output") if "output" in existing else (rejects, "rejects")
+        with open(named, "rb") as file:
             kept = file.read()
-        if (converted.returncode == 0 or kept != existing["output"] or os.path.exists(schema)
-                or output not in stderr):
-            return (f"kestrova should refuse a non-empty OUTPUT without --replace in a line "
+        if (converted.returncode != 2 or kept != existing[key] or os.path.exists(schema)
+                or named not in stderr):
+            return (f"kestrova should refuse a non-empty {key} file without --replace in a line "
                     f"naming it, leaving it and writing no script: exit status "
-                    f"{converted.returncode}, OUTPUT "
+                    f"{converted.returncode}, {key} "
                     f"{kept[:40]!r}, script {'written' if os.path.exists(schema) else 'none'}; "
                     f"{stderr.strip()!r}")
         return None
@@ -628,18 +631,20 @@ def run_case(database, kestrova, folder, number, case):
         return None
 
     written, header, aside, reports = expected_run(case, dialect)
-    status = 1 if reports else 0
-    if converted.returncode != status:
-        return f"kestrova exited with {converted.returncode}, not {status}: {stderr.strip()!r}"
+    # Records set aside where --rejects asked are no failure.
+    if converted.returncode != 0:
+        return f"kestrova exited with {converted.returncode}, not 0: {stderr.strip()!r}"
     if case.get("rejects"):
         fault = rejects_fault(stderr, paths, [rejects, output], reports)
         if fault:
             return fault
+        # A rejects file is appended to, or with --replace written anew.
+        before = b"" if case.get("replace") else existing.get("rejects", b"")
         head = b""
-        if header is not None and "rejects" not in existing:
+        if header is not None and not before:
             head = ((BOMS[encoding] if case.get("bom") else b"")
                     + raw_bytes(case["inputs"][0][0], encoding))
-        want = existing.get("rejects", b"") + head + aside
+        want = before + head + aside
         with open(rejects, "rb") as file:
             got = file.read()
         if got != want:
