@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ByteOrderMark.h"
+#include "CodePageRegistry.h"
 #include "Utf8Lead.h"
 
 namespace {
@@ -27,16 +29,16 @@ Utf8Decoder::Utf8Decoder(const Utf8Table* table, const DecodeKernels& kernels, b
 const char* Utf8Decoder::EncodingName() const {
     switch (m_reading == Reading::Unknown ? m_fallback : m_reading) {
         case Reading::Utf16Le:
-            return "UTF-16LE";
+            return FindCodePage(1200)->name;
         case Reading::Utf16Be:
-            return "UTF-16BE";
+            return FindCodePage(1201)->name;
         case Reading::CodePage:
             return m_name;
         case Reading::Utf8:
         case Reading::Unknown:
             break;
     }
-    return "UTF-8";
+    return FindCodePage(65001)->name;
 }
 
 std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
@@ -86,25 +88,30 @@ std::size_t Utf8Decoder::Finish(char* out) {
 }
 
 void Utf8Decoder::ReadMark(bool final) {
-    const auto held = [&](std::size_t i) { return i < m_heldSize ? m_held[i] : 0x100u; };
-    const auto take = [&](Reading reading, std::size_t markSize) {
-        m_reading = reading;
-        // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
-        if (reading != Reading::CodePage) m_high = &kNoneAlone;
-        m_heldSize -= markSize;
-        std::memmove(m_held, m_held + markSize, m_heldSize);
-    };
-    const bool more = !final;
-    if (held(0) == 0xFF || held(0) == 0xFE) {
-        if (m_heldSize < 2 && more) return;
-        if (held(0) == 0xFF && held(1) == 0xFE) return take(Reading::Utf16Le, 2);
-        if (held(0) == 0xFE && held(1) == 0xFF) return take(Reading::Utf16Be, 2);
-    } else if (held(0) == 0xEF) {
-        if (m_heldSize < 3 && held(1) != 0x100 && held(1) != 0xBB) return take(m_fallback, 0);
-        if (m_heldSize < 3 && more) return;
-        if (held(1) == 0xBB && held(2) == 0xBF) return take(Reading::Utf8, 3);
+    const MarkReading reading = ReadByteOrderMark(
+        {reinterpret_cast<const char*>(m_held), m_heldSize}, kUtf8Mark | kUtf16Marks, final);
+    if (!reading.decided) return;
+    switch (reading.mark) {
+        case ByteOrderMark::Utf8:
+            m_reading = Reading::Utf8;
+            break;
+        case ByteOrderMark::Utf16Le:
+            m_reading = Reading::Utf16Le;
+            break;
+        case ByteOrderMark::Utf16Be:
+            m_reading = Reading::Utf16Be;
+            break;
+        case ByteOrderMark::None:
+        case ByteOrderMark::Utf32Le:
+        case ByteOrderMark::Utf32Be:
+            m_reading = m_fallback;
+            break;
     }
-    take(m_fallback, 0);
+    // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
+    if (m_reading != Reading::CodePage) m_high = &kNoneAlone;
+    const std::size_t markSize = MarkBytes(reading.mark).size();
+    m_heldSize -= markSize;
+    std::memmove(m_held, m_held + markSize, m_heldSize);
 }
 
 std::size_t Utf8Decoder::CompleteHeld(const unsigned char* in, std::size_t size, char*& out,

@@ -30,18 +30,6 @@ bool IsWindowsPage(unsigned number) {
     return page != nullptr && page->ansi;
 }
 
-CodePageVerdict FromMark(const char* encoding) {
-    const std::string_view name = encoding;
-    CodePageVerdict verdict;
-    verdict.basis = Basis::ByteOrderMark;
-    verdict.codePage = name == "UTF-8"      ? 65001
-                       : name == "UTF-16LE" ? 1200
-                       : name == "UTF-16BE" ? 1201
-                       : name == "UTF-32LE" ? 12000
-                                            : 12001;
-    return verdict;
-}
-
 // The verdict from the NUL bytes, if they tell one.
 bool FromNuls(const NulPattern& nuls, CodePageVerdict& verdict) {
     using Form = NulPattern::Form;
@@ -180,10 +168,13 @@ Scoring Score(std::string_view start, bool wholeInput) {
 }  // namespace
 
 CodePageVerdict SniffCodePage(std::string_view start, bool wholeInput) {
-    if (const char* encoding = ByteOrderMarkEncoding(start.data(), start.size())) {
-        return FromMark(encoding);
-    }
     CodePageVerdict verdict;
+    if (const ByteOrderMark mark = ReadByteOrderMark(start, kEveryMark, true).mark;
+        mark != ByteOrderMark::None) {
+        verdict.basis = Basis::ByteOrderMark;
+        verdict.codePage = MarkCodePage(mark);
+        return verdict;
+    }
     if (FromNuls(FindNulPattern(start, wholeInput), verdict)) return verdict;
 
     const Utf8Tally utf8 = TallyUtf8(start, wholeInput);

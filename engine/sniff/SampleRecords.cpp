@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ByteOrderMark.h"
 #include "QuotedConverter.h"
 
 namespace {
@@ -38,7 +39,11 @@ void ReadUnquoted(std::string_view sample, bool wholeInput, const InputFormat& f
         while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
             content.remove_suffix(1);
         }
-        if (line == 1 && content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+        // The quoted fields drop a UTF-8 mark.
+        if (line == 1) {
+            content.remove_prefix(
+                MarkBytes(ReadByteOrderMark(content, kUtf8Mark, true).mark).size());
+        }
         begin = end;
         if (content.empty()) continue;  // a blank line is no record
         starts.push_back(read.text.size());
