@@ -6,7 +6,7 @@
 
 #include "ByteOrderMark.h"
 #include "CodePageRegistry.h"
-#include "Utf8Lead.h"
+#include "Utf8Sequence.h"
 
 namespace {
 
@@ -275,31 +275,15 @@ std::size_t Utf8Decoder::FromCodePage(const unsigned char* in, std::size_t size,
 
 std::size_t Utf8Decoder::FromUtf8(const unsigned char* in, std::size_t size, char*& out,
                                   bool final) {
-    const Utf8Lead lead = ReadUtf8Lead(in[0]);
-    const std::size_t length = lead.length;
-    unsigned low = lead.low;
-    unsigned high = lead.high;
-    if (length == 0) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(in, size);
+    if (sequence.cut && !final) return 0;
+    if (!sequence.whole) {
         Replace(out);
-        return 1;
+        return sequence.size;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == size) {
-            if (!final) return 0;
-            Replace(out);
-            return i;
-        }
-        // The longest start of a sequence is one U+FFFD.
-        if (in[i] < low || in[i] > high) {
-            Replace(out);
-            return i;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    std::memcpy(out, in, length);
-    out += length;
-    return length;
+    std::memcpy(out, in, sequence.size);
+    out += sequence.size;
+    return sequence.size;
 }
 
 std::size_t Utf8Decoder::FromUtf16(const unsigned char* in, std::size_t size, char*& out,
