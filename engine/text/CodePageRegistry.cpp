@@ -20,7 +20,8 @@ using enum PageKind;
 // (Python's codecs, from which CodePageTables are made). "Alike": every byte
 // the page defines loads as that character. A byte the page leaves undefined,
 // which kestrova writes as it is, has no meaning to keep; what the server does
-// with it is said where it loads as a character without a word.
+// with it is said where it loads as a character without a word. Both load
+// tests try every row again (tests/support/page_load.py).
 constexpr CodePageEntry kPages[] = {
     {.number = 37, .kind = Ebcdic},  // IBM EBCDIC US-Canada
     {.number = 437, .name = "DOS Latin US"},
