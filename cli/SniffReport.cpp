@@ -206,12 +206,21 @@ std::string FieldCounts(const InputSurvey& survey) {
     for (const auto& [fields, count] : misfits.byFields) {
         text += "; " + Grouped(fields) + " in " + Grouped(count);
     }
-    text += misfits.places.size() == 1 ? ": line " : ": lines ";
-    for (std::size_t i = 0; i < misfits.places.size(); ++i) {
-        if (i != 0) text += ", ";
-        text += Grouped(misfits.places[i].line) + " (" + Grouped(misfits.places[i].fields) + ")";
+    // The record cut short, the input's last, is counted apart from those.
+    const std::uint64_t byFields = misfits.count - (misfits.unclosedQuoteLine != 0 ? 1 : 0);
+    if (!misfits.places.empty()) {
+        text += misfits.places.size() == 1 ? ": line " : ": lines ";
+        for (std::size_t i = 0; i < misfits.places.size(); ++i) {
+            if (i != 0) text += ", ";
+            text +=
+                Grouped(misfits.places[i].line) + " (" + Grouped(misfits.places[i].fields) + ")";
+        }
+        if (byFields > misfits.places.size()) text += ", ...";
     }
-    if (misfits.count > misfits.places.size()) text += ", ...";
+    if (misfits.unclosedQuoteLine != 0) {
+        text += "; the last record cut short: its quoted field, opened on line " +
+                Grouped(misfits.unclosedQuoteLine) + ", never closes";
+    }
     if (survey.trailing.count != 0) {
         text += "; " +
                 (survey.trailing.count == 1
@@ -432,6 +441,8 @@ std::string CommandText(const CommandLine& command) {
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];
+    if (!command.load.empty()) given["--load"] = QuotedName(command.load);
+    if (!command.table.empty()) given["--table"] = QuotedName(command.table);
     if (!command.rejects.empty()) given["--rejects"] = QuotedName(command.rejects);
     std::string text = "kestrova";
     const auto add = [&](const std::string& name, const std::string& value) {

@@ -1,7 +1,6 @@
 #include "Utf8Decoder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "ByteOrderMark.h"
@@ -22,27 +21,27 @@ Utf8Decoder::Utf8Decoder(const Utf8Table* table, const DecodeKernels& kernels, b
       m_kernels(kernels),
       m_endsAtEof(endsAtEof),
       m_high(table ? &table->High() : &kNoneAlone),
-      m_fallback(table ? Reading::CodePage : Reading::Utf8) {
-    if (table) std::snprintf(m_name, sizeof m_name, "code page %u", table->Number());
-}
+      m_fallback(table ? Reading::CodePage : Reading::Utf8) {}
 
-const char* Utf8Decoder::EncodingName() const {
+std::string Utf8Decoder::EncodingName() const {
     switch (m_reading == Reading::Unknown ? m_fallback : m_reading) {
         case Reading::Utf16Le:
-            return FindCodePage(1200)->name;
+            return TextEncodingName(MarkCodePage(ByteOrderMark::Utf16Le));
         case Reading::Utf16Be:
-            return FindCodePage(1201)->name;
+            return TextEncodingName(MarkCodePage(ByteOrderMark::Utf16Be));
         case Reading::CodePage:
-            return m_name;
+            return TextEncodingName(m_table->Number());
         case Reading::Utf8:
         case Reading::Unknown:
             break;
     }
-    return FindCodePage(65001)->name;
+    return TextEncodingName(MarkCodePage(ByteOrderMark::Utf8));
 }
 
 std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
     char* const start = out;
+    m_callStart = out;
+    m_places.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     std::size_t used = 0;
     if (m_ended) return 0;
@@ -81,6 +80,8 @@ std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
 
 std::size_t Utf8Decoder::Finish(char* out) {
     char* const start = out;
+    m_callStart = out;
+    m_places.clear();
     if (m_ended) return 0;
     if (m_reading == Reading::Unknown) ReadMark(true);
     CompleteHeld(nullptr, 0, out, true);
@@ -342,5 +343,6 @@ void Utf8Decoder::Put(char*& out, const Utf8Bytes& character) {
 
 void Utf8Decoder::Replace(char*& out) {
     if (m_replacements++ == 0) m_firstReplacementLine = m_lines.count + 1;
+    if (m_keepsPlaces) m_places.push_back(static_cast<std::size_t>(out - m_callStart));
     Put(out, 0xFFFD);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,10 +13,12 @@
 #include "ColumnType.h"
 #include "SqlSyntax.h"
 
+struct TableLoad;
+
 // A script that creates a table for the records a run wrote and loads the
 // output into it, written once the run has written them all.
 struct SchemaRequest {
-    std::string path;  // the script; replaced, never half-written
+    std::string path;  // the script; replaced, never half-written; empty: none
     SqlSyntax syntax = SqlSyntax::PostgreSql;
     std::string table;     // the table's name as given
     std::string dataPath;  // the output's full path, as the script names it
@@ -23,6 +26,10 @@ struct SchemaRequest {
     // database reads them is written in the database's form: the output is
     // written once more, in a second pass, and put in its place.
     TypeRule rule = TypeRule::Meaning;
+    // Told the table once the run has written every record and closed the
+    // output, before the script is written; the description holds only
+    // during the call. May be empty.
+    std::function<void(const TableLoad&)> described = {};
 };
 
 // Everything a run is told besides its files: how to read and write the text,
@@ -61,7 +68,18 @@ struct ConversionOptions {
     bool rejectsHeldBytes = false;
     // A record with a NUL byte does not fit either (PostgreSQL stores none).
     bool refuseNul = false;
+    // Nor does one that is not text in the encoding the output is declared
+    // in: UTF-8 or a double-byte code page, or with toUtf8 one that holds a
+    // U+FFFD written for bytes that were not text. Where the input's start
+    // reads as another code page, the first such record stops the run, set
+    // aside or not: the whole input is misread.
+    bool checkText = false;
     std::optional<SchemaRequest> schema = {};
+    // With checkFields: the table's record of this number (from 1, in the
+    // order written, no header among them) is taken out too, so that the
+    // outcome's SetAside::locatedLine tells where it began. For a run that
+    // only looks: a database named that record.
+    std::uint64_t locateRecord = 0;
     // The output and the rejects file are replaced rather than appended to:
     // each is written beside the old one and put in its place once the run
     // succeeded, so a failed run leaves both as they were. A rejects file the

@@ -1,10 +1,13 @@
 #include "InputSurvey.h"
 
+#include <algorithm>
+
 #include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
 #include "ForwardingFileSystem.h"
+#include "JoinedConversion.h"
 #include "Kernels.h"
 
 namespace {
@@ -35,6 +38,20 @@ constexpr std::uint64_t kMostTrailing = 50;
 // Where the survey's records set aside go: nowhere, but they are located and counted.
 constexpr char kNowhere[] = "(set aside)";
 
+// A run's options for a run that only looks: no progress, no notice, every
+// record checked and the misfits set aside to nowhere, no script, nothing
+// replaced.
+ConversionOptions LookingOnly(ConversionOptions options) {
+    options.progress = nullptr;
+    options.noticeQuotedFields = false;
+    options.checkFields = true;
+    options.rejectsPath = kNowhere;
+    options.rejectsHeldBytes = true;
+    options.schema.reset();
+    options.replace = false;
+    return options;
+}
+
 }  // namespace
 
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
@@ -45,13 +62,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.outcome = KernelRefused(kernels.refusal);
         return survey;
     }
-    options.progress = nullptr;
-    options.noticeQuotedFields = false;
-    options.checkFields = true;
-    options.rejectsPath = kNowhere;
-    options.rejectsHeldBytes = true;
-    options.schema.reset();
-    options.replace = false;
+    options = LookingOnly(options);
     options.headerWritten = false;
     SurveyFiles surveyFiles(files);
     std::string reason;
@@ -80,4 +91,19 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     survey.types.resize(survey.fields);
     survey.syntax = syntax;
     return survey;
+}
+
+RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
+                         ConversionOptions options, std::uint64_t record) {
+    RecordPlace place;
+    if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) return place;
+    options = LookingOnly(options);
+    options.locateRecord = record;
+    SurveyFiles surveyFiles(files);
+    std::string output = kNowhere;
+    const ConversionOutcome outcome = ConvertFiles(inputs, output, surveyFiles, options);
+    for (const SetAside& setAside : outcome.setAside) {
+        if (setAside.locatedLine != 0) place = {setAside.file, setAside.locatedLine};
+    }
+    return place;
 }

@@ -60,6 +60,8 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
     load.records = pipeline.TableRecords();
+    if (request.described) request.described(load);
+    if (request.path.empty()) return outcome;
     std::string reason;
     // The output and the records set aside may be there only now, under
     // another name of the script's. The look is over before the script is

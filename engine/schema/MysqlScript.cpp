@@ -3,6 +3,7 @@
 #include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
+#include "TableDefinition.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ std::string StringLiteral(const std::string& text, unsigned codePage) {
 }  // namespace
 
 std::string MysqlScript(const TableLoad& load) {
-    const std::vector<ColumnType>& types = load.types;
-    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
-    const std::vector<std::string> names =
-        ColumnNames(load.header, columns, SqlSyntax::MySql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::MySql, load.codePage);
     const char* const found = MariadbCharacterSet(load.codePage);
     const std::string characterSet = found ? found : "utf8mb4";
@@ -58,18 +55,9 @@ std::string MysqlScript(const TableLoad& load) {
         "  END IF;\n"
         "END//\n"
         "DELIMITER ;\n";
-    script += "CREATE TABLE " + table + " (\n";
-    for (std::size_t column = 0; column < columns; ++column) {
-        script += "  " + names[column] + " " +
-                  (column < types.size() ? TypeName(types[column], SqlSyntax::MySql)
-                                         : std::string("TEXT")) +
-                  // How the file spells values the server prints otherwise.
-                  (column < types.size() && types[column].commented
-                       ? " COMMENT '" + SpellingText(types[column]) + "'"
-                       : std::string()) +
-                  (column + 1 < columns ? ",\n" : "\n");
-    }
-    script += ") DEFAULT CHARSET=" + characterSet + ";\n";
+    // The table; how the file spells values the server prints otherwise is
+    // in its columns' comments.
+    script += CreateTableStatements(load, table).front() + ";\n";
     script +=
         "LOAD DATA LOCAL INFILE " + StringLiteral(load.dataPath, load.codePage) + " INTO TABLE " +
         table + " CHARACTER SET " + characterSet +

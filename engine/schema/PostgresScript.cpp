@@ -3,6 +3,7 @@
 #include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
+#include "TableDefinition.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ std::string DollarQuoted(const std::string& body) {
 }  // namespace
 
 std::string PostgresScript(const TableLoad& load) {
-    const std::vector<ColumnType>& types = load.types;
-    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
-    const std::vector<std::string> names =
-        ColumnNames(load.header, columns, SqlSyntax::PostgreSql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::PostgreSql, load.codePage);
     const char* const encoding = PostgresEncoding(load.codePage);
 
@@ -62,20 +59,12 @@ std::string PostgresScript(const TableLoad& load) {
     script +=
         "SET DateStyle TO 'ISO, YMD';\nSET IntervalStyle TO 'postgres';\n"
         "SET TimeZone TO 'UTC';\n";
-    script += "BEGIN;\nCREATE TABLE " + table + " (\n";
-    for (std::size_t column = 0; column < columns; ++column) {
-        script += "    " + names[column] + " " +
-                  (column < types.size() ? TypeName(types[column], SqlSyntax::PostgreSql)
-                                         : std::string("text")) +
-                  (column + 1 < columns ? ",\n" : "\n");
-    }
-    script += ");\n";
-    // Where the file spells a column's values otherwise than the server
-    // prints them, the comment says how, so the file's bytes can be told again.
-    for (std::size_t column = 0; column < types.size(); ++column) {
-        if (!types[column].commented) continue;
-        script += "COMMENT ON COLUMN " + table + "." + names[column] + " IS '" +
-                  SpellingText(types[column]) + "';\n";
+    // The table, and where the file spells a column's values otherwise than
+    // the server prints them, a comment that says how, so the file's bytes
+    // can be told again.
+    script += "BEGIN;\n";
+    for (const std::string& statement : CreateTableStatements(load, table)) {
+        script += statement + ";\n";
     }
     // The text format reads either line end; HEADER skips the header line.
     script += "\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +

@@ -9,12 +9,7 @@ CodePage CodePage::FromNumber(unsigned number) {
         singleByte.m_number = number;
         return singleByte;
     }
-    LeadBytes leadBytes{};
-    for (const LeadRange& range : page->leads) {
-        if (range.first == 0) continue;  // no more ranges
-        for (unsigned octet = range.first; octet <= range.last; ++octet) leadBytes[octet] = true;
-    }
-    return WithLeadBytes(number, leadBytes);
+    return WithLeadBytes(number, BytesIn(page->leads));
 }
 
 CodePage CodePage::WithLeadBytes(unsigned number, const LeadBytes& leadBytes) {

@@ -62,7 +62,8 @@ constexpr CodePageEntry kPages[] = {
      .postgres = "SJIS",
      .mariadb = "cp932",
      .ansi = true,
-     .leads = {{{0x81, 0x9F}, {0xE0, 0xFC}}}},
+     .leads = {{{0x81, 0x9F}, {0xE0, 0xFC}}},
+     .seconds = {{{0x40, 0x7E}, {0x80, 0xFC}}}},
     // Alike in both; both refuse 0x80 (€ in Windows).
     {.number = 936,
      .kind = DoubleByte,
@@ -71,7 +72,8 @@ constexpr CodePageEntry kPages[] = {
      .postgres = "GBK",
      .mariadb = "gbk",
      .ansi = true,
-     .leads = {{{0x81, 0xFE}}}},
+     .leads = {{{0x81, 0xFE}}},
+     .seconds = {{{0x40, 0x7E}, {0x80, 0xFE}}}},
     // UHC alike (189 pairs the page leaves undefined load as private use
     // characters and ㉾). MariaDB's euckr is not 949: it writes '?' for the
     // pairs EUC-KR lacks.
@@ -81,7 +83,8 @@ constexpr CodePageEntry kPages[] = {
      .aliases = "euckr uhc ksc56011987",
      .postgres = "UHC",
      .ansi = true,
-     .leads = {{{0x81, 0xFE}}}},
+     .leads = {{{0x81, 0xFE}}},
+     .seconds = {{{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}}},
     // PostgreSQL's BIG5 reads 18 pairs as other characters and MariaDB's big5
     // 21 (0xA145 ‧ as •, 0xA1C2 ¯ as ‾, 0xA15A ╴ as U+FFFD, ...).
     {.number = 950,
@@ -89,7 +92,8 @@ constexpr CodePageEntry kPages[] = {
      .name = "Big5",
      .aliases = "big5 big5hkscs",
      .ansi = true,
-     .leads = {{{0x81, 0xFE}}}},
+     .leads = {{{0x81, 0xFE}}},
+     .seconds = {{{0x40, 0x7E}, {0xA1, 0xFE}}}},
     {.number = 1026, .kind = Ebcdic},                // IBM EBCDIC Turkish
     {.number = 1047, .kind = Ebcdic},                // IBM EBCDIC Latin 1/Open System
     {.number = 1140, .last = 1149, .kind = Ebcdic},  // IBM EBCDIC with euro
@@ -136,7 +140,8 @@ constexpr CodePageEntry kPages[] = {
      .name = "Korean Johab",
      .aliases = "johab",
      .postgres = "JOHAB",
-     .leads = {{{0x84, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}}}},
+     .leads = {{{0x84, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}}},
+     .seconds = {{{0x31, 0x7E}, {0x81, 0xFE}}}},
     {.number = 10000, .aliases = "macroman macintosh", .iconv = "MACINTOSH"},
     {.number = 10001, .kind = MultiByte},  // Mac Japanese
     {.number = 10002, .kind = MultiByte},  // Mac Traditional Chinese
@@ -252,7 +257,9 @@ constexpr CodePageEntry kPages[] = {
      .aliases = "gb18030",
      .iconv = "GB18030",
      .postgres = "GB18030",
-     .leads = {{{0x81, 0xFE}}}},
+     .leads = {{{0x81, 0xFE}}},
+     .seconds = {{{0x40, 0x7E}, {0x80, 0xFE}}},
+     .fourBytes = true},
     {.number = 57002, .last = 57011},  // ISCII Devanagari to ISCII Punjabi
     {.number = 65000, .kind = Utf7, .aliases = "utf7", .iconv = "UTF-7"},
     // Alike in both; PostgreSQL refuses what is not UTF-8, MariaDB warns of it
@@ -312,6 +319,15 @@ bool HasAlias(std::string_view aliases, std::string_view name) {
 
 }  // namespace
 
+std::array<bool, 256> BytesIn(const std::array<ByteRange, 3>& ranges) {
+    std::array<bool, 256> in{};
+    for (const ByteRange& range : ranges) {
+        if (range.first == 0) continue;  // no more ranges
+        for (unsigned octet = range.first; octet <= range.last; ++octet) in[octet] = true;
+    }
+    return in;
+}
+
 const CodePageEntry* FindCodePage(unsigned number) {
     const CodePageEntry* const after = std::upper_bound(
         std::begin(kPages), std::end(kPages), number,
@@ -341,6 +357,14 @@ unsigned CodePageNamed(std::string_view given) {
 bool ReadsIntoUtf8(unsigned number) {
     const CodePageEntry* const page = FindCodePage(number);
     return page != nullptr && (page->kind == Utf8 || FindCodePageTable(number) != nullptr);
+}
+
+std::string TextEncodingName(unsigned number) {
+    const CodePageEntry* const page = FindCodePage(number);
+    if (page != nullptr && (page->kind == Utf8 || page->kind == Utf16 || page->kind == Utf32)) {
+        return page->name;
+    }
+    return "code page " + std::to_string(number);
 }
 
 unsigned WrittenCodePage(unsigned inputPage, bool toUtf8) { return toUtf8 ? 65001 : inputPage; }

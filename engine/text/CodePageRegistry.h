@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 // Everything kestrova knows of a code page by its Windows number, in one
@@ -27,8 +28,8 @@ enum class PageKind : unsigned char {
     Hz,       // 0x2C between ~{ and ~} is half a character
 };
 
-// The bytes from `first` to `last` open a pair.
-struct LeadRange {
+// The bytes from `first` to `last`.
+struct ByteRange {
     unsigned char first = 0;
     unsigned char last = 0;
 };
@@ -46,11 +47,19 @@ struct CodePageEntry {
     // byte the page defines as the page means it (or refuses it); null where it
     // has none, or reads some byte as another character. What each server does
     // stands beside each row.
-    const char* postgres = nullptr;    // PostgreSQL's client encoding
-    const char* mariadb = nullptr;     // MariaDB's character set
-    bool ansi = false;                 // one of Windows' ANSI code pages (GetACP)
-    std::array<LeadRange, 3> leads{};  // DoubleByte: the bytes that open a pair
+    const char* postgres = nullptr;  // PostgreSQL's client encoding
+    const char* mariadb = nullptr;   // MariaDB's character set
+    bool ansi = false;               // one of Windows' ANSI code pages (GetACP)
+    // DoubleByte: the bytes that open a pair, and those that may be its second,
+    // as each page's standard and Windows have them.
+    std::array<ByteRange, 3> leads{};
+    std::array<ByteRange, 3> seconds{};
+    // GB18030: a lead byte and a digit, twice, are one character.
+    bool fourBytes = false;
 };
+
+// Each byte, whether it is in one of `ranges`.
+std::array<bool, 256> BytesIn(const std::array<ByteRange, 3>& ranges);
 
 // The page numbered `number`, or null where Windows knows no such page.
 const CodePageEntry* FindCodePage(unsigned number);
@@ -62,6 +71,10 @@ unsigned CodePageNamed(std::string_view name);
 
 // Whether --to-utf8 reads text in page `number`: it has a table, or it is UTF-8.
 bool ReadsIntoUtf8(unsigned number);
+
+// What a run's outcome calls text in page `number`: "UTF-8", "UTF-16LE", ...
+// for Unicode, "code page N" for the others.
+std::string TextEncodingName(unsigned number);
 
 // The page of what a run writes: the input's, or UTF-8 (65001) with --to-utf8.
 unsigned WrittenCodePage(unsigned inputPage, bool toUtf8);

@@ -146,10 +146,10 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
          "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
-         "--types, --codepage, --delimiter and --escape can)"},
+         "--types, --codepage, --delimiter, --escape and --load can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql, --types, --codepage, --delimiter and --escape can)"},
+         "--sql, --types, --codepage, --delimiter, --escape and --load can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -174,6 +174,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-header", "--header-once", input},
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
+        {{"--quote", "none", input},
+         "--quote needs --quoted-fields (it says how quoted fields are read)"},
+        {{"--quoted-fields", "--quote", "x", input}, "--quote takes none or '\"', not 'x'"},
+        {{"--quoted-fields", "--quote=none", "--escape", "\\", input},
+         "--escape cannot go with --quote none: no quote is read, so none is escaped"},
         {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
         {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
         {{"--skip-lines", "2 ", input},
@@ -251,6 +256,89 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
     }
     EXPECT_FALSE(std::filesystem::exists(output));
 }
+
+// --load's mistakes are told before anything connects or is converted.
+TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
+    WriteBytes(input, "a,b\n");
+    const std::string url = "postgresql://ann:secret@localhost:1/shop";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+#ifdef _WIN32
+        {{"--quoted-fields", "--load", url, input},
+         "--load is not in kestrova.exe: write the table's script with --schema FILE and run it "
+         "with psql -f FILE, or mariadb --local-infile=1 DATABASE < FILE"},
+#else
+        {{"--load", url, input},
+         "--load needs --quoted-fields (the table is made for the fields "
+         "it reads)"},
+        {{"--quoted-fields", "--append", input}, "--append goes with --load URL"},
+        {{"--quoted-fields", "--load", url, "--append", "--replace", input},
+         "--append and --replace cannot be given together"},
+        {{"--quoted-fields", "--load", url, input, "-"},
+         "--load writes no records to standard output: name OUTPUT, or none"},
+        {{"--quoted-fields", "--load", url, "-"},
+         "--load from standard input without OUTPUT needs --table NAME"},
+        {{"--quoted-fields", "--load", "oracle://scott:tiger@db/orcl", input},
+         "--load needs a URL that begins with postgresql://, postgres://, mariadb:// or mysql://, "
+         "or a libpq connection string (dbname=... host=...)"},
+        {{"--quoted-fields", "--sql", "mysql", "--load", url, input},
+         "--sql mysql is not the database of --load's URL, postgresql://ann@localhost:1/shop"},
+        {{"--quoted-fields", "--codepage", "437", "--load", "mysql://db/shop", input},
+         "--load: MariaDB has no character set that reads code page 437 as it is written; give "
+         "--to-utf8 to write UTF-8"},
+        {{"--quoted-fields", "--table", std::string(64, 't'), "--load", url, input},
+         "--load: the table name is longer than PostgreSQL's 63 bytes, which it would cut"},
+#endif
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunKestrova(c.arguments, "x,y\n");
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(WithoutCr(run.errors),
+                  "kestrova: " + c.line + "\nTry 'kestrova --help' for more information.\n");
+        EXPECT_EQ(run.output, "");
+    }
+#ifndef _WIN32
+    // The records of this run only: an OUTPUT that holds some is refused.
+    WriteBytes(output, "old\r\n");
+    const ProgramRun held = RunKestrova({"--quoted-fields", "--load", url, input, output});
+    EXPECT_EQ(held.exitCode, 2);
+    EXPECT_EQ(WithoutCr(held.errors),
+              "kestrova: --load loads the records of this run, and '" + output +
+                  "' holds records already: give --replace, or a new OUTPUT\nTry 'kestrova "
+                  "--help' for more information.\n");
+    EXPECT_EQ(ReadBytes(output), "old\r\n");
+    // No server there: one line, and nothing converted.
+    std::filesystem::remove(output);
+    const ProgramRun nobody = RunKestrova({"--quoted-fields", "--load", url, input, output});
+    EXPECT_EQ(nobody.exitCode, 1);
+    EXPECT_EQ(WithoutCr(nobody.errors)
+                  .rfind("kestrova: cannot connect to postgresql://ann@localhost:1/shop: ", 0),
+              0u)
+        << nobody.errors;
+    EXPECT_EQ(std::count(nobody.errors.begin(), nobody.errors.end(), '\n'), 1);
+    EXPECT_EQ(nobody.errors.find("secret"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(output));
+#endif
+}
+
+#ifndef _WIN32
+// --sniff with --load ends with the command that loads the table, its URL without the
+// password, and gives the columns that database's types.
+TEST_F(KestrovaTest, SniffsACommandThatLoadsWithoutThePassword) {
+    WriteBytes(input, "id,price\n1,1.50\n2,2.25\n");
+    const ProgramRun run =
+        RunKestrova({"--sniff", "--load", "mysql://ann:s%40cret@db/shop?password=x2", input});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("`price` DECIMAL(3,2)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--load 'mysql://ann@db/shop' '" + input + "'\n"), std::string::npos)
+        << run.output;
+    for (const char* secret : {"s%40cret", "s@cret", "x2"}) {
+        EXPECT_EQ(run.output.find(secret), std::string::npos) << secret;
+    }
+}
+#endif
 
 TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     WriteBytes(input, "\x81,x\n");
@@ -445,6 +533,10 @@ TEST_F(KestrovaTest, DialectOptionsReachTheConversion) {
         {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
         {{"--skip-header"}, "id,n\n1,x\n", "1\tx\r\n"},
         {{"--quoted-fields", "--skip-header"}, "\"i\nd\",\"n\"\r\n2,y", "2\ty\r\n"},
+        {{"--quoted-fields", "-d", "tab", "--quote", "none", "--nulls"},
+         "12\" pizza\t\"a\t\\N\n\"\n",
+         "12\" pizza\t\"a\t\\N\r\n\"\r\n"},
+        {{"--quoted-fields", "--quote=\""}, "\"a,b\"\n", "a,b\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());
@@ -758,6 +850,45 @@ TEST_F(KestrovaTest, MaxRejectsMakesOneMoreAFailure) {
         EXPECT_EQ(WithoutCr(run.errors), c.errors);
         EXPECT_FALSE(std::filesystem::exists(script));
     }
+}
+
+// An input cut short inside quotes (a download that stopped) loads: its last
+// record is set aside with its reason, and the script is written for the
+// others; without --rejects the schema run stops on it; --sniff's command sets
+// it aside.
+TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "id,name\r\n1,x\r\n2,\"cut\r\nshort");
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-header", "--schema", script,
+                                        "--rejects", rejects, input, output});
+    EXPECT_EQ(WithoutCr(run.errors), "kestrova: '" + input + "': 1 record set aside in '" +
+                                         rejects +
+                                         "', the first on line 3: its quoted field, opened on "
+                                         "line 3, never closes\n");
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"cut\r\nshort\r\n");
+    EXPECT_NE(ReadBytes(script).find("\"name\" text"), std::string::npos);
+
+    std::filesystem::remove(script);
+    const ProgramRun stopped =
+        RunKestrova({"--quoted-fields", "--replace", "--schema", script, input, output});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(WithoutCr(stopped.errors),
+              "kestrova: '" + input +
+                  "': the record on line 3 is cut short: its quoted field, opened on line 3, "
+                  "never closes; the run stopped there and wrote no --schema script: give "
+                  "--rejects FILE to set such records aside\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+
+    const ProgramRun sniffed = RunKestrova({"--sniff", input});
+    EXPECT_NE(sniffed.output.find("  fields      2 fields in 2 records; the last record cut "
+                                  "short: its quoted field, opened on line 3, never closes\n"),
+              std::string::npos)
+        << sniffed.output;
+    EXPECT_NE(sniffed.output.find(" --rejects '" + (folder / "in-rejects.csv") + "' "),
+              std::string::npos)
+        << sniffed.output;
 }
 
 // A rejects file that cannot be opened is the one failure said: no line
@@ -1139,6 +1270,39 @@ TEST_F(KestrovaTest, SkipLinesLeavesOutATitleThatAutoLooksPast) {
         << setAside.errors;
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id,n\n2\n");
+}
+
+// Under --schema no byte loads as text it is not: a record that is not text in
+// the encoding the script names is set aside, and a file whose start reads as
+// another code page is misread whole: the run stops and names the page.
+TEST_F(KestrovaTest, SchemaLoadsNoBytesAsTextTheyAreNot) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, MakeShiftJisExport(300).bytes);
+    const std::vector<std::string> options = {
+        "--quoted-fields", "-d",       ";",    "--skip-header", "--codepage",
+        "65001",           "--schema", script, "--rejects",     rejects};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {input, output});
+    const ProgramRun misread = RunKestrova(arguments);
+    EXPECT_EQ(misread.exitCode, 1);
+    EXPECT_EQ(WithoutCr(misread.errors),
+              "kestrova: '" + input +
+                  "': the record on line 2 holds bytes that are not text in UTF-8, and the file "
+                  "reads as Shift_JIS (932): the whole file is misread, so the run stopped there "
+                  "and wrote no --schema script: give --codepage 932 --to-utf8\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    WriteBytes(input, "id;name\n1;Anna\n2;Caf\xE9\n3;Z\xC3\xBCrich\n");
+    arguments.insert(arguments.begin(), "--replace");
+    const ProgramRun setAside = RunKestrova(arguments);
+    EXPECT_EQ(WithoutCr(setAside.errors),
+              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                  "', the first on line 3: it holds bytes that are not text in UTF-8\n");
+    EXPECT_EQ(ReadBytes(output), "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id;name\n2;Caf\xE9\n");
+    EXPECT_TRUE(std::filesystem::exists(script));
 }
 
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {

@@ -78,6 +78,7 @@ struct RejectCase {
     std::size_t fields;    // and its number of fields
     std::size_t expected;  // every record's
     std::uint64_t skipLines = 0;
+    std::uint64_t unclosedQuoteLine = 0;  // of the record cut short; 0 for none
 };
 
 const TestDialect kQuoted = dialects::Quoted();
@@ -128,6 +129,17 @@ const RejectCase kCases[] = {
      dialects::WithHeader(kQuoted, Header::Once), 65001, false, false,
      "\xEF\xBB\xBFTitle \"x\nid,v\n1,2,3\n", "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 3, 3, 2,
      1},
+    // A record that the input cuts short inside quotes goes as it stands, its
+    // line end added; 0x1A padding at the end is none of it.
+    {"cut short inside quotes, after another misfit", dialects::WithHeader(kQuoted, Header::Skip),
+     1252, false, false, "id,n\n1,x,y\n2,x\n3,\"cut\nshort\x1A\x1A", "2\tx\r\n",
+     "id,n\n1,x,y\n3,\"cut\nshort\r\n", 2, 2, 3, 2, 0, 4},
+    {"a header cut short is set aside alone", dialects::WithHeader(kQuoted, Header::Once), 1252,
+     false, false, "\xEF\xBB\xBF\"id\n,n", "", "\xEF\xBB\xBF\"id\n,n\r\n", 1, 1, 1, 0, 0, 1},
+    {"UTF-16 cut short", kQuoted, 1252, true, false, "\xFF\xFE" + Utf16Le("a,b\n1,\"x,\"\"y"),
+     "a\tb\r\n", "\xFF\xFE" + Utf16Le("1,\"x,\"\"y\r\n"), 1, 2, 2, 2, 0, 2},
+    {"cut short after a title", dialects::WithHeader(kQuoted, Header::Skip), 65001, false, false,
+     "Title \"\nid\n1\n\"x\r\ny", "1\r\n", "id\n\"x\r\ny\r\n", 1, 4, 1, 1, 1, 4},
 };
 
 TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
@@ -155,6 +167,7 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             EXPECT_EQ(setAside.fields, c.fields);
             EXPECT_EQ(setAside.expected, c.expected);
             EXPECT_EQ(setAside.nul, c.refuseNul);
+            EXPECT_EQ(setAside.unclosedQuoteLine, c.unclosedQuoteLine);
         }
     }
 }
@@ -229,6 +242,141 @@ TEST_F(RejectsRunTest, AppendsToRejectsAndCountsEachInput) {
     EXPECT_EQ(outcome.setAside[1].fields, 3u);
 }
 
+// An input whose header the input's end cuts short inside quotes has no
+// header: the next input's is the first, written once, whose names the
+// script takes, whatever the reads cut.
+TEST_F(RejectsRunTest, AHeaderCutShortIsNone) {
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Once));
+    const std::string script = folder / "load.sql";
+    options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{2}}) {
+        SCOPED_TRACE(cut);
+        files.CutReadsTo(cut);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        const ConversionOutcome outcome = Run({"\"id,\nname", "k,v\n1,2\n", "k,v\n3,4\n"}, options);
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "k\tv\r\n1\t2\r\n3\t4\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "\"id,\nname\r\n");
+        EXPECT_NE(ReadBytes(script).find("\"k\" integer,\n    \"v\" integer"), std::string::npos)
+            << ReadBytes(script);
+    }
+}
+
+// With the text checked, a record that is not text in the encoding the
+// output is declared in (UTF-8, a double-byte page; decoded, one with a U+FFFD
+// for bytes that were not text) is set aside as the input has it, whatever
+// the reads cut; a header is kept, its names mended. A U+FFFD in UTF-8 is text.
+TEST_F(RejectsRunTest, RecordsThatAreNotTextAreSetAside) {
+    const struct {
+        const char* name;
+        TestDialect dialect;
+        unsigned codePage;
+        bool toUtf8;
+        std::string input;
+        std::string output;
+        std::string rejects;     // none where empty
+        std::uint64_t count;     // set aside
+        std::uint64_t line;      // the first one's
+        std::uint64_t replaced;  // U+FFFD written, in a header
+    } cases[] = {
+        {"not UTF-8, in a record over two lines", dialects::WithHeader(kQuoted, Header::Skip),
+         65001, false, "id,name\n1,Anna\n2,\"Caf\xE9\nau lait\"\n3,Z\xC3\xBCrich\n",
+         "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n", "id,name\n2,\"Caf\xE9\nau lait\"\n", 1, 3, 0},
+        {"a character of UTF-8 the line end cuts", kQuoted, 65001, false,
+         "a,b\n\xC3\xBC,\xE6\x9D\nc,\xE6\x9D\xB1\n", "a\tb\r\nc\t\xE6\x9D\xB1\r\n",
+         "\xC3\xBC,\xE6\x9D\n", 1, 2, 0},
+        {"the first record, which still tells the fields", kQuoted, 65001, false,
+         "1,\xFF\n2,x\n3\n", "2\tx\r\n", "1,\xFF\n3\n", 2, 1, 0},
+        {"a header's names are mended", dialects::WithHeader(kQuoted, Header::Once), 65001, false,
+         "i\xFF"
+         "d,n\n1,x\n",
+         "i\xFF"
+         "d\tn\r\n1\tx\r\n",
+         "", 0, 0, 0},
+        {"a lead byte before a TAB and before the separator", kQuoted, 932, false,
+         "a,b\n\"\x83\t\",x\n\x83\x65,y\n\x83,z\n", "a\tb\r\n\x83\x65\ty\r\n",
+         "\"\x83\t\",x\n\x83,z\n", 2, 2, 0},
+        {"decoded, a record with a U+FFFD", dialects::WithHeader(kQuoted, Header::Skip), 1252, true,
+         "id,n\n1,\x81\n2,\xE9\n", "2\t\xC3\xA9\r\n", "id,n\n1,\x81\n", 1, 2, 0},
+        {"decoded, a header's U+FFFD is written and said",
+         dialects::WithHeader(kQuoted, Header::Once), 1252, true,
+         "i\x81"
+         "d,n\n1,x\n",
+         "i\xEF\xBF\xBD"
+         "d\tn\r\n1\tx\r\n",
+         "", 0, 0, 1},
+        {"a U+FFFD of UTF-8 is text", kQuoted, 65001, true, "a,\xEF\xBF\xBD\n",
+         "a\t\xEF\xBF\xBD\r\n", "", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{3}, std::size_t{1}}) {
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(c.dialect, c.codePage);
+            options.toUtf8 = c.toUtf8;
+            options.checkText = true;
+            const ConversionOutcome outcome = Run({c.input}, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output);
+            EXPECT_EQ(std::filesystem::exists(rejects) ? ReadBytes(rejects) : "", c.rejects);
+            ASSERT_EQ(outcome.setAside.size(), c.count != 0 ? 1u : 0u);
+            if (c.count != 0) {
+                EXPECT_EQ(outcome.setAside[0].count, c.count);
+                EXPECT_EQ(outcome.setAside[0].firstLine, c.line);
+                EXPECT_EQ(
+                    outcome.setAside[0].notText,
+                    c.codePage == 65001 ? "UTF-8" : "code page " + std::to_string(c.codePage));
+            }
+            ASSERT_EQ(outcome.replaced.size(), c.replaced != 0 ? 1u : 0u);
+            if (c.replaced != 0) {
+                EXPECT_EQ(outcome.replaced[0].count, c.replaced);
+            }
+        }
+    }
+}
+
+// A record that is not text in an input whose start reads as another code
+// page stops the run, set aside or not: the whole input is misread. The
+// records before it stay; it goes nowhere, and those set aside before it are
+// counted.
+TEST_F(RejectsRunTest, AMisreadInputStopsTheRun) {
+    // テスト東京ー in Shift_JIS; read as 1252, 0x81 is no text.
+    std::string rows;
+    for (int k = 0; k < 200; ++k) {
+        rows += std::to_string(k) + ",\x83\x65\x83\x58\x83\x67\x93\x8C\x8B\x9E\x81\x5B\n";
+    }
+    for (const bool toUtf8 : {false, true}) {
+        SCOPED_TRACE(toUtf8 ? "1252, decoded" : "UTF-8");
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(kQuoted, toUtf8 ? 1252 : 65001);
+        options.toUtf8 = toUtf8;
+        options.checkText = true;
+        ConversionOutcome outcome = Run({"0,w\n", "id,name\n1,x\n2,y,z\n" + rows}, options);
+        EXPECT_EQ(outcome.kind, ConversionProblem::Misread) << outcome.problem;
+        EXPECT_EQ(outcome.readsAs, 932u);
+        EXPECT_EQ(outcome.line, 4u);
+        EXPECT_EQ(outcome.file, folder / "in1.csv");
+        EXPECT_EQ(outcome.encoding, toUtf8 ? "code page 1252" : "UTF-8");
+        EXPECT_EQ(ReadBytes(output), "0\tw\r\nid\tname\r\n1\tx\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "2,y,z\n");
+        ASSERT_EQ(outcome.setAside.size(), 1u);
+        EXPECT_EQ(outcome.setAside[0].firstLine, 3u);
+
+        // Without a rejects file the same.
+        options.rejectsPath.clear();
+        std::filesystem::remove(output);
+        outcome = Run({"id,name\n" + rows}, options);
+        EXPECT_EQ(outcome.kind, ConversionProblem::Misread) << outcome.problem;
+        EXPECT_EQ(outcome.line, 2u);
+        EXPECT_EQ(ReadBytes(output), "id\tname\r\n");
+    }
+}
+
 // Without a rejects file the first misfit stops the run: the records before it
 // are written, nothing from it on.
 TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
@@ -242,6 +390,16 @@ TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
     EXPECT_TRUE(outcome.setAside.empty());
     EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
     EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    // The input's last record, cut short inside quotes, fits no table either.
+    std::filesystem::remove(output);
+    const ConversionOutcome cut = Run({"a,b\n1,2\n\"3\n,4"}, options);
+    EXPECT_EQ(cut.kind, ConversionProblem::Misfit);
+    EXPECT_TRUE(cut.setAside.empty());
+    EXPECT_EQ(cut.misfit.firstLine, 3u);
+    EXPECT_EQ(cut.misfit.unclosedQuoteLine, 3u);
+    EXPECT_TRUE(cut.misfit.FirstCutShort());
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
 }
 
 // Records of every length, their fields quoted or not, in reads of every size:
