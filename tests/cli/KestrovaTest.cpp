@@ -882,13 +882,13 @@ TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
     EXPECT_FALSE(std::filesystem::exists(script));
 
     const ProgramRun sniffed = RunKestrova({"--sniff", input});
-    EXPECT_NE(sniffed.output.find("  fields      2 fields in 2 records; the last record cut "
-                                  "short: its quoted field, opened on line 3, never closes\n"),
+    const std::string report = WithoutCr(sniffed.output);
+    EXPECT_NE(report.find("  fields      2 fields in 2 records; the last record cut "
+                          "short: its quoted field, opened on line 3, never closes\n"),
               std::string::npos)
-        << sniffed.output;
-    EXPECT_NE(sniffed.output.find(" --rejects '" + (folder / "in-rejects.csv") + "' "),
-              std::string::npos)
-        << sniffed.output;
+        << report;
+    EXPECT_NE(report.find(" --rejects '" + (folder / "in-rejects.csv") + "' "), std::string::npos)
+        << report;
 }
 
 // A rejects file that cannot be opened is the one failure said: no line
