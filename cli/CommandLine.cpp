@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "CodePageNumbers.h"
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "Options.h"
 #include "QuotedName.h"
 #include "RecordWriter.h"

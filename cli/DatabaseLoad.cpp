@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "CodePageRegistry.h"
 #include "CountText.h"
 #include "DatabaseUrl.h"
 #include "DraftFile.h"
@@ -80,12 +81,13 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
                        " is not the database of --load's URL, " + url->shown);
     }
     commandLine.sql = syntax;
-    const unsigned written = commandLine.toUtf8 ? 65001 : codePage.Number();
+    const unsigned written = WrittenCodePage(codePage.Number(), commandLine.toUtf8);
     if (postgres ? !PostgresEncoding(written) : !MariadbCharacterSet(written)) {
         return Refused(
             std::string("--load: ") +
             (postgres ? "PostgreSQL has no client encoding" : "MariaDB has no character set") +
-            " for code page " + std::to_string(written) + "; give --to-utf8 to write UTF-8");
+            " that reads code page " + std::to_string(written) +
+            " as it is written; give --to-utf8 to write UTF-8");
     }
     const std::string table = TableName(commandLine);
     TableLoad named;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CodePageNames.h"
+#include "CodePageWords.h"
 #include "CommandLine.h"
 #include "QuotedName.h"
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "CodePageNumbers.h"
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
+#include "CodePageWords.h"
 #include "QuotedName.h"
 
 namespace {
@@ -105,7 +106,7 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     unsigned number = 0;
     if (value.empty() ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        number = CodePageByName(value);
+        number = CodePageNamed(value);
         if (number == 0) {
             error =
                 "--codepage needs a number, a name (shift_jis, cp1252, utf-8, latin1, ...) or "
@@ -117,7 +118,8 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
         const auto [stop, failure] =
             std::from_chars(value.data(), value.data() + value.size(), number);
         // Too large for any number type is still a number, just not a code page.
-        if (failure != std::errc() || !IsWindowsCodePage(number)) {
+        // 0 is the system's.
+        if (failure != std::errc() || (number != 0 && FindCodePage(number) == nullptr)) {
             error = QuotedName(value) + " is not a Windows code page";
             return false;
         }

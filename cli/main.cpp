@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "CommandLine.h"
 #include "ConversionRun.h"
-#include "CodePageNames.h"
-#include "CodePageNumbers.h"
 #ifndef _WIN32
 #include "DatabaseLoad.h"
 #include "DatabaseUrl.h"
@@ -79,14 +78,16 @@ SchemaRequest SchemaFor(const CommandLine& commandLine) {
 // What keeps a --schema script from loading the output (the written text's
 // encoding, the table's name, the output's path), or "".
 std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePage) {
-    const unsigned written = commandLine.toUtf8 ? 65001 : codePage.Number();
+    const unsigned written = WrittenCodePage(codePage.Number(), commandLine.toUtf8);
     if (commandLine.sql == SqlSyntax::MySql && MariadbCharacterSet(written) == nullptr) {
-        return "--schema --sql mysql: MariaDB and MySQL have no character set for code page " +
-               std::to_string(written) + "; give --to-utf8 to write UTF-8 (utf8mb4)";
+        return "--schema --sql mysql: MariaDB and MySQL have no character set that reads code "
+               "page " +
+               std::to_string(written) +
+               " as it is written; give --to-utf8 to write UTF-8 (utf8mb4)";
     }
     if (commandLine.sql == SqlSyntax::PostgreSql && PostgresEncoding(written) == nullptr) {
-        return "--schema: PostgreSQL has no client encoding for code page " +
-               std::to_string(written) + "; give --to-utf8 to write UTF-8";
+        return "--schema: PostgreSQL has no client encoding that reads code page " +
+               std::to_string(written) + " as it is written; give --to-utf8 to write UTF-8";
     }
     const SchemaRequest request = SchemaFor(commandLine);
     TableLoad load;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "ConvertedFile.h"
 #include "MariadbConnection.h"

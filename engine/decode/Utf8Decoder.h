@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DecodeKernel.h"
@@ -39,7 +40,7 @@ public:
     std::uint64_t FirstReplacementLine() const { return m_firstReplacementLine; }
     // What the input was read as: "code page 1252", "UTF-8", "UTF-16LE", ...
     // (the code page until the input's first bytes were seen).
-    const char* EncodingName() const;
+    std::string EncodingName() const;
     // Bytes are held: a character's start, or the start of a byte-order mark.
     bool Holding() const { return m_heldSize != 0; }
 
@@ -92,7 +93,6 @@ private:
     // What the kernel reads of the bytes from 0x80 up: the code page's bytes
     // that stand alone, or none while reading UTF-8 or UTF-16.
     const HighBytes* m_high;
-    char m_name[24] = {};
     Reading m_reading = Reading::Unknown;
     Reading m_fallback;  // what the input is read as without a byte-order mark
     unsigned char m_held[8] = {};

@@ -3,61 +3,26 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-void Mark(std::array<bool, 256>& bytes, unsigned from, unsigned to) {
-    for (unsigned octet = from; octet <= to; ++octet) bytes[octet] = true;
-}
-
-}  // namespace
+#include "CodePageRegistry.h"
+#include "Utf8Sequence.h"
 
 std::optional<TextCheck> TextCheck::For(const CodePage& codePage) {
-    switch (codePage.Number()) {
-        case 65001:
-            return TextCheck(Kind::Utf8, codePage);
-        case 54936:
-            return TextCheck(Kind::Gb18030, codePage);
-        case 932:
-        case 936:
-        case 949:
-        case 950:
-        case 1361:
-            return TextCheck(Kind::DoubleByte, codePage);
+    const CodePageEntry* const page = FindCodePage(codePage.Number());
+    if (page == nullptr) return std::nullopt;
+    switch (page->kind) {
+        case PageKind::Utf8:
+            return TextCheck(Kind::Utf8, codePage, *page);
+        case PageKind::DoubleByte:
+            return TextCheck(page->fourBytes ? Kind::Gb18030 : Kind::DoubleByte, codePage, *page);
         default:
             return std::nullopt;
     }
 }
 
-TextCheck::TextCheck(Kind kind, const CodePage& codePage) : m_kind(kind) {
+TextCheck::TextCheck(Kind kind, const CodePage& codePage, const CodePageEntry& page)
+    : m_kind(kind), m_second(BytesIn(page.seconds)) {
     for (unsigned octet = 0; octet < 256; ++octet) {
         m_lead[octet] = codePage.IsLeadByte(static_cast<unsigned char>(octet));
-    }
-    // Each page's second bytes, as its standard and Windows have them.
-    switch (codePage.Number()) {
-        case 932:  // Shift_JIS
-            Mark(m_second, 0x40, 0x7E);
-            Mark(m_second, 0x80, 0xFC);
-            break;
-        case 936:  // GBK; GB18030's two-byte characters too
-        case 54936:
-            Mark(m_second, 0x40, 0x7E);
-            Mark(m_second, 0x80, 0xFE);
-            break;
-        case 949:  // Unified Hangul
-            Mark(m_second, 0x41, 0x5A);
-            Mark(m_second, 0x61, 0x7A);
-            Mark(m_second, 0x81, 0xFE);
-            break;
-        case 950:  // Big5
-            Mark(m_second, 0x40, 0x7E);
-            Mark(m_second, 0xA1, 0xFE);
-            break;
-        case 1361:  // Johab
-            Mark(m_second, 0x31, 0x7E);
-            Mark(m_second, 0x81, 0xFE);
-            break;
-        default:
-            break;
     }
 }
 
@@ -67,21 +32,12 @@ bool TextCheck::Begin(unsigned char octet) {
         if (m_lead[octet]) m_need = 1;
         return true;
     }
-    m_low = 0x80;
-    m_high = 0xBF;
-    if (octet >= 0xC2 && octet <= 0xDF) {
-        m_need = 1;
-    } else if (octet >= 0xE0 && octet <= 0xEF) {
-        m_need = 2;
-        if (octet == 0xE0) m_low = 0xA0;   // no shorter form
-        if (octet == 0xED) m_high = 0x9F;  // no surrogate
-    } else if (octet >= 0xF0 && octet <= 0xF4) {
-        m_need = 3;
-        if (octet == 0xF0) m_low = 0x90;   // no shorter form
-        if (octet == 0xF4) m_high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return false;  // a continuation byte alone, or a lead byte no character has
-    }
+    const Utf8Lead lead = ReadUtf8Lead(octet);
+    // A continuation byte alone, or a lead byte no character has.
+    if (lead.length == 0) return false;
+    m_need = static_cast<unsigned>(lead.length - 1);
+    m_low = lead.low;
+    m_high = lead.high;
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include "CodePage.h"
 
+struct CodePageEntry;
+
 // Whether converted bytes are text in the encoding the output is declared in,
 // so that a database that loads them as that encoding reads what was written:
 // - UTF-8 as the standard has it: shortest forms, no surrogates, nothing past
@@ -17,8 +19,9 @@
 // It reads on from call to call, so a character cut between two holds its state.
 class TextCheck {
 public:
-    // For output in `codePage`: UTF-8 (65001) or a double-byte page; none for
-    // the others, where every byte is a character.
+    // For output in `codePage`: UTF-8 or a double-byte page, as the registry
+    // has them (its second bytes too); none for the others, where every byte
+    // is a character.
     static std::optional<TextCheck> For(const CodePage& codePage);
 
     // The offset, from `from` on in `data`, at which the first character
@@ -35,7 +38,7 @@ private:
     enum class Kind { Utf8, DoubleByte, Gb18030 };
     using Bytes = std::array<bool, 256>;
 
-    TextCheck(Kind kind, const CodePage& codePage);
+    TextCheck(Kind kind, const CodePage& codePage, const CodePageEntry& page);
     // Takes `octet` at the start of a character: false when no character begins so.
     bool Begin(unsigned char octet);
     // Takes `octet` as the character's next byte: false when it cannot be.

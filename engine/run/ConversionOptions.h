@@ -52,7 +52,7 @@ struct ConversionOptions {
     bool refuseWideUnicode = false;
     // Every character is read in the code page (or, after a byte-order mark, in
     // UTF-16 or UTF-8) and written as UTF-8; UTF-16 inputs are then read, not
-    // refused. The code page is one that ReadsIntoUtf8 knows.
+    // refused. The code page is one that CodePageRegistry's ReadsIntoUtf8 knows.
     bool toUtf8 = false;
     // With HeaderPolicy::Once: the output holds the header already (it held
     // bytes before the run), so the first input's header is not written either.

@@ -9,6 +9,7 @@
 
 #include "Buffer.h"
 #include "ByteOrderMark.h"
+#include "CodePageRegistry.h"
 #include "CodePageSniff.h"
 #include "CodePageTables.h"
 #include "InputSniff.h"
@@ -28,7 +29,9 @@ namespace {
 // between the read, the conversion and the write.
 constexpr std::size_t kPieceSize = 128 * 1024;
 // Enough of an input's start to know its byte-order mark.
-constexpr std::size_t kMarkSize = 4;
+constexpr std::size_t kMarkSize = MarkBytes(ByteOrderMark::Utf32Le).size();
+// The marks of text with no comma byte: refused unless decoded.
+constexpr unsigned kWideMarks = kUtf16Marks | kUtf32Marks;
 // Decoded into UTF-8, a piece goes to the converter in steps that, grown by as
 // much as three times, still fit the room made for a piece.
 constexpr std::size_t kDecodeStep = 32 * 1024;
@@ -119,10 +122,11 @@ public:
                !(m_trailing && m_trailing->Ended())) {
             std::size_t got = 0;
             bool read = m_input.Read(piece, kPieceSize, got, reason);
-            // A pipe may hand over the first bytes one at a time; the check of a
-            // UTF-16 or UTF-32 mark needs four.
+            // A pipe may hand over the first bytes one at a time: a UTF-16 or
+            // UTF-32 mark is read whole.
             const bool markChecked = first && m_pipeline.m_options.refuseWideUnicode;
-            while (read && markChecked && got != 0 && got < kMarkSize) {
+            while (read && markChecked && got != 0 &&
+                   !ReadByteOrderMark({piece, got}, kWideMarks, false).decided) {
                 std::size_t more = 0;
                 read = m_input.Read(piece + got, kPieceSize - got, more, reason);
                 if (more == 0) break;
@@ -141,10 +145,11 @@ public:
                 break;
             }
             if (markChecked) {
-                const char* encoding = WideUnicodeEncoding(piece, got);
+                const ByteOrderMark mark = ReadByteOrderMark({piece, got}, kWideMarks, true).mark;
                 // Decoded, UTF-16 is read like any other text; UTF-32 never is.
-                if (encoding && (!m_decoder || IsUtf32(encoding))) {
-                    return WideUnicodeInput(m_inputPath, encoding);
+                const bool utf32 = mark == ByteOrderMark::Utf32Le || mark == ByteOrderMark::Utf32Be;
+                if (mark != ByteOrderMark::None && (!m_decoder || utf32)) {
+                    return WideUnicodeInput(m_inputPath, FindCodePage(MarkCodePage(mark))->name);
                 }
             }
             // With text checked, as much as a sniff reads: whether the input is
@@ -237,8 +242,8 @@ private:
         // rejects file has it at its start already.
         std::optional<AfterMark> afterMark;
         if (std::is_same_v<Converter, TextConverter> && !m_decoder && !m_skipped &&
-            m_trailing->HeldFromStart() && m_start.starts_with(kUtf8ByteOrderMark)) {
-            afterMark.emplace(rejects, kUtf8ByteOrderMark.size());
+            m_trailing->HeldFromStart() && m_start.starts_with(MarkBytes(ByteOrderMark::Utf8))) {
+            afterMark.emplace(rejects, MarkBytes(ByteOrderMark::Utf8).size());
             sink = &*afterMark;
         }
         const auto to = [&](const char* data, std::size_t size) {
@@ -253,8 +258,15 @@ private:
 
     // CR LF as the input spells it: in UTF-16 after its mark, where decoded.
     std::string InputCrLf() const {
-        if (m_decoder && m_start.starts_with("\xFF\xFE")) return std::string("\r\0\n\0", 4);
-        if (m_decoder && m_start.starts_with("\xFE\xFF")) return std::string("\0\r\0\n", 4);
+        if (!m_decoder) return "\r\n";
+        switch (ReadByteOrderMark(m_start, kUtf8Mark | kUtf16Marks, true).mark) {
+            case ByteOrderMark::Utf16Le:
+                return std::string("\r\0\n\0", 4);
+            case ByteOrderMark::Utf16Be:
+                return std::string("\0\r\0\n", 4);
+            default:
+                break;
+        }
         return "\r\n";
     }
 
@@ -424,8 +436,9 @@ private:
         std::optional<AfterMark> afterMark;
         // With lines skipped, the mark went with the first of them.
         if (std::is_same_v<Converter, TextConverter> && !m_decoder && !m_skipped && before == 0 &&
-            targets.front().ordinal == 0 && m_start.starts_with("\xEF\xBB\xBF")) {
-            afterMark.emplace(targets.front().sink, 3);
+            targets.front().ordinal == 0 &&
+            ReadByteOrderMark(m_start, kUtf8Mark, true).mark == ByteOrderMark::Utf8) {
+            afterMark.emplace(targets.front().sink, MarkBytes(ByteOrderMark::Utf8).size());
             targets.front().sink = &*afterMark;
         }
         bool sinkFailed = false;
@@ -481,19 +494,18 @@ private:
     // record there that the input did not end is ended.
     void KeepMark() {
         m_markKept = true;
-        std::string mark;
-        if (m_start.starts_with(kUtf8ByteOrderMark)) mark = kUtf8ByteOrderMark;
         // Only a decoded input can be UTF-16: the others are refused or read as bytes.
-        if (m_decoder && m_start.starts_with("\xFF\xFE")) {
-            mark = "\xFF\xFE";
+        const ByteOrderMark mark =
+            ReadByteOrderMark(m_start, m_decoder ? kUtf8Mark | kUtf16Marks : kUtf8Mark, true).mark;
+        if (mark == ByteOrderMark::Utf16Le) {
             m_raw->SetLineEnds(std::string("\r\0\n\0", 4), std::string("\n\0", 2));
         }
-        if (m_decoder && m_start.starts_with("\xFE\xFF")) {
-            mark = "\xFE\xFF";
+        if (mark == ByteOrderMark::Utf16Be) {
             m_raw->SetLineEnds(std::string("\0\r\0\n", 4), std::string("\0\n", 2));
         }
         if (m_pipeline.m_rejects) {
-            m_pipeline.m_rejects->SetStart(std::move(mark), &m_pipeline.m_headerBytes.bytes);
+            m_pipeline.m_rejects->SetStart(std::string(MarkBytes(mark)),
+                                           &m_pipeline.m_headerBytes.bytes);
         }
     }
 
@@ -536,8 +548,7 @@ private:
     // What the text was read as: the decoder's reading, or the code page the output is in.
     std::string TextName() const {
         if (m_decoder) return m_decoder->EncodingName();
-        const unsigned number = m_pipeline.m_options.input.codePage.Number();
-        return number == 65001 ? "UTF-8" : "code page " + std::to_string(number);
+        return TextEncodingName(m_pipeline.m_options.input.codePage.Number());
     }
     ConversionOutcome Failed() {
         return Counted(WriteFailure(m_writer.Problem(), m_writer.OpenedPath()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
@@ -84,7 +85,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         run.count <= kMostTrailing && run.count < survey.records - survey.misfits.count) {
         survey.trailing = run;
     }
-    const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
+    const unsigned written = WrittenCodePage(options.input.codePage.Number(), options.toUtf8);
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
     survey.types = types.Types();
     survey.types.resize(survey.fields);

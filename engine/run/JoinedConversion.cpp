@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
 #include "DraftFile.h"
@@ -54,7 +54,7 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
     load.table = request.table;
     if (options.Headers() != HeaderPolicy::Keep) load.header = pipeline.Header();
     load.types = types;
-    load.codePage = options.toUtf8 ? 65001 : options.input.codePage.Number();
+    load.codePage = WrittenCodePage(options.input.codePage.Number(), options.toUtf8);
     load.lfOnly = options.output.lfOnly;
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.

@@ -36,32 +36,27 @@ bool TrailingLines::Pass(const char* in, std::size_t size, const Sink& next) {
 }
 
 std::size_t TrailingLines::ReadMark(const char* in, std::size_t size, const Sink& next, bool& ok) {
-    std::string_view marks[] = {kUtf8ByteOrderMark, "\xFF\xFE", "\xFE\xFF"};
-    const std::size_t known = m_marks == Marks::Unicode ? 3 : 1;
+    const unsigned marks = m_marks == Marks::Unicode ? kUtf8Mark | kUtf16Marks : kUtf8Mark;
     std::size_t at = 0;
     while (at < size) {
         m_mark += in[at++];
-        const auto begun = [&](std::string_view mark) { return mark.starts_with(m_mark); };
-        const std::string_view* whole = std::find(marks, marks + known, std::string_view(m_mark));
-        if (whole != marks + known) {
-            // The stages after this one read it: it goes on before any line.
-            m_phase = Phase::Lines;
-            if (whole != marks) {
-                m_unitSize = 2;
-                m_bigEndian = *whole == "\xFE\xFF";
-            }
-            ok = next(m_mark.data(), m_mark.size());
-            m_mark.clear();
-            return at;
-        }
-        if (std::none_of(marks, marks + known, begun)) {
+        const MarkReading reading = ReadByteOrderMark(m_mark, marks, false);
+        if (!reading.decided) continue;
+        m_phase = Phase::Lines;
+        const std::string start = std::move(m_mark);
+        m_mark.clear();
+        if (reading.mark == ByteOrderMark::None) {
             // No mark: the bytes read are the first line's.
-            m_phase = Phase::Lines;
-            const std::string start = std::move(m_mark);
-            m_mark.clear();
             ok = Take(start.data(), start.size(), next);
             return at;
         }
+        // The stages after this one read it: it goes on before any line.
+        if (reading.mark != ByteOrderMark::Utf8) {
+            m_unitSize = 2;
+            m_bigEndian = reading.mark == ByteOrderMark::Utf16Be;
+        }
+        ok = next(start.data(), start.size());
+        return at;
     }
     return at;
 }

@@ -1,26 +1,11 @@
 #include <algorithm>
 
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
 #include "TableDefinition.h"
 
 namespace {
-
-struct CharacterSet {
-    unsigned codePage;
-    const char* name;
-};
-
-// MariaDB's character sets for Windows code pages. Its latin1 is code page
-// 1252; where its set differs from the code page (greek from 1253, latin5
-// from 1254, euckr from 949, tis620 from 874) there is none.
-constexpr CharacterSet kCharacterSets[] = {
-    {850, "cp850"},     {852, "cp852"},   {866, "cp866"},    {932, "cp932"},    {936, "gbk"},
-    {950, "big5"},      {1250, "cp1250"}, {1251, "cp1251"},  {1252, "latin1"},  {1256, "cp1256"},
-    {1257, "cp1257"},   {20127, "ascii"}, {20866, "koi8r"},  {21866, "koi8u"},  {28591, "latin1"},
-    {28592, "latin2"},  {28597, "greek"}, {28598, "hebrew"}, {28599, "latin5"}, {28603, "latin7"},
-    {65001, "utf8mb4"},
-};
 
 // A string literal: backslash and quote escaped with a backslash.
 std::string StringLiteral(const std::string& text, unsigned codePage) {
@@ -30,12 +15,6 @@ std::string StringLiteral(const std::string& text, unsigned codePage) {
 }
 
 }  // namespace
-
-const char* MariadbCharacterSet(unsigned codePage) {
-    const auto* found = std::find_if(std::begin(kCharacterSets), std::end(kCharacterSets),
-                                     [&](const CharacterSet& c) { return c.codePage == codePage; });
-    return found == std::end(kCharacterSets) ? nullptr : found->name;
-}
 
 std::string MysqlScript(const TableLoad& load) {
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::MySql, load.codePage);

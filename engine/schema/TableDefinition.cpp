@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 
 std::vector<TableColumn> TableColumns(const TableLoad& load) {

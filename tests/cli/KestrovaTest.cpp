@@ -238,8 +238,16 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "'" + output + "' is named twice, for --schema and another file"},
         {{"--quoted-fields", "--schema", "s.sql", "--sql", "mariadb", "--codepage", "437", input,
           output},
-         "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
-         "--to-utf8 to write UTF-8 (utf8mb4)"},
+         "--schema --sql mysql: MariaDB and MySQL have no character set that reads code page 437 "
+         "as it is written; give --to-utf8 to write UTF-8 (utf8mb4)"},
+        // MariaDB's latin1 is 1252, whose 0x80-0x9F are not 8859-1's C1 controls.
+        {{"--quoted-fields", "--schema", "s.sql", "--sql", "mariadb", "--codepage", "latin1", input,
+          output},
+         "--schema --sql mysql: MariaDB and MySQL have no character set that reads code page "
+         "28591 as it is written; give --to-utf8 to write UTF-8 (utf8mb4)"},
+        {{"--quoted-fields", "--schema", "s.sql", "--codepage", "950", input, output},
+         "--schema: PostgreSQL has no client encoding that reads code page 950 as it is written; "
+         "give --to-utf8 to write UTF-8"},
         // The file's name is at fault, not the table's made from it.
         {{"--quoted-fields", "--schema", "s.sql", input, folder / "a\nb.tab"},
          "--schema: psql's \\copy cannot name a table or file with a line break in its name"},
@@ -283,7 +291,8 @@ TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
         {{"--quoted-fields", "--sql", "mysql", "--load", url, input},
          "--sql mysql is not the database of --load's URL, postgresql://ann@localhost:1/shop"},
         {{"--quoted-fields", "--codepage", "437", "--load", "mysql://db/shop", input},
-         "--load: MariaDB has no character set for code page 437; give --to-utf8 to write UTF-8"},
+         "--load: MariaDB has no character set that reads code page 437 as it is written; give "
+         "--to-utf8 to write UTF-8"},
         {{"--quoted-fields", "--table", std::string(64, 't'), "--load", url, input},
          "--load: the table name is longer than PostgreSQL's 63 bytes, which it would cut"},
 #endif
@@ -878,13 +887,13 @@ TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
     EXPECT_FALSE(std::filesystem::exists(script));
 
     const ProgramRun sniffed = RunKestrova({"--sniff", input});
-    EXPECT_NE(sniffed.output.find("  fields      2 fields in 2 records; the last record cut "
-                                  "short: its quoted field, opened on line 3, never closes\n"),
+    const std::string report = WithoutCr(sniffed.output);
+    EXPECT_NE(report.find("  fields      2 fields in 2 records; the last record cut "
+                          "short: its quoted field, opened on line 3, never closes\n"),
               std::string::npos)
-        << sniffed.output;
-    EXPECT_NE(sniffed.output.find(" --rejects '" + (folder / "in-rejects.csv") + "' "),
-              std::string::npos)
-        << sniffed.output;
+        << report;
+    EXPECT_NE(report.find(" --rejects '" + (folder / "in-rejects.csv") + "' "), std::string::npos)
+        << report;
 }
 
 // A rejects file that cannot be opened is the one failure said: no line

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
 #include "DecodedText.h"
 #include "Kernels.h"
