@@ -602,7 +602,7 @@ private:
 
 ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem& files,
                                        const FileIdentity& input, const ConversionOptions& options,
-                                       const Kernels& kernels, ColumnTypes* types)
+                                       const Kernels& kernels, FieldSink* types)
     : m_options(options),
       m_kernels(kernels),
       m_piece(std::make_unique<Buffer>(kPieceSize)),

@@ -1149,6 +1149,42 @@ TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
               "District,Men,Women\r\nNote: figures are rounded\r\n");
 }
 
+// Notes a spreadsheet padded to the table's width, below it: the sniff's
+// command holds them back, its counts are what that command meets, and its
+// run hands them to the rejects file byte for byte and loads none as a row.
+TEST_F(KestrovaTest, SniffHoldsBackNotesPaddedToTheTablesWidth) {
+    std::string report = "District,Men,Women\r\n";
+    std::string table;
+    for (int i = 1; i <= 20; ++i) {
+        // Appended a piece at a time: GCC 12 warns of a false overlap in "D" + number.
+        const std::string number = std::to_string(i);
+        report += "D";
+        report += number + "," + std::to_string(100 + i) + ",7\r\n";
+        table += "D";
+        table += number + "\t" + std::to_string(100 + i) + "\t7\r\n";
+    }
+    const std::string notes = ",,\r\n\"Note: figures are rounded, as the office does\",, \r\n";
+    WriteBytes(input, report + notes);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+    const std::string said = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  records     21, the header included\n  fields      3 fields in every record\n",
+             "\n  notes       the last 2 lines follow the table, padded to its width (a source, a "
+             "note, an empty row): --skip-last-lines 2 holds them back, and the rejects file "
+             "gets them\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
+    }
+    const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(last.find(" --skip-last-lines 2 --skip-header "), std::string::npos) << last;
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(folder / "in.tab"), table);
+    EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"), "District,Men,Women\r\n" + notes);
+}
+
 // A sniff that cannot tell the code page hands out no command to run; given
 // the page, it does.
 TEST_F(KestrovaTest, SniffHandsOutNoGuess) {

@@ -224,6 +224,42 @@ TEST_F(RejectsRunTest, TheSurveyNamesTheNotesBelowATable) {
     }
 }
 
+// Notes below a table padded to its width are no misfits: the survey finds
+// them (an empty row, a sentence in the first field and the rest empty, below
+// records that hold values), with the misfits after them, and meets the input
+// again with those lines held back, as the command that names them does. A
+// note it cannot take for one line, a sparse record of data, a narrow table
+// are left as they are.
+TEST_F(RejectsRunTest, TheSurveyHoldsBackNotesPaddedToTheTablesWidth) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::uint64_t lastLines;
+        std::uint64_t records;
+    } cases[] = {
+        {"an empty row and a source", "id,n,v\n1,x,2\n3,y,4\n,,\nSource: the office,,\n", 2, 3},
+        {"a note in words, spaces after it, then a misfit",
+         "id,n,v\r\n1,x,2\r\n3,y,4\r\nfigures are rounded to tens,, \r\nSource\r\n", 2, 3},
+        {"a full-width colon", "id,n,v\n1,x,2\n3,y,4\n\xE6\xB3\xA8\xEF\xBC\x9A\xE6\x95\xB0,,\n", 1,
+         3},
+        {"a sparse last record of data", "id,n,v\n1,x,2\n3,,\n", 0, 3},
+        {"a table of two columns", "id,n\n1,2\nNote: x,\n", 0, 3},
+        {"columns above mostly empty", "id,n,v,w\n1,,,\nSource: x,,,\n", 0, 3},
+        {"a note over two lines", "id,n,v\n1,x,2\n3,y,4\n\"Note: a\nb\",,\n", 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.csv";
+        WriteBytes(path, c.input);
+        const InputSurvey survey =
+            SurveyInput(path, files, Options(kQuoted), SqlSyntax::PostgreSql);
+        ASSERT_TRUE(survey.outcome.completed) << survey.outcome.problem;
+        EXPECT_EQ(survey.lastLines, c.lastLines);
+        EXPECT_EQ(survey.records, c.records);
+        EXPECT_EQ(survey.misfits.count, 0u);
+    }
+}
+
 // The last lines held back go to the rejects file as the input has them,
 // after the input's misfits, each input's after its own; a last line without
 // a line end gets the input's CR LF. They are no records set aside: the

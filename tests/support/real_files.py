@@ -27,7 +27,7 @@ import meaning
 import schema_load
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real-files")
-DECISIONS = ["code page", "separator", "quoting", "header", "lines skipped"]
+DECISIONS = ["code page", "separator", "quoting", "header", "lines skipped", "notes held back"]
 ASCII = 20127
 UTF8 = 65001
 BOM = b"\xef\xbb\xbf"
@@ -85,6 +85,7 @@ def decisions(report, words):
     told["separator"] = ("\t" if separator.startswith("TAB") else quoted[1] if quoted else None)
     if words is None:
         told["quoting"] = told["header"] = told["lines skipped"] = None
+        told["notes held back"] = None
         return told
     if option(words, "--escape") == "\\":
         told["quoting"] = "backslash"
@@ -101,13 +102,24 @@ def decisions(report, words):
         told["header"] = False if header.startswith(("yes", "no")) else None
     skipped = option(words, "--skip-lines")
     told["lines skipped"] = int(skipped) if skipped and skipped.isdigit() else 0
+    last = option(words, "--skip-last-lines")
+    told["notes held back"] = int(last) if last and last.isdigit() else 0
     return told
 
 
 def truth_value(truth, decision):
     return {"code page": truth["code_page"], "separator": truth["separator"],
             "quoting": truth["quoting"], "header": truth["header"],
-            "lines skipped": truth["skip_lines"]}[decision]
+            "lines skipped": truth["skip_lines"],
+            "notes held back": truth["trailing_lines"]}[decision]
+
+
+def padded_notes(truth):
+    """Whether a note line below the table has the table's number of fields, so that only
+    --skip-last-lines keeps it from loading; other notes are set aside as misfits."""
+    _, records, trailing, _ = parts(truth)
+    width = len(fields(records[0], truth))
+    return any(len(fields(line, truth)) == width for line in trailing if line.strip(b"\r\n"))
 
 
 def score(truth, told):
@@ -124,6 +136,9 @@ def score(truth, told):
             scores[decision] = "right" if value in alike else "wrong"
         elif decision == "quoting":
             scores[decision] = "right" if value == want or reads_alike(truth, value) else "wrong"
+        elif decision == "notes held back" and value == 0 and not padded_notes(truth):
+            # Notes of another width are set aside as misfits: holding none back is right.
+            scores[decision] = "right"
         elif decision == "header" and told["lines skipped"] not in (None, truth["skip_lines"]):
             # The command starts at another line than the truth's header, a line that is none.
             scores[decision] = "wrong" if value else "right"
