@@ -304,6 +304,9 @@ const char* TextReasonText(TextReason reason) {
             return "time zones that differ";
         case TextReason::NoZoneType:
             return "times with a zone, which MariaDB cannot keep";
+        case TextReason::CodeDigits:
+            return "digits of one width in every value, as codes are written (postcodes, "
+                   "identifiers): one of the same kind may begin with 0";
     }
     return nullptr;
 }
