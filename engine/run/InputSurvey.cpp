@@ -120,7 +120,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
     options.headerWritten = false;
     std::size_t notes = 0;
     InputSurvey survey = Survey(path, files, options, syntax, rule, notes);
-    // Standard input cannot be read again; notes asked to be held back are.
+    // Standard input cannot be read again; lines held back already were met so.
     if (notes == 0 || path == "-" || options.input.skipLastLines != 0) return survey;
     // Each note and each record set aside after them taken for one line: the
     // input met again with those held back must lose them and nothing else.
