@@ -44,6 +44,9 @@ public:
         : m_formats(formats), m_commaSeparated(commaSeparated) {}
 
     void Add(const ValueReading& value);
+    // Add(ReadValue(field)) in one step for an empty field and the values
+    // ReadCommonValue reads; false, nothing added, for any other.
+    bool AddCommon(const char* field, std::size_t size, unsigned char formats);
     // No value of any type: text whatever else comes.
     unsigned char Families() const { return m_values == 0 ? Families::kAll : m_families; }
     // The values and empty fields added.
@@ -53,6 +56,8 @@ public:
     ColumnType Decide(const ExactValues& exact, SqlSyntax syntax) const;
 
 private:
+    void AddNumber(const NumberReading& number);
+    void AddDate(const DateReading& date);
     ColumnType Number(const ExactValues& exact, SqlSyntax syntax) const;
     ColumnType Date(const ExactValues& exact, SqlSyntax syntax) const;
     ColumnType Time(SqlSyntax syntax) const;
