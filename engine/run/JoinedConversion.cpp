@@ -96,10 +96,18 @@ public:
     }
     void Remove(const std::string& path) override { m_files.Remove(path); }
 
+    // The output goes to the file respelled by `respelling` (may be null).
+    void RespellWith(RespellingOutput* respelling) { m_respelling = respelling; }
+
     // Closes the shared file, if it was opened.
     bool Close(std::string& reason) {
         if (!m_file) return true;
-        const bool closed = m_file->Close(reason);
+        bool closed = !m_respelling || m_respelling->Finish(*m_file, reason);
+        std::string closing;
+        if (!m_file->Close(closing) && closed) {
+            closed = false;
+            reason = closing;
+        }
         m_file.reset();
         return closed;
     }
@@ -149,7 +157,11 @@ private:
     public:
         explicit Borrowed(SharedOutput& owner) : m_owner(owner) {}
         bool Append(const char* data, std::size_t size, std::string& reason) override {
-            if (!m_owner.m_file->Append(data, size, reason)) return false;
+            OutputFile& file = *m_owner.m_file;
+            if (m_owner.m_respelling ? !m_owner.m_respelling->Append(file, data, size, reason)
+                                     : !file.Append(data, size, reason)) {
+                return false;
+            }
             m_owner.m_wroteAny = m_owner.m_wroteAny || size != 0;
             return true;
         }
@@ -181,6 +193,7 @@ private:
     std::string m_partPath;  // with `replace`: the new file beside the output
     CheckedInput* m_next = nullptr;
     std::unique_ptr<OutputFile> m_file;
+    RespellingOutput* m_respelling = nullptr;
     const CheckedInput* m_clash = nullptr;
     std::string m_clashPath;
     FileIdentity m_replaced;
@@ -212,9 +225,10 @@ private:
 
 namespace {
 
-// Writes the script that creates the table for what the run wrote and loads
-// the output into it; a failure to write it fails the run.
-ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
+// Writes the script that creates the table for what the run wrote (`records`
+// of the table) and loads the output into it; a failure to write it fails the
+// run.
+ConversionOutcome WriteSchema(std::uint64_t records, const ConversionPipeline& pipeline,
                               const std::vector<ColumnType>& types, FileSystem& files,
                               const ConversionOptions& options,
                               const std::vector<std::pair<std::string, FileIdentity>>& written,
@@ -230,7 +244,7 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
-    load.records = pipeline.TableRecords();
+    load.records = records;
     std::string reason;
     // The output and the records set aside may be there only now, under
     // another name of the script's. The look is over before the script is
@@ -333,12 +347,22 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     std::optional<ColumnTypes> types;
+    // With --header-once the first record written is the header line.
+    const bool headerLine = options.Headers() == HeaderPolicy::Once && !options.headerWritten;
+    std::optional<RespellingOutput> respelling;
     if (options.schema) {
         types.emplace(options.schema->syntax, options.schema->rule, options.input.separator);
+        // By meaning the types hear the records where they go out respelled
+        // as the first of them say, so that most runs need no second pass.
+        if (options.schema->rule == TypeRule::Meaning) {
+            respelling.emplace(*types, options.schema->syntax, headerLine, kernels.kernels->tabs,
+                               kernels.kernels->recordEnds);
+            output.RespellWith(&*respelling);
+        }
     }
     // One pipeline for all: the inputs' records go through one writer, in order.
     ConversionPipeline pipeline(outputPath, output, FileIdentity{}, options, *kernels.kernels,
-                                types ? &*types : nullptr);
+                                types && !respelling ? &*types : nullptr);
     std::string quotedFieldsIn;
     std::vector<Replacements> replaced;
     std::vector<SetAside> setAside;
@@ -389,8 +413,11 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     };
     std::vector<ColumnType> columnTypes;
     if (types) columnTypes = types->Types();
-    if (closed && RespelledRecords::Needed(columnTypes) && output.WroteAny()) {
-        // The types are known only now: the values they respell are written again.
+    const bool settled =
+        respelling ? respelling->Settled(columnTypes) : !RespelledRecords::Needed(columnTypes);
+    if (closed && !settled && output.WroteAny()) {
+        // The types are known only now: the values they respell otherwise
+        // than the first records said are written again.
         const bool beside = options.replace;
         bool respelled = false;
         if (!beside && !output.OutputIdentity().known) {
@@ -398,10 +425,9 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
                 "it is no file that can be read again, which the types by meaning need to write "
                 "its values in the database's form (--types exact writes it once)";
         } else {
-            RespelledRecords records(
-                columnTypes, options.schema->syntax,
-                options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0,
-                kernels.kernels->tabs, kernels.kernels->recordEnds);
+            RespelledRecords records(columnTypes, options.schema->syntax, headerLine,
+                                     kernels.kernels->tabs, kernels.kernels->recordEnds);
+            if (respelling && respelling->Guessed()) records.TakeBack(*respelling->Guessed());
             respelled = RespellOutput(files, beside ? output.PartPath() : outputName, outputName,
                                       records, reason);
         }
@@ -422,5 +448,6 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
             return failure;
         }
     }
-    return WriteSchema(pipeline, columnTypes, files, options, written, outcome);
+    return WriteSchema(respelling ? respelling->Records() : pipeline.TableRecords(), pipeline,
+                       columnTypes, files, options, written, outcome);
 }
