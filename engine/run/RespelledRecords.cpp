@@ -263,8 +263,11 @@ void RespelledRecords::Slice(const char* data, const std::uint32_t* recordEnds,
 std::string_view RespelledRecords::End(const char* data, std::size_t size) {
     // The field at hand goes on in the next piece.
     const bool held = Visited(m_column);
-    Copy(data, held ? m_fieldStart : size);
+    const std::size_t kept = held ? m_fieldStart : size;
     if (held) m_held.append(data + m_fieldStart, size - m_fieldStart);
+    // Where no field was written otherwise, the bytes as they are.
+    if (m_used == 0 && m_copied == 0) return {data, kept};
+    Copy(data, kept);
     return {m_out.data(), m_used};
 }
 

@@ -62,7 +62,8 @@ public:
 
     // The respelled form of the `size` bytes at `data`, as far as they go;
     // the field they end inside is held, where it is one of a respelled
-    // column, until the next piece or Finish. The bytes stay until the next call.
+    // column, until the next piece or Finish. The bytes (`data`'s own where
+    // nothing in them is respelled) stay until the next call.
     std::string_view Respell(const char* data, std::size_t size);
     // Respell in parts, where WrittenFields finds the fields: Begin, each of
     // the piece's slices, End.

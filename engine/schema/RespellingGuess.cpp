@@ -73,8 +73,9 @@ std::size_t DateBack(const Spelling& s, const char* iso, char* out) {
 
 ColumnType GuessedType(const ColumnType& early) {
     ColumnType guess = early;
-    guess.respelled = (IsNumber(early.kind) && early.spelling.groupMark == 0) ||
-                      early.kind == ColumnKind::Date || early.kind == ColumnKind::Boolean;
+    guess.respelled = early.respelled && ((IsNumber(early.kind) && early.spelling.groupMark == 0) ||
+                                          early.kind == ColumnKind::Date ||
+                                          early.kind == ColumnKind::Boolean);
     return guess;
 }
 

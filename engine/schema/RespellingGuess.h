@@ -12,9 +12,8 @@
 // back, and whether it respelled as the types do.
 
 // The guess for a column whose first values gave it `early`: a number without
-// group marks, a date or a boolean is respelled as `early` says, even where no
-// value needs it yet (a later empty field is NULL in a typed column); a column
-// of any other type is not respelled before the types are known.
+// group marks, a date or a boolean that `early` respells is respelled as it
+// says; any other column is not respelled before the types are known.
 ColumnType GuessedType(const ColumnType& early);
 
 // Whether the written `field` of a column respelled by `guess` can be written

@@ -407,6 +407,9 @@ TEST_F(RespellRunTest, LaterRecordsDecideOtherwise) {
         // The guess stops at 1/2/2024, and D/M/YYYY respells alike.
         {"no day below 10", "70001;1/2/2024;-0,5\r\n", "70001\t2024-02-01\t-0.5\r\n", "date",
          "2024-12-31"},
+        // The first empty id comes late: a second pass makes it NULL.
+        {"an empty field", "70001;31/12/2024;1,5\r\n;31/12/2024;1,5\r\n",
+         "70001\t2024-12-31\t1.5\r\n\\N\t2024-12-31\t1.5\r\n", "date", "2024-12-31"},
         // The guess takes 12/31/2024 as the 12th of month 31, and the dates are text.
         {"month first", "70001;12/31/2024;-0,5\r\n", "70001\t12/31/2024\t-0.5\r\n", "text",
          "31/12/2024"},

@@ -232,13 +232,16 @@ TEST(RespellingGuessTest, GuessedTypes) {
     time.respelled = true;
     ColumnType integer;
     integer.kind = ColumnKind::Integer;
+    ColumnType withEmptyFields = integer;
+    withEmptyFields.respelled = true;
     struct Case {
         ColumnType early;
         bool respelled;
     };
     const Case cases[] = {
         {Number(',', 0), true},
-        {integer, true},  // for an empty field to come
+        {withEmptyFields, true},
+        {integer, false},
         {Number(',', '.'), false},
         {Date(DateOrder::MonthDayYear, '/', false, false), true},
         {Boolean(BooleanWords::YesNo, LetterCase::Upper), true},
