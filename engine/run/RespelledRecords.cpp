@@ -75,8 +75,16 @@ void RespelledRecords::Grow(std::size_t size) {
 
 void RespelledRecords::Copy(const char* data, std::size_t to) {
     if (to <= m_copied) return;
-    std::memcpy(Room(to - m_copied), data + m_copied, to - m_copied);
-    m_used += to - m_copied;
+    const std::size_t size = to - m_copied;
+    char* const out = Room(std::max<std::size_t>(size, 16));
+    // Most runs between the fields looked at are a TAB or a few bytes: one
+    // move of 16, where the piece holds them.
+    if (size <= 16 && m_copied + 16 <= m_size) {
+        std::memcpy(out, data + m_copied, 16);
+    } else {
+        std::memcpy(out, data + m_copied, size);
+    }
+    m_used += size;
     m_copied = to;
 }
 
@@ -237,7 +245,8 @@ void RespelledRecords::Record(const char* data, const std::uint32_t* tabs, std::
     m_fieldStart = end + 1;
 }
 
-void RespelledRecords::Begin() {
+void RespelledRecords::Begin(std::size_t size) {
+    m_size = size;
     m_used = 0;
     m_copied = 0;
     m_fieldStart = 0;
@@ -262,7 +271,17 @@ void RespelledRecords::Slice(const char* data, const std::uint32_t* recordEnds,
 
 std::string_view RespelledRecords::End(const char* data, std::size_t size) {
     // The field at hand goes on in the next piece.
-    const bool held = Visited(m_column);
+    bool held = Visited(m_column);
+    if (held && m_guessing && m_held.size() + (size - m_fieldStart) > kHeldMost) {
+        // Longer than any value the guess respells: it goes out as written,
+        // what was held of it first.
+        Copy(data, m_fieldStart);
+        std::memcpy(Room(m_held.size()), m_held.data(), m_held.size());
+        m_used += m_held.size();
+        m_held.clear();
+        Stop(m_column);
+        held = false;
+    }
     const std::size_t kept = held ? m_fieldStart : size;
     if (held) m_held.append(data + m_fieldStart, size - m_fieldStart);
     // Where no field was written otherwise, the bytes as they are.
@@ -272,7 +291,7 @@ std::string_view RespelledRecords::End(const char* data, std::size_t size) {
 }
 
 std::string_view RespelledRecords::Respell(const char* data, std::size_t size) {
-    Begin();
+    Begin(size);
     for (std::size_t slice = 0; slice < size; slice += kSlice) {
         const std::size_t length = std::min(kSlice, size - slice);
         if (m_recordEnds.size() < length + 64) {
@@ -291,11 +310,11 @@ std::string_view RespelledRecords::Respell(const char* data, std::size_t size) {
 }
 
 std::string_view RespelledRecords::Finish() {
-    Begin();
     // A last field without a line feed.
     if (!Visited(m_column) || m_held.empty()) return {};
     const std::string held = std::move(m_held);
     m_held.clear();
+    Begin(held.size());
     EndField(held.data(), held.size(), true);
     return {m_out.data(), m_used};
 }
@@ -314,7 +333,7 @@ bool RespellingOutput::Append(OutputFile& file, const char* data, std::size_t si
     std::string_view out;
     if (m_records) {
         // The types and the respelling read one finding of the fields.
-        m_records->Begin();
+        m_records->Begin(size);
         m_fields.Read(data, size, &*m_records);
         out = m_records->End(data, size);
     } else {

@@ -51,8 +51,9 @@ public:
 
     // The types are a guess: each value respelled must be one a second pass
     // can take back (CanTakeBack), and a column must not hold both empty
-    // fields and \N. At the first field that is neither, respelling stops:
-    // that field and every byte after it go out as they are.
+    // fields and \N. At the first field that is neither, or that pieces cut
+    // and is longer than kHeldMost, respelling stops: that field and every
+    // byte after it go out as they are.
     void Guess();
     // What the guess did, so far.
     const RespelledGuess& Guessed() const { return m_guess; }
@@ -65,9 +66,9 @@ public:
     // column, until the next piece or Finish. The bytes (`data`'s own where
     // nothing in them is respelled) stay until the next call.
     std::string_view Respell(const char* data, std::size_t size);
-    // Respell in parts, where WrittenFields finds the fields: Begin, each of
-    // the piece's slices, End.
-    void Begin();
+    // Respell in parts, where WrittenFields finds the fields: Begin with the
+    // piece's size, each of its slices, End.
+    void Begin(std::size_t size);
     void Slice(const char* data, const std::uint32_t* recordEnds, const std::uint32_t* tabCounts,
                std::size_t records, const std::uint32_t* tabs, std::size_t after) override;
     std::string_view End(const char* data, std::size_t size);
@@ -76,6 +77,9 @@ public:
 
 private:
     static constexpr std::size_t kSlice = 16 * 1024;
+    // The guess holds no longer field at a piece's end: the types take one as text
+    // (WrittenFields keeps as much).
+    static constexpr std::size_t kHeldMost = 4 * 1024;
 
     // The field at hand, in column m_column, ends at `end` of `data` (a TAB,
     // or the LF at the end of its record, `last`).
@@ -129,6 +133,7 @@ private:
     std::vector<std::uint32_t> m_tabCounts;
     std::vector<char> m_out;  // a piece's respelled bytes
     std::size_t m_used = 0;
+    std::size_t m_size = 0;  // of the piece at hand
 };
 
 // The output of a run by meaning: each piece's fields are handed to the

@@ -218,7 +218,13 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
             if (MergeCommon(c, field, size)) {
             } else if (m_rule == TypeRule::Meaning &&
                        m_spelled[firstColumn + i].AddCommon(field, size, m_formats)) {
-                Noted(firstColumn + i, size);
+                // Noted, where the column holds no value the exact rule takes.
+                if (c.values != 0) {
+                    Noted(firstColumn + i, size);
+                } else {
+                    c.longest = std::max(c.longest, size);
+                    if (m_spelled[firstColumn + i].Families() == 0) c.text = true;
+                }
             } else {
                 TakeOther(firstColumn + i, field, size);
             }

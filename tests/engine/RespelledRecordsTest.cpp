@@ -159,7 +159,7 @@ std::string InPieces(RespelledRecords& records, const std::string& text, std::si
         const char* const piece = text.data() + at;
         const std::size_t size = std::min(cut, text.size() - at);
         if (fields) {
-            records.Begin();
+            records.Begin(size);
             fields->Read(piece, size, &records);
             out += records.End(piece, size);
         } else {
@@ -179,17 +179,24 @@ TEST(RespelledRecordsTest, WhatTheGuessRespelledIsTakenBack) {
         const char* name;
         std::size_t record, column;  // a field that spoils the guess
         std::string field;
-        bool stops;                   // the guess cannot take it back
+        int stops;                    // the guess cannot take it back (2: where pieces cut it)
         std::vector<bool> respelled;  // by the types
     };
     const Case cases[] = {
-        {"as guessed", 99, 0, "", false, {false, true, true, true}},
-        {"a date of other padding", 23, 1, "1/2/2024", true, {false, false, true, true}},
-        {"a number with a point", 17, 2, "1.5", true, {false, true, false, true}},
-        {"text in the integers", 30, 3, "n/a", false, {false, true, true, false}},
-        {"\\N after empty fields", 31, 3, "\\N", true, {false, true, true, true}},
-        {"empty fields after \\N", 0, 3, "\\N", true, {false, true, true, true}},
-        {"the first field", 0, 1, "x", true, {false, false, true, true}},
+        {"as guessed", 99, 0, "", 0, {false, true, true, true}},
+        {"a date of other padding", 23, 1, "1/2/2024", 1, {false, false, true, true}},
+        {"a number with a point", 17, 2, "1.5", 1, {false, true, false, true}},
+        {"text in the integers", 30, 3, "n/a", 0, {false, true, true, false}},
+        {"\\N after empty fields", 31, 3, "\\N", 1, {false, true, true, true}},
+        {"empty fields after \\N", 0, 3, "\\N", 1, {false, true, true, true}},
+        {"the first field", 0, 1, "x", 1, {false, false, true, true}},
+        // Held whole, it would hold a record of any length.
+        {"a number longer than any",
+         12,
+         2,
+         std::string(5000, '7') + ",5",
+         2,
+         {false, true, false, true}},
     };
     const std::vector<ColumnType> guess = Guessed();
     const std::string header = "name\tday\tprice\tn\r\n";
@@ -219,7 +226,11 @@ TEST(RespelledRecordsTest, WhatTheGuessRespelledIsTakenBack) {
                         NoSink sink;
                         WrittenFields fields(sink, set->tabs, set->recordEnds, headerLine);
                         const std::string guessed = InPieces(first, written, cut, &fields);
-                        ASSERT_EQ(first.Guessed().Stopped(), c.stops);
+                        if (c.stops != 2) {
+                            ASSERT_EQ(first.Guessed().Stopped(), c.stops == 1);
+                        } else if (cut <= 400) {
+                            ASSERT_TRUE(first.Guessed().Stopped());
+                        }
                         if (c.record == 99) {
                             ASSERT_EQ(guessed, want);
                             continue;
