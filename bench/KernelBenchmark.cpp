@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CsvGenerator.h"
 #include "Kernels.h"
+#include "TextCheck.h"
 #include "Utf8Decoder.h"
 #include "Utf8Table.h"
 
@@ -146,6 +148,32 @@ void ToUtf8(benchmark::State& state, const char* name, bool onePass) {
     SetBytes(state, size);
 }
 
+// The check that the records --schema loads are text in the output's
+// encoding, on text that is: the Latin text as UTF-8, and Shift_JIS. It is
+// scalar, eight bytes at a time through ASCII; these rows tell whether a wide
+// kernel would pay.
+void CheckText(benchmark::State& state, unsigned codePageNumber) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::string text =
+        GenerateCsv(size, codePageNumber == 932 ? CsvText::Japanese : CsvText::Latin);
+    if (codePageNumber == 65001) {
+        const Utf8Table table(*FindCodePageTable(1252));
+        Utf8Decoder decoder(&table, kDecodeScalar, false);
+        std::string decoded(Utf8Decoder::Room(text.size()), '\0');
+        decoded.resize(decoder.Decode(text.data(), text.size(), decoded.data()));
+        text = decoded;
+    }
+    std::optional<TextCheck> check = TextCheck::For(CodePage::FromNumber(codePageNumber));
+    for (auto _ : state) {
+        check->Restart();
+        if (check->FirstNotText(text.data(), 0, text.size()) != text.size()) {
+            state.SkipWithError("the text is not text");
+            return;
+        }
+    }
+    SetBytes(state, text.size());
+}
+
 constexpr int64_t kReadSize = 128 << 10;
 constexpr int64_t kLarge = 64 << 20;
 
@@ -222,5 +250,7 @@ BENCHMARK_CAPTURE(ToUtf8, one_pass_avx512_1252, "avx512", true)->Arg(kReadSize)-
 // A double-byte page hands the kernels short runs between its pairs.
 BENCHMARK_CAPTURE(Decode, avx2_932, "avx2", 932, CsvText::Japanese)->Arg(kReadSize);
 BENCHMARK_CAPTURE(Decode, avx512_932, "avx512", 932, CsvText::Japanese)->Arg(kReadSize);
+BENCHMARK_CAPTURE(CheckText, text_check_utf8, 65001u)->Arg(kReadSize)->Arg(kLarge);
+BENCHMARK_CAPTURE(CheckText, text_check_932, 932u)->Arg(kReadSize)->Arg(kLarge);
 
 BENCHMARK_MAIN();

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "CodePageNumbers.h"
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "Options.h"
 #include "QuotedName.h"
 #include "RecordWriter.h"
@@ -57,14 +57,17 @@ std::string MakeUsage() {
         usage += Described(OptionLabel(option), OptionHelp(option));
     usage +=
         "\n"
-        "Exit status: 0 when every input was converted; 1 when a file could not be\n"
-        "read or written, an input ends inside quotes (--quoted-fields), an input is\n"
-        "UTF-16 (without --to-utf8) or UTF-32 text, a header differs from the first\n"
-        "one (--header-once), a record that does not fit the table stopped the run\n"
-        "(--schema), bytes that are not text in the input's code page were written as\n"
-        "U+FFFD (--to-utf8), or records were set aside (--rejects); 2 when the command\n"
-        "line is wrong, a code page kestrova cannot read included, or --schema is\n"
-        "given an OUTPUT that holds bytes (without --replace).\n"
+        "Exit status: 0 when every input was converted, records set aside in the\n"
+        "--rejects file included; 1 when a file could not be read or written, an input\n"
+        "ends inside quotes (--quoted-fields), an input is UTF-16 (without --to-utf8)\n"
+        "or UTF-32 text, a header differs from the first one (--header-once), a record\n"
+        "that does not fit the table stopped the run (--schema without --rejects, or\n"
+        "one past --max-rejects), bytes that are not text in the input's code page\n"
+        "were written as U+FFFD (--to-utf8), or the load failed and nothing was loaded\n"
+        "(--load); 2 when the command line is wrong, a code page kestrova cannot read\n"
+        "included, --schema or --load is given an OUTPUT or a --rejects FILE that\n"
+        "holds bytes (without --replace), or with --load the table exists (without\n"
+        "--append or --replace) or its columns are not the file's.\n"
         "\n"
         "Examples:\n"
         "  kestrova people.csv people.tab    append the records of people.csv\n"
@@ -82,6 +85,9 @@ std::string MakeUsage() {
         "  kestrova --quoted-fields --skip-header --schema t.sql export.csv t.tab\n"
         "                                    also write t.sql, which creates the table t\n"
         "                                    and loads t.tab (psql -f t.sql DATABASE)\n"
+        "  kestrova --quoted-fields --skip-header --load postgresql://db/shop t.csv\n"
+        "                                    make the table t in the database shop and\n"
+        "                                    load the records into it, whole or not at all\n"
         "  kestrova --quoted-fields --to-utf8 --codepage 932 --lf tokyo.csv tokyo.tab\n"
         "                                    a Shift_JIS export as UTF-8, for a UTF-8\n"
         "                                    database (psql: \\copy t FROM 'tokyo.tab')\n";
@@ -133,8 +139,25 @@ bool ReadsStandardInputWithoutFiles(std::vector<std::string>& operands,
 }
 
 // What only the files named tell wrong.
-std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& error) {
+std::optional<CommandLine> Checked(CommandLine commandLine, std::string& error) {
     const std::string& output = commandLine.output;
+    if (!commandLine.load.empty() && output == "-") {
+        if (commandLine.outputNamed) {
+            error = "--load writes no records to standard output: name OUTPUT, or none";
+            return std::nullopt;
+        }
+        // No OUTPUT: the records go to a file of the run's own.
+        commandLine.output.clear();
+        if (commandLine.table.empty() && commandLine.inputs.front() == "-") {
+            error = "--load from standard input without OUTPUT needs --table NAME";
+            return std::nullopt;
+        }
+        if (!commandLine.schema.empty()) {
+            error = "--schema needs OUTPUT to be a file, which its script loads";
+            return std::nullopt;
+        }
+        return commandLine;
+    }
     if (output == "-" && (!commandLine.schema.empty() || commandLine.replace)) {
         error = commandLine.replace ? "--replace needs OUTPUT to be a file, not standard output"
                                     : "--schema needs OUTPUT to be a file, which its script loads";
@@ -156,8 +179,11 @@ std::optional<CommandLine> Checked(const CommandLine& commandLine, std::string& 
 
 std::string TableName(const CommandLine& commandLine) {
     if (!commandLine.table.empty()) return commandLine.table;
-    const std::string& output =
-        commandLine.output.empty() ? kDefaultOutputName : commandLine.output;
+    // --load without OUTPUT: the first input names it.
+    const std::string& output = !commandLine.load.empty() && !commandLine.outputNamed
+                                    ? commandLine.inputs.front()
+                                : commandLine.output.empty() ? kDefaultOutputName
+                                                             : commandLine.output;
     // As UTF-8, as the rule reads it: on Windows from the name's UTF-16.
     const std::u8string stem = std::filesystem::path(output).stem().u8string();
     return PlainTableName(std::string(stem.begin(), stem.end()));
@@ -218,7 +244,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         // What the person knows of the inputs the sniff takes as told.
         const std::string_view name = option->longName;
         if (name != "--sniff" && name != "--sql" && name != "--types" && name != "--quiet" &&
-            name != "--codepage" && name != "--delimiter" && name != "--escape") {
+            name != "--codepage" && name != "--delimiter" && name != "--escape" &&
+            name != "--load") {
             sniffRefuses = option;
         }
     }
@@ -227,8 +254,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         if (sniffRefuses != nullptr) {
             error = std::string("--sniff writes a report and converts nothing: ") +
                     sniffRefuses->longName +
-                    " cannot go with it (only --sql, --types, --codepage, --delimiter and "
-                    "--escape can)";
+                    " cannot go with it (only --sql, --types, --codepage, --delimiter, --escape "
+                    "and --load can)";
             return std::nullopt;
         }
         if (!ReadsStandardInputWithoutFiles(operands, standardInputIsTerminal, error)) {
@@ -245,6 +272,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--escape needs --quoted-fields (it escapes quotes inside quoted fields)";
         return std::nullopt;
     }
+    if (commandLine.quoteGiven && !commandLine.inputFormat.Quoted()) {
+        error = "--quote needs --quoted-fields (it says how quoted fields are read)";
+        return std::nullopt;
+    }
+    if (!commandLine.inputFormat.quotes && commandLine.inputFormat.escape != '\0') {
+        error = "--escape cannot go with --quote none: no quote is read, so none is escaped";
+        return std::nullopt;
+    }
     if (commandLine.inputFormat.escape == commandLine.inputFormat.separator) {
         error = "--escape cannot be " + QuotedName(std::string(1, commandLine.inputFormat.escape)) +
                 ", which separates the fields";
@@ -258,7 +293,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
         return std::nullopt;
     }
-    if (commandLine.schema.empty() &&
+    if (commandLine.maxRejects && commandLine.rejects.empty()) {
+        error = "--max-rejects goes with --rejects FILE";
+        return std::nullopt;
+    }
+    if (!commandLine.load.empty() && !commandLine.inputFormat.Quoted()) {
+        error = "--load needs --quoted-fields (the table is made for the fields it reads)";
+        return std::nullopt;
+    }
+    if (commandLine.append && commandLine.load.empty()) {
+        error = "--append goes with --load URL";
+        return std::nullopt;
+    }
+    if (commandLine.append && commandLine.replace) {
+        error = "--append and --replace cannot be given together";
+        return std::nullopt;
+    }
+    if (commandLine.schema.empty() && commandLine.load.empty() &&
         (commandLine.sqlGiven || commandLine.typesGiven || !commandLine.table.empty())) {
         error = std::string(commandLine.sqlGiven     ? "--sql"
                             : commandLine.typesGiven ? "--types"
@@ -287,6 +338,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
     }
     commandLine.inputs = {operands[0]};
-    if (operands.size() == 2) commandLine.output = operands[1];
+    if (operands.size() == 2) {
+        commandLine.output = operands[1];
+        commandLine.outputNamed = true;
+    }
     return Checked(commandLine, error);
 }

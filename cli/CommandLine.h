@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct CommandLine {
     bool delimiterAuto = false;
     bool separatorGiven = false;  // -d C, not auto
     bool quiet = false;           // no progress line and no hint, even on a terminal
+    bool quoteGiven = false;      // --quote, which goes only with quoted fields
     bool toUtf8 =
         false;  // read the code page, write UTF-8; --codepage N checked to be one it reads
     // How the inputs are read (but for the code page, in `codePage`) and the
@@ -35,11 +37,16 @@ struct CommandLine {
     std::string schema;                        // the script to write; empty: none
     SqlSyntax sql = SqlSyntax::PostgreSql;
     bool sqlGiven = false;
-    TypeRule types = TypeRule::Meaning;  // how --schema types the columns
+    TypeRule types = TypeRule::Meaning;  // how --schema and --load type the columns
     bool typesGiven = false;
-    std::string table;     // empty: OUTPUT's name
-    std::string rejects;   // where records that do not fit go; empty: nowhere
-    bool replace = false;  // OUTPUT is replaced, not appended to
+    std::string table;    // empty: OUTPUT's name
+    std::string rejects;  // where records that do not fit go; empty: nowhere
+    // More records set aside than this fail the run; none: any number.
+    std::optional<std::uint64_t> maxRejects;
+    bool replace = false;      // OUTPUT is replaced, not appended to; with --load, the table too
+    bool outputNamed = false;  // OUTPUT was named, by -o or after INPUT
+    std::string load;          // --load URL: the database to load the records into; empty: none
+    bool append = false;       // with --load: a table that exists is added to
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CodePageWords.h"
 #include "CommandLine.h"
 #include "QuotedName.h"
 
@@ -15,9 +16,17 @@ std::string OutputName(const std::string& path) {
 
 namespace {
 
+// The input ends inside the quoted field of the record cut short.
+std::string NeverCloses(const SetAside& record) {
+    return "its quoted field, opened on line " + std::to_string(record.unclosedQuoteLine) +
+           ", never closes";
+}
+
 // Why a record does not fit the table: "has 4 fields where the header has 3".
 std::string WhyItDoesNotFit(const SetAside& record) {
+    if (record.FirstCutShort()) return "is cut short: " + NeverCloses(record);
     if (record.nul) return "holds a NUL byte, which PostgreSQL cannot store";
+    if (!record.notText.empty()) return "holds bytes that are not text in " + record.notText;
     return "has " + std::to_string(record.fields) + (record.fields == 1 ? " field" : " fields") +
            " where the " + (record.header ? "header" : "first record") + " has " +
            std::to_string(record.expected);
@@ -25,7 +34,7 @@ std::string WhyItDoesNotFit(const SetAside& record) {
 
 }  // namespace
 
-std::string FailureMessage(const ConversionOutcome& outcome) {
+std::string FailureMessage(const ConversionOutcome& outcome, bool schema) {
     switch (outcome.kind) {
         case ConversionProblem::None:
             break;
@@ -69,11 +78,28 @@ std::string FailureMessage(const ConversionOutcome& outcome) {
             // not.
             return "--to-utf8 cannot read this code page";
         case ConversionProblem::Misfit: {
-            const SetAside& misfit = outcome.setAside.front();
-            return InputName(misfit.file) + ": the record on line " +
-                   std::to_string(misfit.firstLine) + " " + WhyItDoesNotFit(misfit) +
-                   "; the run stopped there and wrote no --schema script: give --rejects FILE " +
-                   "to set such records aside";
+            const SetAside& misfit = outcome.misfit;
+            const std::string record = InputName(misfit.file) + ": the record on line " +
+                                       std::to_string(misfit.firstLine) + " " +
+                                       WhyItDoesNotFit(misfit);
+            // Without a rejects file only --schema checks the records.
+            if (outcome.rejectsPath.empty()) {
+                return record +
+                       "; the run stopped there and wrote no --schema script: give --rejects " +
+                       "FILE to set such records aside";
+            }
+            return record + ", and --max-rejects allows no more records set aside: the run " +
+                   "stopped there" + (schema ? " and wrote no --schema script" : "");
+        }
+        case ConversionProblem::Misread: {
+            // The file, not a record, is read wrong: the command that reads it right.
+            const std::string page = std::to_string(outcome.readsAs);
+            return InputName(outcome.file) + ": the record on line " +
+                   std::to_string(outcome.line) + " holds bytes that are not text in " +
+                   outcome.encoding + ", and the file reads as " + CodePageName(outcome.readsAs) +
+                   ": the whole file is misread, so the run stopped there and wrote no --schema "
+                   "script: give --codepage " +
+                   page + " --to-utf8";
         }
         case ConversionProblem::HeaderDiffers:
             return "the header of " + InputName(outcome.file) + " differs from that of " +
@@ -87,8 +113,8 @@ std::string SetAsideMessage(const SetAside& setAside, const std::string& rejects
     const std::string count =
         setAside.count == 1 ? "1 record" : std::to_string(setAside.count) + " records";
     return InputName(setAside.file) + ": " + count + " set aside in " + OutputName(rejectsPath) +
-           ", the first on line " + std::to_string(setAside.firstLine) + ": it " +
-           WhyItDoesNotFit(setAside);
+           ", the first on line " + std::to_string(setAside.firstLine) + ": " +
+           (setAside.FirstCutShort() ? NeverCloses(setAside) : "it " + WhyItDoesNotFit(setAside));
 }
 
 std::string ReplacementMessage(const Replacements& replaced) {

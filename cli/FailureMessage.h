@@ -6,8 +6,9 @@
 
 // The line kestrova prints for a conversion that stopped, without the
 // program's name: what failed, on which file, and the system's reason, with
-// "-" called standard input or standard output.
-std::string FailureMessage(const ConversionOutcome& outcome);
+// "-" called standard input or standard output. `schema`: the run was to
+// write a --schema script, which it did not.
+std::string FailureMessage(const ConversionOutcome& outcome, bool schema = false);
 
 // The line kestrova prints for an input in which --to-utf8 met bytes that
 // are not text, each made U+FFFD: how many, in what, and the first line.

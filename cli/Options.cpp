@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "CodePageNumbers.h"
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
+#include "CodePageWords.h"
 #include "QuotedName.h"
 
 namespace {
@@ -17,7 +18,27 @@ using Header = HeaderPolicy;
 bool SetOutput(CommandLine& commandLine, const std::string& value, std::string&) {
     commandLine.output = value;
     commandLine.outputGiven = true;
+    commandLine.outputNamed = true;
     return true;
+}
+
+// kestrova.exe has no database clients: there a table is made by --schema's script.
+bool SetLoad(CommandLine& commandLine, const std::string& value, std::string& error) {
+#ifdef _WIN32
+    (void)commandLine;
+    (void)value;
+    error =
+        "--load is not in kestrova.exe: write the table's script with --schema FILE and run it "
+        "with psql -f FILE, or mariadb --local-infile=1 DATABASE < FILE";
+    return false;
+#else
+    if (value.empty()) {
+        error = "--load needs a database URL";
+        return false;
+    }
+    commandLine.load = value;
+    return true;
+#endif
 }
 
 // One ASCII byte that can stand between fields: not a byte that quotes, ends
@@ -85,7 +106,7 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     unsigned number = 0;
     if (value.empty() ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        number = CodePageByName(value);
+        number = CodePageNamed(value);
         if (number == 0) {
             error =
                 "--codepage needs a number, a name (shift_jis, cp1252, utf-8, latin1, ...) or "
@@ -97,7 +118,8 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
         const auto [stop, failure] =
             std::from_chars(value.data(), value.data() + value.size(), number);
         // Too large for any number type is still a number, just not a code page.
-        if (failure != std::errc() || !IsWindowsCodePage(number)) {
+        // 0 is the system's.
+        if (failure != std::errc() || (number != 0 && FindCodePage(number) == nullptr)) {
             error = QuotedName(value) + " is not a Windows code page";
             return false;
         }
@@ -108,15 +130,29 @@ bool SetCodePage(CommandLine& commandLine, const std::string& value, std::string
     return true;
 }
 
-// A count of lines: digits alone, as large as the number type holds.
+// A count: digits alone, as large as the number type holds.
+bool ReadCount(const std::string& value, std::uint64_t& count) {
+    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return !value.empty() && failure == std::errc() && stop == value.data() + value.size();
+}
+
 bool SetSkipLines(CommandLine& commandLine, const std::string& value, std::string& error) {
     std::uint64_t lines = 0;
-    const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), lines);
-    if (value.empty() || failure != std::errc() || stop != value.data() + value.size()) {
+    if (!ReadCount(value, lines)) {
         error = "--skip-lines needs a number of lines (0 or more), not " + QuotedName(value);
         return false;
     }
     commandLine.inputFormat.skipLines = lines;
+    return true;
+}
+
+bool SetMaxRejects(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t most = 0;
+    if (!ReadCount(value, most)) {
+        error = "--max-rejects needs a number of records (0 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.maxRejects = most;
     return true;
 }
 
@@ -150,6 +186,21 @@ constexpr Option kOptions[] = {
      "\\\\, \\t, \\n or \\r",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.inputFormat.fields = Fields::Quoted;
+         return true;
+     }},
+    {"--quote", '\0', "Q", "none or '\"'",
+     "with --quoted-fields: none reads no quote specially, for exports that never quote and "
+     "whose quotes are data (12\" pizza): fields end at the separator and records at LF, CR LF "
+     "or a lone CR, and the rest is as --quoted-fields reads and writes it (a blank line is no "
+     "record, --nulls, the code page's lead bytes); '\"' is the rule without it. Not with "
+     "--escape, which has no quote to escape then",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         if (value != "none" && value != "\"") {
+             error = "--quote takes none or '\"', not " + QuotedName(value);
+             return false;
+         }
+         commandLine.inputFormat.quotes = value != "none";
+         commandLine.quoteGiven = true;
          return true;
      }},
     {"--escape", '\0', "C", "a character",
@@ -234,18 +285,41 @@ constexpr Option kOptions[] = {
      "record, by meaning or exactly (--types); codes stay text (007, +1). "
      "Column names come from the header with --skip-header or --header-once, else column_1, "
      "column_2, ... The script fails, leaving no table, where the table would not hold every "
-     "record written or (MariaDB) LOAD DATA warned. OUTPUT must be a file that is new or "
-     "empty, or --replace; a record with "
-     "another number of fields than the first (or, for PostgreSQL, a NUL byte) stops the run, "
-     "unless --rejects sets it aside",
+     "record written or (MariaDB) LOAD DATA warned. OUTPUT and the --rejects FILE must be new "
+     "or empty, or --replace, so that running the command again gives the same files; a record "
+     "with another number of fields than the first (or, for PostgreSQL, a NUL byte), one that an "
+     "INPUT cut short ends inside quotes, or one that is not text in the encoding the script "
+     "names (not UTF-8; a lead byte of 932, 936, 949, 950, 1361 or 54936 without its second "
+     "byte; with --to-utf8 a U+FFFD for bytes that were not text), stops the run, unless "
+     "--rejects sets it aside. Where such a record's INPUT reads as another code page, the "
+     "whole file is misread: the run stops whatever the options and names the code page",
      [](CommandLine& commandLine, const std::string& value, std::string&) {
          commandLine.schema = value;
+         return true;
+     }},
+    {"--load", '\0', "URL", "a database URL",
+     "with --quoted-fields: load the records into a new table of the database URL names, with "
+     "the types and names --schema would give it, whole or not at all: the table appears only "
+     "once every record is in it, and a failure or an interruption leaves none. URL is "
+     "postgresql://USER@HOST:PORT/DB (or postgres://, or any libpq connection string; the PG* "
+     "variables and ~/.pgpass fill in what it leaves out, as for psql) or "
+     "mariadb://USER@HOST:PORT/DB (or mysql://; the client option files fill in the rest); a "
+     "password in it is never shown. OUTPUT is not needed; with one, it is written as well. The "
+     "table is --table NAME, else the name --schema would make from OUTPUT's or else the first "
+     "INPUT's file name; its columns are typed as --types says. A table of that name that "
+     "exists is refused, unless --append or --replace",
+     SetLoad},
+    {"--append", '\0', nullptr, nullptr,
+     "with --load: where the table exists, add the records to it in one transaction, whole or "
+     "not at all; its columns must have the names the file's would get",
+     [](CommandLine& commandLine, const std::string&, std::string&) {
+         commandLine.append = true;
          return true;
      }},
     {"--sql", '\0', "DB", "a database",
      "the database the --schema script is for: postgresql (the default), or mariadb or mysql "
      "(the same script, for MariaDB: its checks are MariaDB's BEGIN NOT ATOMIC blocks, which "
-     "MySQL does not have)",
+     "MySQL does not have); --load tells it from its URL",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value == "postgresql" || value == "postgres") {
              commandLine.sql = SqlSyntax::PostgreSql;
@@ -259,7 +333,8 @@ constexpr Option kOptions[] = {
          return true;
      }},
     {"--types", '\0', "RULE", "a rule",
-     "how the --schema script types each column, from every record: meaning (the default) "
+     "how the --schema script and --load type each column, from every record: meaning (the "
+     "default) "
      "gives the type that holds every value without loss of meaning, and writes the values the "
      "file spells otherwise in the database's own form (31/12/2024 as a date, 1,5 in a ; file "
      "as a number, true as a boolean, an empty field of a typed column as NULL), naming the "
@@ -279,9 +354,9 @@ constexpr Option kOptions[] = {
          return true;
      }},
     {"--table", '\0', "NAME", "a table name",
-     "the table's name in the --schema script (any text, kept as given: it is quoted); by "
-     "default one made from OUTPUT's file name without its folder and extension that can be "
-     "typed unquoted: lower-case ASCII letters, digits and _ (congress-terms.tab: "
+     "the table's name in the --schema script and for --load (any text, kept as given: it is "
+     "quoted); by default one made from OUTPUT's file name without its folder and extension "
+     "that can be typed unquoted: lower-case ASCII letters, digits and _ (congress-terms.tab: "
      "congress_terms; 2024.tab: t_2024; select.tab: select_)",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty()) {
@@ -293,11 +368,14 @@ constexpr Option kOptions[] = {
      }},
     {"--rejects", '\0', "FILE", "a file name",
      "set aside every record whose number of fields differs from the first record's (the "
-     "header's, with --skip-header or --header-once), and with --schema for PostgreSQL every "
-     "record with a NUL byte: it is not written to OUTPUT, and its bytes, as the input has "
-     "them, are appended to FILE (created if missing; a new one begins with the header), a CSV "
-     "file to mend and convert again. kestrova says for each INPUT how many and the first "
-     "one's line, and exits with 1",
+     "header's, with --skip-header or --header-once), with --schema for PostgreSQL every record "
+     "with a NUL byte or bytes that are not text in the encoding the script names, and with "
+     "--quoted-fields the record that an INPUT cut short ends inside quotes (a download that "
+     "stopped): it is not written to OUTPUT, and its bytes, as the input has them, go to FILE, "
+     "a CSV file to mend and convert again: appended (FILE is created if missing; a new one "
+     "begins with the header), or with --replace written anew. kestrova says for each INPUT how "
+     "many and the first one's line; records set aside are no failure, unless there are more "
+     "than --max-rejects allows",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
          if (value.empty() || value == "-") {
              error = "--rejects needs a file name";
@@ -306,9 +384,19 @@ constexpr Option kOptions[] = {
          commandLine.rejects = value;
          return true;
      }},
+    {"--max-rejects", '\0', "N", "a number",
+     "with --rejects: more than N records set aside over the whole run fail it: it stops at the "
+     "next one, which goes nowhere, writes no --schema script and exits with 1; what was "
+     "written before stays, as after any failure (with --replace, OUTPUT and FILE stay as they "
+     "were). 0: any record that does not fit fails the run",
+     SetMaxRejects},
     {"--replace", '\0', nullptr, nullptr,
-     "replace OUTPUT instead of appending to it: the run writes a new file beside it and puts "
-     "it in OUTPUT's place at the end, so a run that fails leaves OUTPUT as it was",
+     "replace OUTPUT and the --rejects FILE instead of appending to them: the run writes each "
+     "new file beside the old one and puts it in its place at the end, so a run that fails "
+     "leaves both as they were; a FILE the run sets nothing aside in is removed then, as a "
+     "first run would leave none. A device or pipe is written to as ever. With --load, a table "
+     "of that name is replaced too: the old one stays until the new one is complete, then the "
+     "new one takes its place in one step",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.replace = true;
          return true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "CountText.h"
 #include "Terminal.h"
 
 namespace {
@@ -64,7 +65,32 @@ ProgressLine::ProgressLine(std::uint64_t inputSize, std::function<void(std::stri
       m_columns(std::move(columns)),
       m_start(m_now()) {}
 
+std::string LoadProgressText(const char* phase, const std::uint64_t* records, std::uint64_t bytes,
+                             std::chrono::duration<double> elapsed, std::size_t width) {
+    std::string counted = phase;
+    if (records) counted += "  " + Grouped(*records) + (*records == 1 ? " record" : " records");
+    char size[32], speed[32];
+    std::snprintf(size, sizeof(size), "  %.1f MB", static_cast<double>(bytes) / 1e6);
+    if (elapsed < kShortestMeasure) {
+        std::snprintf(speed, sizeof(speed), "  --.- MB/s");
+    } else {
+        std::snprintf(speed, sizeof(speed), "  %.1f MB/s",
+                      static_cast<double>(bytes) / 1e6 / elapsed.count());
+    }
+    for (const std::string& text : {counted + size + speed, counted + size, counted}) {
+        if (text.size() <= width) return text;
+    }
+    return counted.substr(0, width);
+}
+
 void ProgressLine::BytesRead(std::uint64_t total) {
+    Show([&](std::chrono::duration<double> elapsed, std::size_t width) {
+        return ProgressText(total, m_inputSize, elapsed, width);
+    });
+}
+
+void ProgressLine::Show(const std::function<std::string(std::chrono::duration<double> elapsed,
+                                                        std::size_t width)>& text) {
     const Clock::time_point now = m_now();
     if (m_width != 0 && now - m_lastDraw < kRedrawInterval) return;
     m_lastDraw = now;
@@ -74,7 +100,7 @@ void ProgressLine::BytesRead(std::uint64_t total) {
     // A terminal that became narrower would wrap the padding of the last line too.
     if (m_width > width) m_width = width;
     std::string line(1, '\r');
-    line += ProgressText(total, m_inputSize, now - m_start, width);
+    line += text(now - m_start, width);
     // A shorter line than the last one must still cover it.
     if (line.size() - 1 < m_width) line.append(m_width - (line.size() - 1), ' ');
     m_width = line.size() - 1;
@@ -123,9 +149,13 @@ std::unique_ptr<ProgressLine> ProgressLineFor(const CommandLine& commandLine) {
         if (error) return nullptr;
     }
     if (total < kProgressMinimumSize) return nullptr;
+    return TerminalProgressLine(total);
+}
+
+std::unique_ptr<ProgressLine> TerminalProgressLine(std::uint64_t inputSize) {
     CallOnInterruption(WipeShownLine);
     return std::make_unique<ProgressLine>(
-        total,
+        inputSize,
         [](std::string_view text) {
             // What follows the last CR is what stands on the line once written;
             // while it is written, the wider of old and new.

@@ -25,6 +25,10 @@ public:
                  std::function<std::size_t()> columns = {});
 
     void BytesRead(std::uint64_t total) override;
+    // Redraws the line with `text`, made for the time since the line began
+    // and for the width it may take, at most ten times a second.
+    void Show(const std::function<std::string(std::chrono::duration<double> elapsed,
+                                              std::size_t width)>& text);
     // Wipes the line and leaves the cursor where it stood before the first draw.
     void Clear();
 
@@ -46,6 +50,18 @@ std::string ProgressText(std::uint64_t done, std::uint64_t inputSize,
 
 // The inputs below this size finish too soon for a progress line to help.
 inline constexpr std::uint64_t kProgressMinimumSize = std::uint64_t{64} << 20;
+
+// One phase of a --load run on the line: "converting  210.3 MB  150.2 MB/s",
+// "loading  2,112,366 records  198.0 MB  80.1 MB/s"; `records` only where
+// the phase counts them. Within `width` it drops the speed, then the
+// bytes, then cuts.
+std::string LoadProgressText(const char* phase, const std::uint64_t* records, std::uint64_t bytes,
+                             std::chrono::duration<double> elapsed,
+                             std::size_t width = static_cast<std::size_t>(-1));
+
+// A progress line on standard error for `inputSize` bytes, wiped also when
+// SIGINT or SIGTERM ends the program; for a terminal.
+std::unique_ptr<ProgressLine> TerminalProgressLine(std::uint64_t inputSize);
 
 // A progress line on standard error for this command, or none: only when
 // standard error is a terminal, the inputs regular files of at least

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Utf8Sequence.h"
+
 namespace {
 
 // C0 controls, DEL, and the C1 controls as UTF-8 writes them (C2 80 to C2 9F):
@@ -9,11 +11,9 @@ namespace {
 std::size_t ControlLength(std::string_view name, std::size_t at) {
     const auto octet = static_cast<unsigned char>(name[at]);
     if (octet < 0x20 || octet == 0x7F) return 1;
-    if (octet == 0xC2 && at + 1 < name.size()) {
-        const auto next = static_cast<unsigned char>(name[at + 1]);
-        if (next >= 0x80 && next <= 0x9F) return 2;
-    }
-    return 0;
+    const Utf8Sequence c = ReadUtf8Sequence(
+        reinterpret_cast<const unsigned char*>(name.data()) + at, name.size() - at);
+    return c.whole && c.codePoint >= 0x80 && c.codePoint <= 0x9F ? 2 : 0;
 }
 
 std::string Escaped(unsigned char octet) {

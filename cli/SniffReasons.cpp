@@ -1,6 +1,6 @@
 #include "SniffReasons.h"
 
-#include "CodePageNames.h"
+#include "CodePageWords.h"
 #include "CountText.h"
 
 namespace {

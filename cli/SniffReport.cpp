@@ -4,7 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "CodePageNames.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "CountText.h"
 #include "FailureMessage.h"
 #include "Options.h"
@@ -12,11 +13,15 @@
 #include "QuotedName.h"
 #include "SampleRecords.h"
 #include "SniffReasons.h"
+#include "Utf8Sequence.h"
 
 namespace {
 
 // UTF-16 is read into UTF-8 through its byte-order mark, whatever the page.
-bool IsUtf16(unsigned number) { return number == 1200 || number == 1201; }
+bool IsUtf16(unsigned number) {
+    const CodePageEntry* const page = FindCodePage(number);
+    return page != nullptr && page->kind == PageKind::Utf16;
+}
 
 // The output beside the input: its name with .tab; never the input itself.
 std::string OutputBeside(const std::string& path) {
@@ -53,24 +58,19 @@ constexpr std::size_t kShownCharacters = 100;
 // differently), cut ends marked with "...".
 std::string Shown(const std::string& text, std::size_t from) {
     std::vector<std::string> characters;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t size = 1;
-        while (i + size < text.size() &&
-               (static_cast<unsigned char>(text[i + size]) & 0xC0) == 0x80)
-            ++size;
-        const std::string c = text.substr(i, size);
-        const auto first = static_cast<unsigned char>(c[0]);
-        if (c == "\t") {
+        const Utf8Sequence c = ReadUtf8Sequence(bytes + i, text.size() - i);
+        if (c.codePoint == '\t') {
             characters.push_back("\\t");
-        } else if (c == "\r") {
+        } else if (c.codePoint == '\r') {
             characters.push_back("\\r");
-        } else if (first < 0x20 || first == 0x7F ||
-                   (first == 0xC2 && c.size() == 2 && static_cast<unsigned char>(c[1]) < 0xA0)) {
+        } else if (!c.whole || c.codePoint < 0x20 || (c.codePoint >= 0x7F && c.codePoint < 0xA0)) {
             characters.push_back("\xEF\xBF\xBD");
         } else {
-            characters.push_back(c);
+            characters.push_back(text.substr(i, c.size));
         }
-        i += size;
+        i += c.size;
     }
     const std::size_t begin = from > kShownCharacters / 3 ? from - kShownCharacters / 3 : 0;
     const std::size_t end = std::min(characters.size(), begin + kShownCharacters);
@@ -80,11 +80,15 @@ std::string Shown(const std::string& text, std::size_t from) {
     return shown;
 }
 
-// The first character (counted in code points) at which two UTF-8 texts differ.
+// The first character (counted as Shown counts them) at which two UTF-8 texts differ.
 std::size_t FirstDifference(const std::string& a, const std::string& b) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a.data());
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i) {
-        if ((static_cast<unsigned char>(a[i]) & 0xC0) != 0x80) ++characters;
+    for (std::size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i];) {
+        const std::size_t size = ReadUtf8Sequence(bytes + i, a.size() - i).size;
+        ++characters;
+        if (a.compare(i, size, b, i, size) != 0) break;
+        i += size;
     }
     return characters == 0 ? 0 : characters - 1;
 }
@@ -202,12 +206,21 @@ std::string FieldCounts(const InputSurvey& survey) {
     for (const auto& [fields, count] : misfits.byFields) {
         text += "; " + Grouped(fields) + " in " + Grouped(count);
     }
-    text += misfits.places.size() == 1 ? ": line " : ": lines ";
-    for (std::size_t i = 0; i < misfits.places.size(); ++i) {
-        if (i != 0) text += ", ";
-        text += Grouped(misfits.places[i].line) + " (" + Grouped(misfits.places[i].fields) + ")";
+    // The record cut short, the input's last, is counted apart from those.
+    const std::uint64_t byFields = misfits.count - (misfits.unclosedQuoteLine != 0 ? 1 : 0);
+    if (!misfits.places.empty()) {
+        text += misfits.places.size() == 1 ? ": line " : ": lines ";
+        for (std::size_t i = 0; i < misfits.places.size(); ++i) {
+            if (i != 0) text += ", ";
+            text +=
+                Grouped(misfits.places[i].line) + " (" + Grouped(misfits.places[i].fields) + ")";
+        }
+        if (byFields > misfits.places.size()) text += ", ...";
     }
-    if (misfits.count > misfits.places.size()) text += ", ...";
+    if (misfits.unclosedQuoteLine != 0) {
+        text += "; the last record cut short: its quoted field, opened on line " +
+                Grouped(misfits.unclosedQuoteLine) + ", never closes";
+    }
     if (survey.trailing.count != 0) {
         text += "; " +
                 (survey.trailing.count == 1
@@ -322,7 +335,8 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         pageNames.push_back("in " + std::to_string(candidate));
     report += TellingRows(sniffed.codePageLine, pageNames, false, 65001);
     if (!sniffed.readable) {
-        const bool utf32 = page.codePage == 12000 || page.codePage == 12001 ||
+        const CodePageEntry* const entry = FindCodePage(page.codePage);
+        const bool utf32 = (entry != nullptr && entry->kind == PageKind::Utf32) ||
                            page.doubt == CodePageVerdict::Doubt::Utf32Pattern;
         report += Line("", utf32 ? "kestrova reads no UTF-32 (iconv -f UTF-32 -t UTF-8 makes it "
                                    "UTF-8); nothing more is told"
@@ -362,6 +376,12 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        // Set aside is no failure: the report says how many the command sets aside, and where.
+        if (survey.misfits.count != 0 && !command.rejects.empty() && !sniffed.Undecided()) {
+            report += Line("rejects", "the command below sets " +
+                                          CountOf(survey.misfits.count, "record", "records") +
+                                          " aside in " + QuotedName(command.rejects));
+        }
         // Standard input is converted to standard output, which no script loads.
         if (command.outputGiven) {
             report += Line("table", TableName(command) +
@@ -421,6 +441,8 @@ std::string CommandText(const CommandLine& command) {
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];
+    if (!command.load.empty()) given["--load"] = QuotedName(command.load);
+    if (!command.table.empty()) given["--table"] = QuotedName(command.table);
     if (!command.rejects.empty()) given["--rejects"] = QuotedName(command.rejects);
     std::string text = "kestrova";
     const auto add = [&](const std::string& name, const std::string& value) {

@@ -5,7 +5,7 @@
 
 std::unique_ptr<InputFile> StandardStreams::OpenForReading(const std::string& path,
                                                            std::string& reason) {
-    if (path != "-") return m_files.OpenForReading(path, reason);
+    if (path != "-") return Files().OpenForReading(path, reason);
     if (!m_standardStart) return OpenStandardInput();
     return std::make_unique<ReplayedInput>(*m_standardStart, OpenStandardInput());
 }
@@ -22,5 +22,5 @@ bool StandardStreams::ReadStart(const std::string& path, std::size_t limit, std:
 
 std::unique_ptr<OutputFile> StandardStreams::OpenForAppending(const std::string& path,
                                                               std::string& reason) {
-    return path == "-" ? OpenStandardOutput() : m_files.OpenForAppending(path, reason);
+    return path == "-" ? OpenStandardOutput() : Files().OpenForAppending(path, reason);
 }

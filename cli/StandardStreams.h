@@ -4,25 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "FileSystem.h"
+#include "ForwardingFileSystem.h"
 
 // The system's files, with "-" standing for standard input or standard output.
-class StandardStreams final : public FileSystem {
+class StandardStreams final : public ForwardingFileSystem {
 public:
-    explicit StandardStreams(FileSystem& files) : m_files(files) {}
+    explicit StandardStreams(FileSystem& files) : ForwardingFileSystem(files) {}
 
     std::unique_ptr<InputFile> OpenForReading(const std::string& path,
                                               std::string& reason) override;
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override;
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_files.CreateNear(beside, path, reason);
-    }
-    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-        return m_files.Replace(from, to, reason);
-    }
-    void Remove(const std::string& path) override { m_files.Remove(path); }
 
     // Reads the first `limit` bytes of the input at `path` into `start`, and
     // whether that is `whole`; on a failure `opened` tells whether the open
@@ -32,7 +24,6 @@ public:
                    bool& opened, std::string& reason);
 
 private:
-    FileSystem& m_files;
     // Standard input's start, once read: every later opening of "-" reads it
     // again first (the system's handle is past it).
     std::optional<std::string> m_standardStart;

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "CommandLine.h"
 #include "ConversionRun.h"
-#include "CodePageNames.h"
-#include "CodePageNumbers.h"
+#ifndef _WIN32
+#include "DatabaseLoad.h"
+#include "DatabaseUrl.h"
+#endif
 #include "FailureMessage.h"
 #include "InputSniff.h"
 #include "InputSurvey.h"
@@ -75,14 +78,16 @@ SchemaRequest SchemaFor(const CommandLine& commandLine) {
 // What keeps a --schema script from loading the output (the written text's
 // encoding, the table's name, the output's path), or "".
 std::string SchemaProblem(const CommandLine& commandLine, const CodePage& codePage) {
-    const unsigned written = commandLine.toUtf8 ? 65001 : codePage.Number();
+    const unsigned written = WrittenCodePage(codePage.Number(), commandLine.toUtf8);
     if (commandLine.sql == SqlSyntax::MySql && MariadbCharacterSet(written) == nullptr) {
-        return "--schema --sql mysql: MariaDB and MySQL have no character set for code page " +
-               std::to_string(written) + "; give --to-utf8 to write UTF-8 (utf8mb4)";
+        return "--schema --sql mysql: MariaDB and MySQL have no character set that reads code "
+               "page " +
+               std::to_string(written) +
+               " as it is written; give --to-utf8 to write UTF-8 (utf8mb4)";
     }
     if (commandLine.sql == SqlSyntax::PostgreSql && PostgresEncoding(written) == nullptr) {
-        return "--schema: PostgreSQL has no client encoding for code page " +
-               std::to_string(written) + "; give --to-utf8 to write UTF-8";
+        return "--schema: PostgreSQL has no client encoding that reads code page " +
+               std::to_string(written) + " as it is written; give --to-utf8 to write UTF-8";
     }
     const SchemaRequest request = SchemaFor(commandLine);
     TableLoad load;
@@ -117,6 +122,7 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     options.noticeQuotedFields = !commandLine.inputFormat.Quoted() && !commandLine.quiet;
     options.replace = commandLine.replace;
     options.rejectsPath = commandLine.rejects;
+    if (commandLine.maxRejects) options.mostSetAside = *commandLine.maxRejects;
     options.rejectsHeldBytes =
         !commandLine.rejects.empty() && OutputHoldsBytes(commandLine.rejects);
     options.checkFields = !commandLine.schema.empty() || !commandLine.rejects.empty();
@@ -124,6 +130,8 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
         options.schema = SchemaFor(commandLine);
         // PostgreSQL's text holds no NUL byte.
         options.refuseNul = commandLine.sql == SqlSyntax::PostgreSql;
+        // What the script names the output's encoding must be true of every byte loaded.
+        options.checkText = true;
     }
     return options;
 }
@@ -240,8 +248,47 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     return "; it " + told + ": try --codepage " + std::to_string(instead.codePage);
 }
 
+// Says what a conversion met: text altered, records set aside, what stopped
+// it, and the hint for a plain run; the exit status so far.
+int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
+               StandardStreams& files, const CodePage& codePage) {
+    // Text altered on the way is never passed off as a faithful copy.
+    for (const Replacements& replaced : outcome.replaced) {
+        Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
+                                                           commandLine.inputFormat.skipLines));
+    }
+    // Records left out of the output are never left out in silence; where
+    // their file failed, the failure says so instead.
+    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
+    for (const SetAside& setAside : outcome.setAside) {
+        if (!rejectsFailed) Complain(SetAsideMessage(setAside, outcome.rejectsPath));
+    }
+    if (!outcome.completed) {
+        Complain(FailureMessage(outcome, !commandLine.schema.empty()));
+        return 1;
+    }
+    if (!outcome.quotedFieldsIn.empty()) {
+        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine.inputFormat.separator));
+    }
+    // Records set aside went where --rejects asked: that is no failure.
+    return outcome.replaced.empty() ? 0 : 1;
+}
+
 // --sniff: a report on each input, ending with the command that converts it.
 int Sniff(const CommandLine& commandLine) {
+    // With --load each command loads its table itself: its URL is shown
+    // without the password, and the types are its database's.
+    std::string shownUrl;
+    SqlSyntax sql = commandLine.sql;
+#ifndef _WIN32
+    if (!commandLine.load.empty()) {
+        std::string problem;
+        const std::optional<DatabaseUrl> url = ReadDatabaseUrl(commandLine.load, problem);
+        if (!url) return Refuse(problem);
+        shownUrl = url->shown;
+        sql = url->kind == DatabaseUrl::Kind::PostgreSql ? SqlSyntax::PostgreSql : SqlSyntax::MySql;
+    }
+#endif
     SystemFiles systemFiles;
     StandardStreams files(systemFiles);
     int status = 0;
@@ -257,11 +304,17 @@ int Sniff(const CommandLine& commandLine) {
             continue;
         }
         CommandLine command = LoadCommand(path, sniffed.front());
+        command.sql = sql;
+        if (!shownUrl.empty()) {
+            command.load = shownUrl;
+            command.outputGiven = false;
+            if (path == "-") command.table = "standard_input";
+        }
         InputSurvey survey;
         if (sniffed.front().readable) {
             survey = SurveyInput(
                 path, files, OptionsFor(command, CodePage::FromNumber(command.codePage), nullptr),
-                commandLine.sql, commandLine.types);
+                sql, commandLine.types);
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
@@ -318,38 +371,35 @@ int main(int argc, char** argv) {
     if (!commandLine->schema.empty()) {
         const std::string problem = SchemaProblem(*commandLine, codePage);
         if (!problem.empty()) return Refuse(problem);
+        // A second run of the same command gives the same files.
         const std::string& output = commandLine->output;
+        const std::string& rejects = commandLine->rejects;
         if (!commandLine->replace &&
             OutputHoldsBytes(output.empty() ? kDefaultOutputName : output)) {
             return Refuse("--schema describes the records of this run, and " +
                           OutputName(output.empty() ? kDefaultOutputName : output) +
                           " holds records already: give --replace, or a new OUTPUT");
         }
+        if (!commandLine->replace && !rejects.empty() && OutputHoldsBytes(rejects)) {
+            return Refuse("--schema describes the records of this run, and the --rejects file " +
+                          OutputName(rejects) +
+                          " holds records already: give --replace, or a new --rejects FILE");
+        }
     }
+#ifndef _WIN32
+    if (!commandLine->load.empty()) {
+        return LoadIntoDatabase(
+            *commandLine, files, codePage,
+            [&](const CommandLine& adjusted) { return OptionsFor(adjusted, codePage, nullptr); },
+            [&](const ConversionOutcome& outcome) {
+                return SayOutcome(outcome, *commandLine, files, codePage);
+            });
+    }
+#endif
     std::string output = commandLine->output;
     const std::unique_ptr<ProgressLine> progress = ProgressLineFor(*commandLine);
     const ConversionOptions options = OptionsFor(*commandLine, codePage, progress.get());
     const ConversionOutcome outcome = ConvertFiles(commandLine->inputs, output, files, options);
     if (progress) progress->Clear();
-    // Text altered on the way is never passed off as a faithful copy.
-    for (const Replacements& replaced : outcome.replaced) {
-        Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
-                                                           commandLine->inputFormat.skipLines));
-    }
-    // Records left out of the output are never left out in silence; where
-    // their file failed, the failure says so instead.
-    const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;
-    for (const SetAside& setAside : outcome.setAside) {
-        if (outcome.kind != ConversionProblem::Misfit && !rejectsFailed) {
-            Complain(SetAsideMessage(setAside, outcome.rejectsPath));
-        }
-    }
-    if (!outcome.completed) {
-        Complain(FailureMessage(outcome));
-        return 1;
-    }
-    if (!outcome.quotedFieldsIn.empty()) {
-        Complain(QuotedFieldsHint(outcome.quotedFieldsIn, commandLine->inputFormat.separator));
-    }
-    return outcome.replaced.empty() && outcome.setAside.empty() ? 0 : 1;
+    return SayOutcome(outcome, *commandLine, files, codePage);
 }

@@ -10,7 +10,8 @@
 // CodePage::FromNumber knows.
 CodePage SystemCodePage();
 
-// The Windows code page number of a locale's character set name ("SJIS" gives
-// 932, "ja_JP.SJIS" too, "de_DE.ISO-8859-15@euro" 28605, "C.UTF-8" 65001); 0
-// for one without a Windows number ("C", "POSIX").
+// The Windows code page number of a locale's character set name, as
+// CodePageNamed reads it ("SJIS" gives 932, "ja_JP.SJIS" too,
+// "de_DE.ISO-8859-15@euro" 28605, "C.UTF-8" 65001); 0 for one without a
+// Windows number ("C", "POSIX").
 unsigned CodePageOfCharset(std::string_view localeOrCharset);

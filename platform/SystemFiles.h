@@ -17,7 +17,7 @@ public:
     std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
                                            std::string& reason) override;
     bool Replace(const std::string& from, const std::string& to, std::string& reason) override;
-    void Remove(const std::string& path) override;
+    bool Remove(const std::string& path, std::string& reason) override;
 };
 
 // The process's standard input and output, for the command-line tool's "-".

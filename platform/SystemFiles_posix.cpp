@@ -150,7 +150,11 @@ bool SystemFiles::Replace(const std::string& from, const std::string& to, std::s
     return false;
 }
 
-void SystemFiles::Remove(const std::string& path) { unlink(path.c_str()); }
+bool SystemFiles::Remove(const std::string& path, std::string& reason) {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return true;
+    reason = Reason(errno);
+    return false;
+}
 
 std::unique_ptr<InputFile> OpenStandardInput() {
     return std::make_unique<PosixInputFile>(STDIN_FILENO, false);

@@ -248,13 +248,13 @@ bool SystemFiles::Replace(const std::string& from, const std::string& to, std::s
     return false;
 }
 
-void SystemFiles::Remove(const std::string& path) {
+bool SystemFiles::Remove(const std::string& path, std::string& reason) {
     const std::wstring wide = LongPath(path);
-    if (wide.empty()) {
-        DeleteFileA(path.c_str());
-    } else {
-        DeleteFileW(wide.c_str());
-    }
+    if (wide.empty() ? DeleteFileA(path.c_str()) : DeleteFileW(wide.c_str())) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    reason = SystemErrorText(error);
+    return false;
 }
 
 std::unique_ptr<InputFile> OpenStandardInput() {

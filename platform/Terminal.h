@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // What kestrova asks of the terminal it runs on: which standard streams a
 // person sees or types at, how wide the screen is, and a way to tidy the
@@ -24,3 +25,22 @@ void WriteToStandardErrorNow(const char* text, std::size_t size);
 // it may only write with WriteToStandardErrorNow and touch atomics. A signal
 // that the program was started with ignored stays ignored.
 void CallOnInterruption(void (*tidy)());
+
+// The file at `path` (empty: none) is removed too when an interruption ends
+// the program: a file of the run's own that nobody else should find.
+void RemoveOnInterruption(const std::string& path);
+
+// From now on SIGINT and SIGTERM (on Windows Ctrl+C, Ctrl+Break or the
+// console closing) do not end the program at once: the first one calls
+// `notice`, under the same rules as `tidy` above (it may also shut down
+// sockets), and the program goes on to undo what it began and then calls
+// EndIfInterrupted. A second one ends it at once.
+void DeferInterruption(void (*notice)());
+
+// Whether a deferred interruption came.
+bool Interrupted();
+
+// After a deferred interruption: tidies up as CallOnInterruption's `tidy`
+// does and ends the program as the interruption would have. Returns when
+// none came.
+void EndIfInterrupted();

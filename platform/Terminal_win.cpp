@@ -2,16 +2,32 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
 #include "Terminal.h"
 
 namespace {
 
 std::atomic<void (*)()> g_tidy{nullptr};
+std::atomic<void (*)()> g_notice{nullptr};
+std::atomic<bool> g_deferred{false};
+std::string g_removed;  // set before the handler is, read only by it
 
-// Runs on a thread of its own; FALSE lets Windows end the program as it would have.
-BOOL WINAPI TidyOnInterrupt(DWORD) {
+void Tidy() {
     if (void (*const tidy)() = g_tidy.load()) tidy();
+    if (!g_removed.empty()) DeleteFileA(g_removed.c_str());
+}
+
+// Runs on a thread of its own; FALSE lets Windows end the program as it
+// would have, TRUE lets it go on (a deferred interruption).
+BOOL WINAPI TidyOnInterrupt(DWORD) {
+    if (void (*const notice)() = g_notice.load()) {
+        if (!g_deferred.exchange(true)) {
+            notice();
+            return TRUE;
+        }
+    }
+    Tidy();
     return FALSE;
 }
 
@@ -49,4 +65,22 @@ void WriteToStandardErrorNow(const char* text, std::size_t size) {
 void CallOnInterruption(void (*tidy)()) {
     g_tidy = tidy;
     SetConsoleCtrlHandler(TidyOnInterrupt, TRUE);
+}
+
+void RemoveOnInterruption(const std::string& path) {
+    g_removed = path;
+    SetConsoleCtrlHandler(TidyOnInterrupt, TRUE);
+}
+
+void DeferInterruption(void (*notice)()) {
+    g_notice = notice;
+    SetConsoleCtrlHandler(TidyOnInterrupt, TRUE);
+}
+
+bool Interrupted() { return g_deferred; }
+
+void EndIfInterrupted() {
+    if (!g_deferred) return;
+    Tidy();
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }

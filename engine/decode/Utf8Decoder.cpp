@@ -1,10 +1,11 @@
 #include "Utf8Decoder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "Utf8Lead.h"
+#include "ByteOrderMark.h"
+#include "CodePageRegistry.h"
+#include "Utf8Sequence.h"
 
 namespace {
 
@@ -20,27 +21,27 @@ Utf8Decoder::Utf8Decoder(const Utf8Table* table, const DecodeKernels& kernels, b
       m_kernels(kernels),
       m_endsAtEof(endsAtEof),
       m_high(table ? &table->High() : &kNoneAlone),
-      m_fallback(table ? Reading::CodePage : Reading::Utf8) {
-    if (table) std::snprintf(m_name, sizeof m_name, "code page %u", table->Number());
-}
+      m_fallback(table ? Reading::CodePage : Reading::Utf8) {}
 
-const char* Utf8Decoder::EncodingName() const {
+std::string Utf8Decoder::EncodingName() const {
     switch (m_reading == Reading::Unknown ? m_fallback : m_reading) {
         case Reading::Utf16Le:
-            return "UTF-16LE";
+            return TextEncodingName(MarkCodePage(ByteOrderMark::Utf16Le));
         case Reading::Utf16Be:
-            return "UTF-16BE";
+            return TextEncodingName(MarkCodePage(ByteOrderMark::Utf16Be));
         case Reading::CodePage:
-            return m_name;
+            return TextEncodingName(m_table->Number());
         case Reading::Utf8:
         case Reading::Unknown:
             break;
     }
-    return "UTF-8";
+    return TextEncodingName(MarkCodePage(ByteOrderMark::Utf8));
 }
 
 std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
     char* const start = out;
+    m_callStart = out;
+    m_places.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     std::size_t used = 0;
     if (m_ended) return 0;
@@ -79,6 +80,8 @@ std::size_t Utf8Decoder::Decode(const char* in, std::size_t size, char* out) {
 
 std::size_t Utf8Decoder::Finish(char* out) {
     char* const start = out;
+    m_callStart = out;
+    m_places.clear();
     if (m_ended) return 0;
     if (m_reading == Reading::Unknown) ReadMark(true);
     CompleteHeld(nullptr, 0, out, true);
@@ -86,25 +89,30 @@ std::size_t Utf8Decoder::Finish(char* out) {
 }
 
 void Utf8Decoder::ReadMark(bool final) {
-    const auto held = [&](std::size_t i) { return i < m_heldSize ? m_held[i] : 0x100u; };
-    const auto take = [&](Reading reading, std::size_t markSize) {
-        m_reading = reading;
-        // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
-        if (reading != Reading::CodePage) m_high = &kNoneAlone;
-        m_heldSize -= markSize;
-        std::memmove(m_held, m_held + markSize, m_heldSize);
-    };
-    const bool more = !final;
-    if (held(0) == 0xFF || held(0) == 0xFE) {
-        if (m_heldSize < 2 && more) return;
-        if (held(0) == 0xFF && held(1) == 0xFE) return take(Reading::Utf16Le, 2);
-        if (held(0) == 0xFE && held(1) == 0xFF) return take(Reading::Utf16Be, 2);
-    } else if (held(0) == 0xEF) {
-        if (m_heldSize < 3 && held(1) != 0x100 && held(1) != 0xBB) return take(m_fallback, 0);
-        if (m_heldSize < 3 && more) return;
-        if (held(1) == 0xBB && held(2) == 0xBF) return take(Reading::Utf8, 3);
+    const MarkReading reading = ReadByteOrderMark(
+        {reinterpret_cast<const char*>(m_held), m_heldSize}, kUtf8Mark | kUtf16Marks, final);
+    if (!reading.decided) return;
+    switch (reading.mark) {
+        case ByteOrderMark::Utf8:
+            m_reading = Reading::Utf8;
+            break;
+        case ByteOrderMark::Utf16Le:
+            m_reading = Reading::Utf16Le;
+            break;
+        case ByteOrderMark::Utf16Be:
+            m_reading = Reading::Utf16Be;
+            break;
+        case ByteOrderMark::None:
+        case ByteOrderMark::Utf32Le:
+        case ByteOrderMark::Utf32Be:
+            m_reading = m_fallback;
+            break;
     }
-    take(m_fallback, 0);
+    // Read as UTF-8 or UTF-16, no byte stands for a code page's character.
+    if (m_reading != Reading::CodePage) m_high = &kNoneAlone;
+    const std::size_t markSize = MarkBytes(reading.mark).size();
+    m_heldSize -= markSize;
+    std::memmove(m_held, m_held + markSize, m_heldSize);
 }
 
 std::size_t Utf8Decoder::CompleteHeld(const unsigned char* in, std::size_t size, char*& out,
@@ -268,31 +276,15 @@ std::size_t Utf8Decoder::FromCodePage(const unsigned char* in, std::size_t size,
 
 std::size_t Utf8Decoder::FromUtf8(const unsigned char* in, std::size_t size, char*& out,
                                   bool final) {
-    const Utf8Lead lead = ReadUtf8Lead(in[0]);
-    const std::size_t length = lead.length;
-    unsigned low = lead.low;
-    unsigned high = lead.high;
-    if (length == 0) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(in, size);
+    if (sequence.cut && !final) return 0;
+    if (!sequence.whole) {
         Replace(out);
-        return 1;
+        return sequence.size;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == size) {
-            if (!final) return 0;
-            Replace(out);
-            return i;
-        }
-        // The longest start of a sequence is one U+FFFD.
-        if (in[i] < low || in[i] > high) {
-            Replace(out);
-            return i;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    std::memcpy(out, in, length);
-    out += length;
-    return length;
+    std::memcpy(out, in, sequence.size);
+    out += sequence.size;
+    return sequence.size;
 }
 
 std::size_t Utf8Decoder::FromUtf16(const unsigned char* in, std::size_t size, char*& out,
@@ -351,5 +343,6 @@ void Utf8Decoder::Put(char*& out, const Utf8Bytes& character) {
 
 void Utf8Decoder::Replace(char*& out) {
     if (m_replacements++ == 0) m_firstReplacementLine = m_lines.count + 1;
+    if (m_keepsPlaces) m_places.push_back(static_cast<std::size_t>(out - m_callStart));
     Put(out, 0xFFFD);
 }

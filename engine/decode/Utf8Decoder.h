@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "DecodeKernel.h"
 #include "Utf8Table.h"
@@ -38,7 +40,7 @@ public:
     std::uint64_t FirstReplacementLine() const { return m_firstReplacementLine; }
     // What the input was read as: "code page 1252", "UTF-8", "UTF-16LE", ...
     // (the code page until the input's first bytes were seen).
-    const char* EncodingName() const;
+    std::string EncodingName() const;
     // Bytes are held: a character's start, or the start of a byte-order mark.
     bool Holding() const { return m_heldSize != 0; }
 
@@ -53,6 +55,11 @@ public:
                    : nullptr;
     }
     LineEnds& Lines() { return m_lines; }
+
+    // From now on each Decode and Finish keeps where, in what it wrote, each
+    // U+FFFD begins that stands for bytes that were not text.
+    void KeepReplacementPlaces() { m_keepsPlaces = true; }
+    const std::vector<std::size_t>& ReplacementPlaces() const { return m_places; }
 
 private:
     enum class Reading { Unknown, CodePage, Utf8, Utf16Le, Utf16Be };
@@ -86,7 +93,6 @@ private:
     // What the kernel reads of the bytes from 0x80 up: the code page's bytes
     // that stand alone, or none while reading UTF-8 or UTF-16.
     const HighBytes* m_high;
-    char m_name[24] = {};
     Reading m_reading = Reading::Unknown;
     Reading m_fallback;  // what the input is read as without a byte-order mark
     unsigned char m_held[8] = {};
@@ -94,4 +100,7 @@ private:
     LineEnds m_lines;
     std::uint64_t m_replacements = 0;
     std::uint64_t m_firstReplacementLine = 0;
+    bool m_keepsPlaces = false;
+    std::vector<std::size_t> m_places;  // of the latest call's replacements
+    const char* m_callStart = nullptr;  // where the latest call writes
 };

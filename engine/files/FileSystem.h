@@ -53,13 +53,14 @@ public:
     // Creates a new, empty file under a name of its own in the folder of
     // `beside` (the system's folder for temporary files when `beside` is empty) and
     // sets `path` to it. What is written there takes the place of another file
-    // only through Replace, so nobody ever sees it half-written.
+    // only through Replace, so nobody ever sees it half-written (DraftFile).
     virtual std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                                   std::string& reason);
+                                                   std::string& reason) = 0;
     // Puts the file at `from` in the place of the one at `to`, in one step.
-    virtual bool Replace(const std::string& from, const std::string& to, std::string& reason);
-    // Removes a file this run created and no longer needs.
-    virtual void Remove(const std::string& path);
+    virtual bool Replace(const std::string& from, const std::string& to, std::string& reason) = 0;
+    // Removes the file at `path`: one the run created and no longer needs, or
+    // one it replaces by none. A file that is not there is no failure.
+    virtual bool Remove(const std::string& path, std::string& reason) = 0;
 
 protected:
     ~FileSystem() = default;

@@ -40,6 +40,7 @@ RecordWriter::RecordWriter(std::string outputName, FileSystem& files, const File
       // What moves to the next buffer is shorter than kWholeRecordSize.
       m_bufferSize(std::max(kHandOverSize, kWholeRecordSize + largestPiece)),
       m_holdRecords(holdRecords),
+      m_spill(files),
       m_reader(reader) {
     for (std::unique_ptr<Buffer>& buffer : m_buffers)
         buffer = std::make_unique<Buffer>(m_bufferSize);
@@ -82,15 +83,12 @@ bool RecordWriter::Commit(std::size_t size, bool dropUnfinished) {
 }
 
 bool RecordWriter::Spill() {
-    if (!m_spill) {
-        m_spill = m_files.CreateNear("", m_spillPath, m_problem.reason);
-        if (!m_spill) {
-            m_problem.file = "a temporary file";
-            return Fail(WriteProblem::Kind::CannotOpen);
-        }
+    if (!m_spill.Created() && !m_spill.Create("", m_problem.reason)) {
+        m_problem.file = "a temporary file";
+        return Fail(WriteProblem::Kind::CannotOpen);
     }
-    if (!m_spill->Append(m_buffers[m_current]->data(), m_used, m_problem.reason)) {
-        m_problem.file = m_spillPath;
+    if (!m_spill.Append(m_buffers[m_current]->data(), m_used, m_problem.reason)) {
+        m_problem.file = m_spill.Path();
         return Fail(WriteProblem::Kind::CannotWrite);
     }
     m_spilled += m_used;
@@ -103,11 +101,9 @@ bool RecordWriter::Unspill() {
     // Everything handed over before goes first; then the file is this thread's.
     if (!m_thread->Wait(0, m_problem.reason)) return Fail(WriteProblem::Kind::CannotWrite);
     std::string& reason = m_problem.reason;
-    const bool closed = m_spill->Close(reason);
-    std::unique_ptr<InputFile> spilled =
-        closed ? m_files.OpenForReading(m_spillPath, reason) : nullptr;
+    std::unique_ptr<InputFile> spilled = m_spill.ReadBack(reason);
     if (!spilled) {
-        m_problem.file = m_spillPath;
+        m_problem.file = m_spill.Path();
         return Fail(WriteProblem::Kind::CannotWrite);
     }
     // The buffer after the current one is idle now: the copy goes through it.
@@ -117,7 +113,7 @@ bool RecordWriter::Unspill() {
         const bool read = spilled->Read(copy, m_bufferSize, got, reason);
         if (!read || got == 0) {
             if (read) reason = "it ended early";
-            m_problem.file = m_spillPath;
+            m_problem.file = m_spill.Path();
             return Fail(WriteProblem::Kind::CannotWrite);
         }
         if (m_reader) m_reader->Read(copy, got);
@@ -130,11 +126,7 @@ bool RecordWriter::Unspill() {
 }
 
 void RecordWriter::DropSpill() {
-    if (!m_spill) return;
-    std::string ignored;
-    m_spill->Close(ignored);
-    m_spill.reset();
-    m_files.Remove(m_spillPath);
+    m_spill.Remove();
     m_spilled = 0;
 }
 

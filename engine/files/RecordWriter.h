@@ -7,6 +7,7 @@
 
 #include "AppendThread.h"
 #include "Buffer.h"
+#include "DraftFile.h"
 #include "FileSystem.h"
 #include "WriteProblem.h"
 
@@ -86,8 +87,7 @@ private:
     WriteProblem m_problem;
     std::unique_ptr<OutputFile> m_file;
     bool m_holdRecords;
-    std::unique_ptr<OutputFile> m_spill;
-    std::string m_spillPath;
+    DraftFile m_spill;
     std::uint64_t m_spilled = 0;  // bytes of the unfinished record in the spill file
     PieceReader* m_reader;
     std::unique_ptr<AppendThread> m_thread;  // last: it writes from the buffers to the file

@@ -1,15 +1,10 @@
 #include "WholeFile.h"
 
-#include <memory>
+#include "DraftFile.h"
 
 bool ReplaceWholeFile(FileSystem& files, const std::string& path, const std::string& content,
                       std::string& reason) {
-    std::string part;
-    std::unique_ptr<OutputFile> file = files.CreateNear(path, part, reason);
-    if (!file) return false;
-    const bool written = file->Append(content.data(), content.size(), reason);
-    const bool closed = file->Close(reason) && written;
-    if (closed && files.Replace(part, path, reason)) return true;
-    files.Remove(part);
-    return false;
+    DraftFile draft(files);
+    return draft.Create(path, reason) && draft.Append(content.data(), content.size(), reason) &&
+           draft.Replace(path, reason);
 }

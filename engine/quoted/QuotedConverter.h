@@ -26,7 +26,7 @@
 // - under a double-byte code page a lead byte and the byte after it are one
 //   character of data.
 class QuotedConverter {
-    static constexpr std::size_t kByteOrderMarkSize = kUtf8ByteOrderMark.size();
+    static constexpr std::size_t kByteOrderMarkSize = MarkBytes(ByteOrderMark::Utf8).size();
 
 public:
     // `kernel` is one of the quoted kernels: ChosenKernels()'s, or any to be checked.
@@ -62,19 +62,21 @@ public:
     // The last byte was a CR: an LF now is the rest of its line end.
     bool AfterCr() const { return m_state.afterCr; }
     std::uint64_t LineEnds() const { return m_state.lineEnds; }
-    bool Holding() const { return (!m_markChecked && m_markMatched != 0) || !m_state.Settled(); }
+    bool Holding() const { return (!m_markChecked && m_heldSize != 0) || !m_state.Settled(); }
     // The 0x1A bytes held last: padding that Finish drops, if the input ends now.
     std::uint32_t HeldPadding() const { return m_state.heldEndOfText; }
 
 private:
-    // Passes on the bytes of a byte-order mark's start that turned out to be data.
-    std::size_t ReleaseMarkStart(char* out);
+    // Drops the mark the bytes held are, or passes them on as data.
+    std::size_t ReleaseHeld(const MarkReading& reading, char* out);
 
     const CodePage& m_codePage;
     Dialect m_dialect;
     QuotedKernel m_kernel;
     QuotedState m_state;
-    bool m_markChecked = false;     // the start of the input was compared with a byte-order mark
-    std::size_t m_markMatched = 0;  // the bytes of the mark seen so far, while unchecked
+    bool m_markChecked = false;  // the start of the input was compared with a byte-order mark
+    // The input's first bytes while they may be a mark.
+    char m_held[kByteOrderMarkSize] = {};
+    std::size_t m_heldSize = 0;
     std::uint64_t m_unclosedQuoteLine = 0;
 };

@@ -66,6 +66,13 @@ constexpr std::size_t QuotedKernelRoom(std::size_t size, const Dialect& dialect)
 std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
                                 const CodePage& codePage, const Dialect& dialect);
 
+// The same conversion where no quote is read specially (Dialect::quotes
+// false: exports that never quote, whose quotes are data): fields end at the
+// separator and records at a line end, and all else is as above. One byte
+// after another; no wide kernel has it.
+std::size_t ConvertUnquotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
+                                  const CodePage& codePage, const Dialect& dialect);
+
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_QUOTED_KERNELS 1
 // 32 and 64 bytes at a time; only call them where the processor has AVX2, or

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -10,10 +13,12 @@
 #include "ColumnType.h"
 #include "SqlSyntax.h"
 
+struct TableLoad;
+
 // A script that creates a table for the records a run wrote and loads the
 // output into it, written once the run has written them all.
 struct SchemaRequest {
-    std::string path;  // the script; replaced, never half-written
+    std::string path;  // the script; replaced, never half-written; empty: none
     SqlSyntax syntax = SqlSyntax::PostgreSql;
     std::string table;     // the table's name as given
     std::string dataPath;  // the output's full path, as the script names it
@@ -21,6 +26,10 @@ struct SchemaRequest {
     // database reads them is written in the database's form: the output is
     // written once more, in a second pass, and put in its place.
     TypeRule rule = TypeRule::Meaning;
+    // Told the table once the run has written every record and closed the
+    // output, before the script is written; the description holds only
+    // during the call. May be empty.
+    std::function<void(const TableLoad&)> described = {};
 };
 
 // Everything a run is told besides its files: how to read and write the text,
@@ -43,7 +52,7 @@ struct ConversionOptions {
     bool refuseWideUnicode = false;
     // Every character is read in the code page (or, after a byte-order mark, in
     // UTF-16 or UTF-8) and written as UTF-8; UTF-16 inputs are then read, not
-    // refused. The code page is one that ReadsIntoUtf8 knows.
+    // refused. The code page is one that CodePageRegistry's ReadsIntoUtf8 knows.
     bool toUtf8 = false;
     // With HeaderPolicy::Once: the output holds the header already (it held
     // bytes before the run), so the first input's header is not written either.
@@ -51,14 +60,30 @@ struct ConversionOptions {
     // Every record must have as many fields as the first (the first input's
     // header, with a header rule). One that has not is not written: its bytes,
     // as the input has them, go to `rejectsPath`; without one the run stops
-    // at it.
+    // at it, and with one at the first past `mostSetAside` over the run.
     bool checkFields = false;
     std::string rejectsPath = {};
-    bool rejectsHeldBytes = false;  // the rejects file held bytes before the run
+    std::uint64_t mostSetAside = std::numeric_limits<std::uint64_t>::max();
+    // The rejects file held bytes before the run; with `replace` it is a new file all the same.
+    bool rejectsHeldBytes = false;
     // A record with a NUL byte does not fit either (PostgreSQL stores none).
     bool refuseNul = false;
+    // Nor does one that is not text in the encoding the output is declared
+    // in: UTF-8 or a double-byte code page, or with toUtf8 one that holds a
+    // U+FFFD written for bytes that were not text. Where the input's start
+    // reads as another code page, the first such record stops the run, set
+    // aside or not: the whole input is misread.
+    bool checkText = false;
     std::optional<SchemaRequest> schema = {};
-    // The output is replaced rather than appended to: written beside it and put
-    // in its place once the run succeeded, so a failed run leaves it as it was.
+    // With checkFields: the table's record of this number (from 1, in the
+    // order written, no header among them) is taken out too, so that the
+    // outcome's SetAside::locatedLine tells where it began. For a run that
+    // only looks: a database named that record.
+    std::uint64_t locateRecord = 0;
+    // The output and the rejects file are replaced rather than appended to:
+    // each is written beside the old one and put in its place once the run
+    // succeeded, so a failed run leaves both as they were. A rejects file the
+    // run sets nothing aside in is removed then, as a new run would leave
+    // none. A device or pipe is written to as ever.
     bool replace = false;
 };

@@ -132,16 +132,33 @@ ConversionOutcome NoUtf8Reading(unsigned number) {
 
 ConversionOutcome Misfit(const SetAside& misfit) {
     const std::string what =
-        misfit.nul ? "holds a NUL byte, which the database cannot store"
-                   : "has " + std::to_string(misfit.fields) + " fields where " +
-                         (misfit.header ? "the header has " : "the first record has ") +
-                         std::to_string(misfit.expected);
+        misfit.FirstCutShort() ? "is cut short: its quoted field, opened on line " +
+                                     std::to_string(misfit.unclosedQuoteLine) + ", never closes"
+        : misfit.nul ? "holds a NUL byte, which the database cannot store"
+        : !misfit.notText.empty()
+            ? "holds bytes that are not text in " + misfit.notText
+            : "has " + std::to_string(misfit.fields) + " fields where " +
+                  (misfit.header ? "the header has " : "the first record has ") +
+                  std::to_string(misfit.expected);
     ConversionOutcome outcome = ReadingFailure(
         "The record on line " + std::to_string(misfit.firstLine) + " of " + Quoted(misfit.file) +
             " " + what + ". The records before it were written.",
         ConversionProblem::Misfit, misfit.file, "");
     outcome.line = misfit.firstLine;
-    outcome.setAside.push_back(misfit);
+    outcome.misfit = misfit;
+    return outcome;
+}
+
+ConversionOutcome MisreadInput(const std::string& path, std::uint64_t line,
+                               const std::string& encoding, unsigned readsAs) {
+    ConversionOutcome outcome = ReadingFailure(
+        "The record on line " + std::to_string(line) + " of " + Quoted(path) +
+            " holds bytes that are not text in " + encoding + ", and the file reads as code page " +
+            std::to_string(readsAs) + ". The records before it were written.",
+        ConversionProblem::Misread, path, "");
+    outcome.line = line;
+    outcome.encoding = encoding;
+    outcome.readsAs = readsAs;
     return outcome;
 }
 

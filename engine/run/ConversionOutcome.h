@@ -22,7 +22,11 @@ enum class ConversionProblem {
     WideUnicode,    // the input begins with a UTF-16 or UTF-32 byte-order mark
     HeaderDiffers,  // with HeaderPolicy::Once: a later input's header is not the first one's
     NoUtf8Reading,  // with ConversionOptions::toUtf8: the code page has no table
-    Misfit,         // with checkFields and no rejects file: a record that does not fit stopped it
+    Misfit,  // with checkFields: a record that does not fit stopped it (no rejects file, or too
+             // many)
+    // With checkText: a record is not text in the encoding the output is
+    // declared in, and the input's start reads as another code page.
+    Misread,
 };
 
 // The records of one input that did not fit the table and were set aside (or,
@@ -35,6 +39,11 @@ struct SetAside {
     std::size_t expected = 0;     // every record's: the header's, or the first record's
     bool header = false;          // `expected` is the header's
     bool nul = false;             // the first one holds a NUL byte
+    std::string notText;  // the first one holds bytes that are not text in this: "UTF-8", ...
+    // The input's last record is among them, cut short: the input ends inside
+    // its quoted field, which opened on this line; 0 for none. Counted apart
+    // from the others, in neither `places` nor `byFields`.
+    std::uint64_t unclosedQuoteLine = 0;
     // The first few: where each began, and its number of fields.
     struct Place {
         std::uint64_t line = 0;
@@ -53,6 +62,12 @@ struct SetAside {
         std::uint64_t count = 0;
     };
     Run lastRun;
+    // With ConversionOptions::locateRecord: the line on which that record
+    // began, where it is one of this input's; 0 otherwise.
+    std::uint64_t locatedLine = 0;
+
+    // The first one is the record cut short: the only one, since it is the input's last.
+    bool FirstCutShort() const { return unclosedQuoteLine != 0 && count == 1; }
 };
 
 // With ConversionOptions::toUtf8: an input in which bytes that are not text in
@@ -77,16 +92,19 @@ struct ConversionOutcome {
     std::string reason;           // the system's words for the cause, where it gave some
     bool recordsWritten = false;  // some records reached the output before the problem
     std::uint64_t line = 0;       // with UnclosedQuote: the line on which the field began
-    std::string encoding;  // with WideUnicode: "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE"
+    // With WideUnicode: "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE"; with
+    // Misread: what the input was read as, "UTF-8", "code page 932", ...
+    std::string encoding;
+    unsigned readsAs = 0;  // with Misread: the code page the input's start reads as
     // With ConversionOptions::noticeQuotedFields: the first input whose first
     // MiB holds a quoted field with a separator or a line break inside.
     std::string quotedFieldsIn;
     // Every input converted so far that had bytes written as U+FFFD, in order.
     std::vector<Replacements> replaced;
-    // Every input converted so far that had records set aside, in order; with
-    // Misfit, the record that stopped the run.
+    // Every input converted so far that had records set aside, in order.
     std::vector<SetAside> setAside;
     std::string rejectsPath;  // where they went
+    SetAside misfit;          // with Misfit: the record that stopped the run, set aside nowhere
 };
 
 ConversionOutcome Completed();
@@ -109,8 +127,13 @@ ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firs
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // Code page `number` has no table for reading it into UTF-8; nothing was written.
 ConversionOutcome NoUtf8Reading(unsigned number);
-// The record described by `misfit` does not fit the table; nothing from it on
-// was written, and no script.
+// The record described by `misfit` does not fit the table and there is no
+// room to set it aside; nothing from it on was written, and no script.
 ConversionOutcome Misfit(const SetAside& misfit);
+// The record on `line` of the input at `path` is not text in `encoding`, and
+// the input's start reads as code page `readsAs`: the whole input is misread.
+// Nothing from that record on was written, and no script.
+ConversionOutcome MisreadInput(const std::string& path, std::uint64_t line,
+                               const std::string& encoding, unsigned readsAs);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.
 ConversionOutcome KernelRefused(const std::string& problem);

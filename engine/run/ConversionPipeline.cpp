@@ -1,13 +1,18 @@
 #include "ConversionPipeline.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 
 #include "Buffer.h"
 #include "ByteOrderMark.h"
+#include "CodePageRegistry.h"
+#include "CodePageSniff.h"
 #include "CodePageTables.h"
+#include "InputSniff.h"
 #include "QuotedConverter.h"
 #include "QuotedFieldNotice.h"
 #include "RawRecords.h"
@@ -23,7 +28,9 @@ namespace {
 // between the read, the conversion and the write.
 constexpr std::size_t kPieceSize = 128 * 1024;
 // Enough of an input's start to know its byte-order mark.
-constexpr std::size_t kMarkSize = 4;
+constexpr std::size_t kMarkSize = MarkBytes(ByteOrderMark::Utf32Le).size();
+// The marks of text with no comma byte: refused unless decoded.
+constexpr unsigned kWideMarks = kUtf16Marks | kUtf32Marks;
 // Decoded into UTF-8, a piece goes to the converter in steps that, grown by as
 // much as three times, still fit the room made for a piece.
 constexpr std::size_t kDecodeStep = 32 * 1024;
@@ -75,11 +82,15 @@ public:
             // The plain conversion reads no further than a 0x1A: neither does its decoding.
             m_decoder.emplace(pipeline.m_utf8Table.get(), pipeline.m_kernels.decode,
                               !options.input.Quoted());
+            // Its records with a U+FFFD for bytes that were not text are none.
+            if (options.checkText) m_decoder->KeepReplacementPlaces();
         }
         if (pipeline.m_records) {
             m_raw.emplace(files);
             m_raw->NextInput(m_converter, m_decoder);
-            pipeline.m_records->NextInput();
+            std::function<bool()> misread;
+            if (options.checkText) misread = [this] { return Misread(); };
+            pipeline.m_records->NextInput(std::move(misread));
         }
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
         if (options.input.skipLines != 0) {
@@ -103,15 +114,15 @@ public:
         std::string reason;
         m_pipeline.m_headers.NextInput(m_inputPath);
         bool first = true;
-        std::uint64_t bytesRead = 0;
         // After 0x1A nothing counts, so nothing more is read.
         while (!m_converter.Ended() && !(m_skipped && m_skipped->Ended())) {
             std::size_t got = 0;
             bool read = m_input.Read(piece, kPieceSize, got, reason);
-            // A pipe may hand over the first bytes one at a time; the check of a
-            // UTF-16 or UTF-32 mark needs four.
+            // A pipe may hand over the first bytes one at a time: a UTF-16 or
+            // UTF-32 mark is read whole.
             const bool markChecked = first && m_pipeline.m_options.refuseWideUnicode;
-            while (read && markChecked && got != 0 && got < kMarkSize) {
+            while (read && markChecked && got != 0 &&
+                   !ReadByteOrderMark({piece, got}, kWideMarks, false).decided) {
                 std::size_t more = 0;
                 read = m_input.Read(piece + got, kPieceSize - got, more, reason);
                 if (more == 0) break;
@@ -125,20 +136,27 @@ public:
                 return Counted(
                     CannotReadInput(m_inputPath, reason, !m_writer.OpenedPath().empty()));
             }
-            if (got == 0) break;
+            if (got == 0) {
+                m_ended = true;
+                break;
+            }
             if (markChecked) {
-                const char* encoding = WideUnicodeEncoding(piece, got);
+                const ByteOrderMark mark = ReadByteOrderMark({piece, got}, kWideMarks, true).mark;
                 // Decoded, UTF-16 is read like any other text; UTF-32 never is.
-                if (encoding && (!m_decoder || IsUtf32(encoding))) {
-                    return WideUnicodeInput(m_inputPath, encoding);
+                const bool utf32 = mark == ByteOrderMark::Utf32Le || mark == ByteOrderMark::Utf32Be;
+                if (mark != ByteOrderMark::None && (!m_decoder || utf32)) {
+                    return WideUnicodeInput(m_inputPath, FindCodePage(MarkCodePage(mark))->name);
                 }
             }
-            if (m_raw && m_start.size() < kMarkSize) {
-                m_start.append(piece, std::min(got, kMarkSize - m_start.size()));
+            // With text checked, as much as a sniff reads: whether the input is
+            // misread whole, should a record not be text.
+            const std::size_t kept = m_pipeline.m_options.checkText ? kSniffedStart : kMarkSize;
+            if (m_raw && m_start.size() < kept) {
+                m_start.append(piece, std::min(got, kept - m_start.size()));
             }
             first = false;
-            bytesRead += got;
-            if (m_progress) m_progress->BytesRead(bytesRead);
+            m_bytesRead += got;
+            if (m_progress) m_progress->BytesRead(m_bytesRead);
             if (!m_skipped) {
                 if (!Steps(piece, got)) return Stopped();
                 continue;
@@ -156,12 +174,10 @@ public:
         if (!FinalStep()) return Stopped();
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
-        if constexpr (std::is_same_v<Converter, QuotedConverter>) {
-            // The record is written as read; the person learns where the quote began.
-            if (m_converter.UnclosedQuoteLine() != 0) {
-                outcome =
-                    UnclosedQuote(m_inputPath, LinesBefore() + m_converter.UnclosedQuoteLine());
-            }
+        // Without the record check, the record cut short is written as read;
+        // the person learns where the quote began.
+        if (CutShort() && !m_pipeline.m_records) {
+            outcome = UnclosedQuote(m_inputPath, LinesBefore() + UnclosedQuoteLine());
         }
         return Counted(outcome);
     }
@@ -174,12 +190,24 @@ private:
         const Dialect dialect(options.input, options.output);
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
             // Decoding takes the byte-order mark: the converter sees none.
-            return Converter(codePage, dialect, pipeline.m_kernels.quoted, !options.toUtf8);
+            const Kernels& kernels = pipeline.m_kernels;
+            return Converter(codePage, dialect, dialect.quotes ? kernels.quoted : kernels.unquoted,
+                             !options.toUtf8);
         } else {
             return Converter(codePage, dialect, pipeline.m_kernels.plain,
                              pipeline.m_kernels.plainDecoding);
         }
     }
+
+    // After Finish: the input ended inside a quoted field, which opened on
+    // this line (counted after the lines left out); 0 where none.
+    std::uint64_t UnclosedQuoteLine() const {
+        if constexpr (std::is_same_v<Converter, QuotedConverter>) {
+            return m_converter.UnclosedQuoteLine();
+        }
+        return 0;
+    }
+    bool CutShort() const { return UnclosedQuoteLine() != 0; }
 
     // The lines left out before the stages read the input: every line they
     // count comes after them.
@@ -217,7 +245,33 @@ private:
         }
         if (m_notice) m_notice->Look(text, length);
         char* const out = m_writer.Reserve(m_converter.MaxOutput(length));
-        return Write(out, m_converter.Convert(text, length, out), raw, size, false);
+        return Write(out, Convert(text, length, out), raw, size, false);
+    }
+
+    // Converts `length` bytes of text into `out`; returns the bytes written.
+    // Where the decoder kept the places of its replacements, it notes in
+    // m_replaced the records that hold one, by their place among the record
+    // ends written: converted up to each U+FFFD's end, the records before it
+    // have ended, and it is data of the next.
+    std::size_t Convert(const char* text, std::size_t length, char* out) {
+        m_replaced.clear();
+        if (!m_decoder || m_decoder->ReplacementPlaces().empty()) {
+            return m_converter.Convert(text, length, out);
+        }
+        constexpr std::size_t kReplacementSize = 3;
+        std::size_t from = 0;
+        std::size_t written = 0;
+        std::uint64_t ends = 0;
+        for (const std::size_t place : m_decoder->ReplacementPlaces()) {
+            const std::size_t made =
+                m_converter.Convert(text + from, place + kReplacementSize - from, out + written);
+            ends +=
+                static_cast<std::uint64_t>(std::count(out + written, out + written + made, '\n'));
+            written += made;
+            from = place + kReplacementSize;
+            m_replaced.push_back(ends);
+        }
+        return written + m_converter.Convert(text + from, length - from, out + written);
     }
 
     // Step's way for a single-byte code page's text whose decoding nothing
@@ -247,7 +301,7 @@ private:
         std::size_t size = 0;
         if (m_decoder) {
             char* const decoded = m_pipeline.m_decoded->data() + kDecodedStart;
-            size = m_converter.Convert(decoded, m_decoder->Finish(decoded), out);
+            size = Convert(decoded, m_decoder->Finish(decoded), out);
         }
         size += m_converter.Finish(out + size);
         return Write(out, size, nullptr, 0, true);
@@ -259,25 +313,38 @@ private:
         ConversionPipeline& pipeline = m_pipeline;
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->Apply(out, size);
         bool dropUnfinished = false;
+        bool stopped = false;
         std::uint64_t recordEnds = 0;
         if (pipeline.m_records) {
             const std::uint64_t before = pipeline.m_records->RecordsOfInput();
-            const RecordVerdict verdict =
-                pipeline.m_records->Scan(out, size, m_writer.HoldsUnfinished());
+            ScannedStep step;
+            step.unfinishedHeld = m_writer.HoldsUnfinished();
+            // The last record of the input is cut short when it ended inside quotes.
+            step.lastCutShort = final && CutShort();
+            step.replaced.swap(m_replaced);
+            // A header is kept whatever it holds: its replacements are written.
+            const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
+            m_keptReplacements += static_cast<std::uint64_t>(std::count_if(
+                step.replaced.begin(), step.replaced.end(),
+                [&](std::uint64_t ordinal) { return header && before + ordinal == 0; }));
+            const RecordVerdict verdict = pipeline.m_records->Scan(out, size, step);
             recordEnds = verdict.recordEnds;
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
-            if (verdict.stop) {
-                m_misfit = true;
-                m_writer.Commit(size, dropUnfinished);
-                return false;
+            m_misfit = verdict.stop && !verdict.misread;
+            stopped = verdict.stop;
+            const std::vector<MisfitRecord>& misfits = verdict.misfits;
+            if (!misfits.empty() && misfits.front().cutShort &&
+                before + misfits.front().ordinal == 0) {
+                pipeline.m_headers.SetAside();
             }
         }
         if (!pipeline.m_headers.Filter(out, size)) {
             m_headerDiffers = true;
             return false;
         }
-        if (!m_writer.Commit(size, dropUnfinished)) return false;
+        // After a record that stops the run, the records before it are written.
+        if (!m_writer.Commit(size, dropUnfinished) || stopped) return false;
         if (m_raw && !m_raw->AfterStep(raw, rawSize, recordEnds, m_rawReason)) {
             m_rawFailed = true;
             return false;
@@ -295,10 +362,16 @@ private:
         const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
         if (rejects && header && !pipeline.m_headerKept && before == 0 && verdict.recordEnds != 0) {
             pipeline.m_headerKept = true;
-            targets.push_back({0, &pipeline.m_headerBytes});
+            // A header cut short is set aside itself: the rejects file has no other.
+            if (verdict.misfits.empty() || verdict.misfits.front().ordinal != 0) {
+                targets.push_back({0, &pipeline.m_headerBytes});
+            }
         }
         for (const MisfitRecord& misfit : verdict.misfits) {
-            targets.push_back({misfit.ordinal, rejects});
+            // The record that stops the run goes nowhere: only its line is wanted
+            // (one more than may be set aside, or none to mend in an input misread whole).
+            const bool stops = verdict.stop && &misfit == &verdict.misfits.back();
+            targets.push_back({misfit.ordinal, stops ? nullptr : rejects});
         }
         if (targets.empty()) return true;
         if (!m_markKept) KeepMark();
@@ -306,8 +379,9 @@ private:
         std::optional<AfterMark> afterMark;
         // With lines skipped, the mark went with the first of them.
         if (std::is_same_v<Converter, TextConverter> && !m_decoder && !m_skipped && before == 0 &&
-            targets.front().ordinal == 0 && m_start.starts_with("\xEF\xBB\xBF")) {
-            afterMark.emplace(targets.front().sink, 3);
+            targets.front().ordinal == 0 &&
+            ReadByteOrderMark(m_start, kUtf8Mark, true).mark == ByteOrderMark::Utf8) {
+            afterMark.emplace(targets.front().sink, MarkBytes(ByteOrderMark::Utf8).size());
             targets.front().sink = &*afterMark;
         }
         bool sinkFailed = false;
@@ -324,19 +398,31 @@ private:
             if constexpr (!std::is_same_v<Converter, QuotedConverter>) {
                 line = LinesBefore() + before + misfit.ordinal + 1;
             }
-            if (m_setAside.count++ == 0) {
-                m_setAside.file = m_inputPath;
-                m_setAside.firstLine = line;
-                m_setAside.fields = misfit.fields;
-                m_setAside.expected = pipeline.m_records->Fields();
-                m_setAside.header = header;
-                m_setAside.nul = misfit.nul;
+            if (verdict.misread && i + 1 == verdict.misfits.size()) {
+                m_misreadLine = line;
+                continue;
             }
-            if (m_setAside.places.size() < SetAside::kPlacesKept) {
-                m_setAside.places.push_back({line, misfit.fields});
+            SetAside& into =
+                verdict.stop && i + 1 == verdict.misfits.size() ? m_stopper : m_setAside;
+            if (into.count++ == 0) {
+                into.file = m_inputPath;
+                into.firstLine = line;
+                into.fields = misfit.fields;
+                into.expected = pipeline.m_records->Fields();
+                into.header = header;
+                into.nul = misfit.nul;
+                if (misfit.notText) into.notText = TextName();
             }
-            ++m_setAside.byFields[misfit.fields];
-            SetAside::Run& run = m_setAside.lastRun;
+            if (misfit.cutShort) {
+                into.unclosedQuoteLine = LinesBefore() + UnclosedQuoteLine();
+                continue;
+            }
+            if (misfit.located) into.locatedLine = line;
+            if (into.places.size() < SetAside::kPlacesKept) {
+                into.places.push_back({line, misfit.fields});
+            }
+            ++into.byFields[misfit.fields];
+            SetAside::Run& run = into.lastRun;
             const std::uint64_t record = before + misfit.ordinal;
             if (run.count != 0 && record == run.record + run.count) {
                 ++run.count;
@@ -351,19 +437,18 @@ private:
     // record there that the input did not end is ended.
     void KeepMark() {
         m_markKept = true;
-        std::string mark;
-        if (m_start.starts_with(kUtf8ByteOrderMark)) mark = kUtf8ByteOrderMark;
         // Only a decoded input can be UTF-16: the others are refused or read as bytes.
-        if (m_decoder && m_start.starts_with("\xFF\xFE")) {
-            mark = "\xFF\xFE";
+        const ByteOrderMark mark =
+            ReadByteOrderMark(m_start, m_decoder ? kUtf8Mark | kUtf16Marks : kUtf8Mark, true).mark;
+        if (mark == ByteOrderMark::Utf16Le) {
             m_raw->SetLineEnds(std::string("\r\0\n\0", 4), std::string("\n\0", 2));
         }
-        if (m_decoder && m_start.starts_with("\xFE\xFF")) {
-            mark = "\xFE\xFF";
+        if (mark == ByteOrderMark::Utf16Be) {
             m_raw->SetLineEnds(std::string("\0\r\0\n", 4), std::string("\0\n", 2));
         }
         if (m_pipeline.m_rejects) {
-            m_pipeline.m_rejects->SetStart(std::move(mark), &m_pipeline.m_headerBytes.bytes);
+            m_pipeline.m_rejects->SetStart(std::string(MarkBytes(mark)),
+                                           &m_pipeline.m_headerBytes.bytes);
         }
     }
 
@@ -380,8 +465,30 @@ private:
             if (!spill.empty()) return Counted(CannotWriteOutput(spill, m_rawReason));
             return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
         }
-        if (m_misfit) return Counted(Misfit(m_setAside));
+        if (m_misfit) return Counted(Misfit(m_stopper));
+        if (m_misreadLine != 0) {
+            return Counted(MisreadInput(m_inputPath, m_misreadLine, TextName(), *m_instead));
+        }
         return Failed();
+    }
+
+    // With the text checked: asked at the input's first record that is not
+    // text, whether its start reads as another code page, so that the whole
+    // input is misread; the answer stands for the input.
+    bool Misread() {
+        if (!m_instead) {
+            const ConversionOptions& options = m_pipeline.m_options;
+            m_instead = CodePageInstead(AfterSkippedLines(m_start, options.input.skipLines),
+                                        m_ended && m_bytesRead == m_start.size(),
+                                        options.input.codePage.Number())
+                            .codePage;
+        }
+        return *m_instead != 0;
+    }
+    // What the text was read as: the decoder's reading, or the code page the output is in.
+    std::string TextName() const {
+        if (m_decoder) return m_decoder->EncodingName();
+        return TextEncodingName(m_pipeline.m_options.input.codePage.Number());
     }
     ConversionOutcome Failed() {
         return Counted(WriteFailure(m_writer.Problem(), m_writer.OpenedPath()));
@@ -389,12 +496,16 @@ private:
     // `outcome`, with the bytes of this input read so far that were not text
     // and the records set aside.
     ConversionOutcome Counted(ConversionOutcome outcome) const {
-        if (m_decoder && m_decoder->Replacements() != 0) {
-            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(),
-                                        m_decoder->Replacements(),
+        // With the text checked, a record with a replacement is set aside, or
+        // stops the run: only a header's are written.
+        const std::uint64_t replaced = !m_decoder                       ? 0
+                                       : m_pipeline.m_options.checkText ? m_keptReplacements
+                                                                        : m_decoder->Replacements();
+        if (replaced != 0) {
+            outcome.replaced.push_back({m_inputPath, m_decoder->EncodingName(), replaced,
                                         LinesBefore() + m_decoder->FirstReplacementLine()});
         }
-        if (m_setAside.count != 0 && !m_misfit) outcome.setAside.push_back(m_setAside);
+        if (m_setAside.count != 0) outcome.setAside.push_back(m_setAside);
         return outcome;
     }
 
@@ -411,7 +522,14 @@ private:
     std::optional<RawRecords<Converter>> m_raw;
     bool m_decodes = false;  // Step may take DecodingStep's way
     SetAside m_setAside;
+    SetAside m_stopper;   // the misfit that stopped the run
     std::string m_start;  // the input's first bytes, for its byte-order mark
+    std::uint64_t m_bytesRead = 0;
+    bool m_ended = false;                   // the input was read to its end
+    std::optional<unsigned> m_instead;      // the code page the input reads as instead, 0 for none
+    std::uint64_t m_misreadLine = 0;        // where the run stopped at a misread input
+    std::uint64_t m_keptReplacements = 0;   // with the text checked: in headers, which are kept
+    std::vector<std::uint64_t> m_replaced;  // the records of a step that hold a replacement
     bool m_markKept = false;
     std::string m_rawReason;
     bool m_headerDiffers = false;
@@ -440,8 +558,13 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
       m_files(files) {
     if (options.output.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
-        m_records.emplace(options.Headers(), options.refuseNul, !options.rejectsPath.empty(),
-                          kernels.recordEnds);
+        // Decoded, the text is UTF-8 by making; its replacements are checked instead.
+        m_records.emplace(
+            options.Headers(), options.refuseNul,
+            options.rejectsPath.empty() ? 0 : options.mostSetAside, kernels.recordEnds,
+            options.checkText && !options.toUtf8 ? TextCheck::For(options.input.codePage)
+                                                 : std::nullopt);
+        if (options.locateRecord != 0) m_records->Locate(options.locateRecord);
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
 #include "ConversionPipeline.h"
 #include "Kernels.h"
 

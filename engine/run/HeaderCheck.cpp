@@ -21,6 +21,15 @@ void HeaderCheck::NextInput(const std::string& path) {
     m_current = Header{};
 }
 
+void HeaderCheck::SetAside() {
+    m_inHeader = false;
+    m_current = Header{};
+    if (!m_isFirst) return;
+    m_haveFirst = false;
+    m_first = Header{};
+    m_firstPath.clear();
+}
+
 bool HeaderCheck::Filter(char* out, std::size_t& size) {
     if (!m_inHeader || size == 0) return true;
     const void* const lineFeed = std::memchr(out, '\n', size);

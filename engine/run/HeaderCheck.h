@@ -23,6 +23,10 @@ public:
     // False when the header of a later input differs from the first input's:
     // then none of `out` is to be written.
     bool Filter(char* out, std::size_t& size);
+    // The current input's header was set aside, cut short by the input's end
+    // inside quotes: it is none to write or to compare with, and the next
+    // input's may be the first.
+    void SetAside();
     // The first input that had a header: the others' are compared with it.
     const std::string& FirstPath() const { return m_firstPath; }
 

@@ -1,8 +1,13 @@
 #include "InputSurvey.h"
 
+#include <algorithm>
+
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
+#include "ForwardingFileSystem.h"
+#include "JoinedConversion.h"
 #include "Kernels.h"
 
 namespace {
@@ -18,25 +23,13 @@ public:
 // The input from the system, the output and the records set aside to
 // nowhere; records held back past the writer's buffers spill to the system's
 // temporary files as in any run.
-class SurveyFiles final : public FileSystem {
+class SurveyFiles final : public ForwardingFileSystem {
 public:
-    explicit SurveyFiles(FileSystem& files) : m_files(files) {}
+    explicit SurveyFiles(FileSystem& files) : ForwardingFileSystem(files) {}
 
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_files.OpenForReading(path, reason);
-    }
     std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
         return std::make_unique<Discarded>();
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_files.CreateNear(beside, path, reason);
-    }
-    void Remove(const std::string& path) override { m_files.Remove(path); }
-
-private:
-    FileSystem& m_files;
 };
 
 // The most lines of notes, sources and totals below a table.
@@ -44,6 +37,20 @@ constexpr std::uint64_t kMostTrailing = 50;
 
 // Where the survey's records set aside go: nowhere, but they are located and counted.
 constexpr char kNowhere[] = "(set aside)";
+
+// A run's options for a run that only looks: no progress, no notice, every
+// record checked and the misfits set aside to nowhere, no script, nothing
+// replaced.
+ConversionOptions LookingOnly(ConversionOptions options) {
+    options.progress = nullptr;
+    options.noticeQuotedFields = false;
+    options.checkFields = true;
+    options.rejectsPath = kNowhere;
+    options.rejectsHeldBytes = true;
+    options.schema.reset();
+    options.replace = false;
+    return options;
+}
 
 }  // namespace
 
@@ -55,13 +62,7 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         survey.outcome = KernelRefused(kernels.refusal);
         return survey;
     }
-    options.progress = nullptr;
-    options.noticeQuotedFields = false;
-    options.checkFields = true;
-    options.rejectsPath = kNowhere;
-    options.rejectsHeldBytes = true;
-    options.schema.reset();
-    options.replace = false;
+    options = LookingOnly(options);
     options.headerWritten = false;
     SurveyFiles surveyFiles(files);
     std::string reason;
@@ -84,10 +85,25 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         run.count <= kMostTrailing && run.count < survey.records - survey.misfits.count) {
         survey.trailing = run;
     }
-    const unsigned written = options.toUtf8 ? 65001 : options.input.codePage.Number();
+    const unsigned written = WrittenCodePage(options.input.codePage.Number(), options.toUtf8);
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
     survey.types = types.Types();
     survey.types.resize(survey.fields);
     survey.syntax = syntax;
     return survey;
+}
+
+RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
+                         ConversionOptions options, std::uint64_t record) {
+    RecordPlace place;
+    if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) return place;
+    options = LookingOnly(options);
+    options.locateRecord = record;
+    SurveyFiles surveyFiles(files);
+    std::string output = kNowhere;
+    const ConversionOutcome outcome = ConvertFiles(inputs, output, surveyFiles, options);
+    for (const SetAside& setAside : outcome.setAside) {
+        if (setAside.locatedLine != 0) place = {setAside.file, setAside.locatedLine};
+    }
+    return place;
 }

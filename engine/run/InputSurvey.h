@@ -34,3 +34,14 @@ struct InputSurvey {
 // `syntax`, its types chosen by `rule`.
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
                         SqlSyntax syntax, TypeRule rule = TypeRule::Meaning);
+
+// Where the table's record `record` (from 1: of the records a run of
+// `inputs` with `options` writes, no header among them) began in its input,
+// found by converting the inputs again to nowhere; line 0 where it was not
+// found (standard input cannot be read again).
+struct RecordPlace {
+    std::string file;
+    std::uint64_t line = 0;
+};
+RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
+                         ConversionOptions options, std::uint64_t record);

@@ -13,11 +13,13 @@
 // conversion has an SSE2 kernel of its own: that set takes the scalar ones.
 // `plainDecoding` (the plain conversion and the decoding in one pass) is null
 // where it is not worth having: there the decoding goes before the converting.
+// `unquoted` reads the quoted mode's text where no quote is read specially.
 struct Kernels {
     const char* name;
     ConvertKernel plain;
     DecodingKernel plainDecoding;
     QuotedKernel quoted;
+    QuotedKernel unquoted;
     const DecodeKernels& decode;
     TabKernel tabs;
     RecordEndKernel recordEnds;

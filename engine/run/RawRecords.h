@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DraftFile.h"
 #include "FileSystem.h"
 #include "RawSink.h"
 #include "Utf8Decoder.h"
@@ -33,8 +34,7 @@ public:
         bool lineEndAdded = false;  // the input ended it without a line end; one was written
     };
 
-    explicit RawRecords(FileSystem& files) : m_files(files) {}
-    ~RawRecords() { DropSpill(); }
+    explicit RawRecords(FileSystem& files) : m_spill(files) {}
 
     // An input begins, to be converted by `converter` after `decoder` (if any);
     // `lineEnd` is written after a record that the input did not end.
@@ -110,11 +110,8 @@ public:
         m_memory.append(raw, size);
         if (m_memory.size() < kWindowMemory) return true;
         m_spillFailed = true;
-        if (!m_spill) {
-            m_spill = m_files.CreateNear("", m_spillPath, reason);
-            if (!m_spill) return false;
-        }
-        if (!m_spill->Append(m_memory.data(), m_memory.size(), reason)) return false;
+        if (!m_spill.Created() && !m_spill.Create("", reason)) return false;
+        if (!m_spill.Append(m_memory.data(), m_memory.size(), reason)) return false;
         m_spillFailed = false;
         m_spilled += m_memory.size();
         m_memory.clear();
@@ -125,7 +122,7 @@ public:
     // rather than the input; empty otherwise.
     std::string SpillFailed() const {
         if (!m_spillFailed) return "";
-        return m_spillPath.empty() ? "a temporary file" : m_spillPath;
+        return m_spill.Created() ? m_spill.Path() : "a temporary file";
     }
 
 private:
@@ -385,11 +382,7 @@ private:
             return m_readOk;
         }
         void FillFromSpill() {
-            if (!m_spillInput) {
-                std::string ignored;
-                m_records.m_spill->Close(ignored);
-                m_spillInput = m_records.m_files.OpenForReading(m_records.m_spillPath, reason);
-            }
+            if (!m_spillInput) m_spillInput = m_records.m_spill.ReadBack(reason);
             m_buffered.resize(64 * 1024);
             std::size_t got = 0;
             m_readOk = m_spillInput &&
@@ -426,23 +419,17 @@ private:
     };
 
     void DropSpill() {
-        if (!m_spill) return;
-        std::string ignored;
-        m_spill->Close(ignored);
-        m_spill.reset();
-        m_files.Remove(m_spillPath);
+        m_spill.Remove();
         m_spilled = 0;
     }
 
-    FileSystem& m_files;
     std::optional<Converter> m_window;  // as it was at the window's start
     std::optional<Utf8Decoder> m_windowDecoder;
     std::uint64_t m_windowEnds = 0;   // the records that ended in the window's first step
     std::optional<Converter> m_step;  // as it was at the current step's start
     std::optional<Utf8Decoder> m_stepDecoder;
     std::string m_memory;  // the window's bytes after those spilled
-    std::unique_ptr<OutputFile> m_spill;
-    std::string m_spillPath;
+    DraftFile m_spill;     // the window's first bytes, past kWindowMemory
     std::uint64_t m_spilled = 0;
     bool m_spillFailed = false;
     std::string m_lineEnd = "\r\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,23 +20,33 @@ const char* ContentEnd(const char* start, const char* lineFeed) {
 
 }  // namespace
 
-RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside,
-                         RecordEndKernel recordEnds)
-    : m_rule(header), m_refuseNul(refuseNul), m_setAside(setAside), m_findRecordEnds(recordEnds) {}
+RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t mostSetAside,
+                         RecordEndKernel recordEnds, std::optional<TextCheck> text)
+    : m_rule(header),
+      m_refuseNul(refuseNul),
+      m_mostSetAside(mostSetAside),
+      m_text(text),
+      m_findRecordEnds(recordEnds) {}
 
-void RecordCheck::NextInput() {
+void RecordCheck::NextInput(std::function<bool()> misread) {
     m_recordsOfInput = 0;
     m_tabs = 0;
     m_nul = false;
+    m_notText = false;
+    if (m_text) m_text->Restart();
+    m_misread = std::move(misread);
 }
 
-RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHeld) {
+RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep& step) {
     RecordVerdict verdict;
     char* write = out;
     const char* at = out;
     const char* const end = out + size;
     // Most steps hold no NUL byte: then no record needs looking at for one.
     const bool nuls = m_refuseNul && Find(out, end, '\0') != nullptr;
+    // Where the bytes stop being text, in a record not taken yet; most steps are text all through.
+    std::size_t notTextAt = m_text ? m_text->FirstNotText(out, 0, size) : size;
+    std::size_t replaced = 0;  // of step.replaced, those taken
     // TABs of the record at hand: before this step (m_tabs, for the first
     // record of the step only) and in this step's earlier slices.
     std::size_t earlier = m_tabs;
@@ -58,27 +69,48 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
             const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0;
             const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
             const std::uint64_t ordinal = verdict.recordEnds++;
+            const auto lineFeedAt = static_cast<std::size_t>(lineFeed - out);
+            bool notText = m_notText || notTextAt <= lineFeedAt;
+            for (; replaced < step.replaced.size() && step.replaced[replaced] <= ordinal;
+                 ++replaced) {
+                notText = true;
+            }
+            if (notTextAt <= lineFeedAt) {
+                // The next record is read from its start.
+                m_text->Restart();
+                notTextAt = m_text->FirstNotText(out, lineFeedAt + 1, size);
+            }
             ++m_recordsOfInput;
             m_nul = false;
+            m_notText = false;
             earlier = inStep = 0;
             const char* const next = lineFeed + 1;
+            const bool cutShort = step.lastCutShort && next == end;
             bool keep = true;
-            if (header) {
-                // Each input's header; the first one's names the columns.
+            const bool fits =
+                !header && (m_fields == 0 || fields == m_fields) && !nul && !cutShort && !notText;
+            const bool located = fits && ++m_tableRecords == m_locate;
+            if (header && !cutShort) {
+                // Each input's header, whatever bytes it holds (names are
+                // mended); the first one's names the columns.
                 if (m_fields == 0) {
                     m_fields = fields;
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
-            } else if ((m_fields == 0 || fields == m_fields) && !nul) {
+            } else if (fits && !located) {
                 if (m_fields == 0) m_fields = fields;
             } else {
-                // A first record with a NUL byte still tells the number of fields.
-                if (m_fields == 0) m_fields = fields;
+                // A first record with a NUL byte still tells the number of
+                // fields; one cut short tells nothing, nor names columns.
+                if (cutShort && header && m_fields == 0) m_headerText.clear();
+                if (!cutShort && m_fields == 0) m_fields = fields;
                 keep = false;
-                verdict.misfits.push_back({ordinal, fields, nul});
-                verdict.dropUnfinished = verdict.dropUnfinished || (firstOfStep && unfinishedHeld);
-                if (!m_setAside) {
+                verdict.misfits.push_back({ordinal, fields, nul, cutShort, notText, located});
+                verdict.dropUnfinished =
+                    verdict.dropUnfinished || (firstOfStep && step.unfinishedHeld);
+                verdict.misread = notText && m_misread && m_misread();
+                if (m_setAside++ == m_mostSetAside || verdict.misread) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;
                     size = static_cast<std::size_t>(write - out);
@@ -97,6 +129,9 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, bool unfinishedHel
     // The unfinished record waits in the writer; only its counts go on.
     m_tabs = earlier + inStep;
     m_nul = m_nul || (nuls && Find(at, end, '\0') != nullptr);
+    m_notText = m_notText || notTextAt < size || replaced < step.replaced.size();
+    // The rest of the record tells no more; the next is read from its start.
+    if (notTextAt < size) m_text->Restart();
     if (GathersHeader()) m_headerText.append(at, end);
     if (write != at) std::memmove(write, at, static_cast<std::size_t>(end - at));
     write += end - at;

@@ -2,18 +2,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "HeaderPolicy.h"
 #include "FieldEnds.h"
+#include "HeaderPolicy.h"
+#include "TextCheck.h"
 
 // A record that does not fit the table: the first record's number of fields
-// (the header's), or with `refuseNul` no NUL byte.
+// (the header's), with `refuseNul` no NUL byte, and bytes that are text in
+// the encoding the output is declared in; or one cut short, which the input
+// ended inside a quoted field.
 struct MisfitRecord {
     std::uint64_t ordinal = 0;  // among the record ends of the bytes scanned, from 0
     std::size_t fields = 0;
     bool nul = false;
+    bool cutShort = false;
+    bool notText = false;
+    bool located = false;  // it fits, but is the record Locate asked for
+};
+
+// What the run knows of the bytes a scan takes, besides the bytes.
+struct ScannedStep {
+    bool unfinishedHeld = false;  // the writer holds a start of the record they begin with
+    // The record they end with is cut short (the input ended inside its
+    // quoted field), and does not fit whatever its fields.
+    bool lastCutShort = false;
+    // The records, by their place among the record ends of these bytes (the
+    // unfinished one after the last), that hold a character the decoding
+    // wrote for bytes that were not text: not text either. In order.
+    std::vector<std::uint64_t> replaced;
 };
 
 // What one scan found.
@@ -21,7 +41,8 @@ struct RecordVerdict {
     std::uint64_t recordEnds = 0;       // records that ended in the bytes scanned
     std::vector<MisfitRecord> misfits;  // taken out of them, in order
     bool dropUnfinished = false;        // the first misfit began before the bytes scanned
-    bool stop = false;                  // without a place to set them aside: the run stops
+    bool stop = false;     // the last misfit is one more than may be set aside: the run stops
+    bool misread = false;  // it stops at a record that is not text, in an input misread whole
 };
 
 // Checks each converted record as it is made: counts its fields (every TAB
@@ -32,16 +53,25 @@ struct RecordVerdict {
 // headers are left to the header check.
 class RecordCheck {
 public:
-    // `setAside`: misfits are taken out and the run goes on; otherwise the
-    // first misfit stops it, and nothing from it on is written.
-    // `recordEnds` is a kernel that finds the records' ends.
-    RecordCheck(HeaderPolicy header, bool refuseNul, bool setAside, RecordEndKernel recordEnds);
+    // The first `mostSetAside` misfits of the run are taken out and the run
+    // goes on; the next one stops it, and nothing from it on is written (0:
+    // the first misfit stops it, where there is no place to set them aside).
+    // `recordEnds` is a kernel that finds the records' ends. `text`: records
+    // (but a header, whose names are mended) must be text as it reads it.
+    RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t mostSetAside,
+                RecordEndKernel recordEnds, std::optional<TextCheck> text = std::nullopt);
 
-    void NextInput();
+    // A new input begins. `misread` (may be empty) is asked at a record that
+    // is not text whether the whole input is misread: then the run stops there,
+    // whether misfits are set aside or not.
+    void NextInput(std::function<bool()> misread = {});
+    // The table's record `record` (from 1, among the records kept that are no
+    // header, over all inputs) is taken out as a misfit too, marked located,
+    // so that the run finds where in its input it began.
+    void Locate(std::uint64_t record) { m_locate = record; }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
-    // them and shrinking `size`. `unfinishedHeld`: the writer holds a start
-    // of the record that these bytes begin with.
-    RecordVerdict Scan(char* out, std::size_t& size, bool unfinishedHeld);
+    // them and shrinking `size`.
+    RecordVerdict Scan(char* out, std::size_t& size, const ScannedStep& step);
 
     // The number of fields every record must have; 0 before the first record.
     std::size_t Fields() const { return m_fields; }
@@ -58,13 +88,20 @@ private:
 
     HeaderPolicy m_rule;
     bool m_refuseNul;
-    bool m_setAside;
+    std::uint64_t m_mostSetAside;
+    std::uint64_t m_setAside = 0;  // misfits taken out so far, over every input
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
-    // The unfinished record: TABs and NUL bytes seen in it so far.
+    std::uint64_t m_locate = 0;
+    std::uint64_t m_tableRecords = 0;  // kept so far, no header among them
+    // The unfinished record: TABs and NUL bytes seen in it so far, and
+    // whether it holds bytes that are not text.
     std::size_t m_tabs = 0;
     bool m_nul = false;
+    bool m_notText = false;
+    std::optional<TextCheck> m_text;
+    std::function<bool()> m_misread;
     // The converted bytes are looked at this many at a time, so that the
     // places of their TABs and LFs take little memory.
     static constexpr std::size_t kSlice = 16 * 1024;

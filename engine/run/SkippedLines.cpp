@@ -2,13 +2,6 @@
 
 #include "ByteOrderMark.h"
 
-namespace {
-
-constexpr std::string_view kUtf16Le = "\xFF\xFE";
-constexpr std::string_view kUtf16Be = "\xFE\xFF";
-
-}  // namespace
-
 SkippedLines::SkippedLines(std::uint64_t lines, Marks marks, bool endsAtEof)
     : m_lines(lines), m_marks(marks), m_endsAtEof(endsAtEof) {
     if (marks == Marks::None) m_phase = Phase::Lines;
@@ -36,12 +29,13 @@ std::string_view SkippedLines::Finish() {
 }
 
 std::size_t SkippedLines::ReadMark(const char* in, std::size_t size) {
-    const bool unicode = m_marks == Marks::Unicode;
+    // Neither holds the start of a longer mark: a whole one is all the bytes held.
+    const unsigned marks = m_marks == Marks::Unicode ? kUtf8Mark | kUtf16Marks : kUtf8Mark;
     std::size_t at = 0;
     while (at < size) {
         const std::string next = m_mark + in[at];
-        if (!kUtf8ByteOrderMark.starts_with(next) &&
-            !(unicode && (kUtf16Le.starts_with(next) || kUtf16Be.starts_with(next)))) {
+        const MarkReading reading = ReadByteOrderMark(next, marks, false);
+        if (reading.decided && reading.mark == ByteOrderMark::None) {
             // No mark: the bytes compared are the first line's, and none of them ends it.
             m_mark.clear();
             m_phase = Phase::Lines;
@@ -49,11 +43,9 @@ std::size_t SkippedLines::ReadMark(const char* in, std::size_t size) {
         }
         m_mark = next;
         ++at;
-        if (m_mark == kUtf16Le || m_mark == kUtf16Be) {
-            m_unitSize = 2;
-            m_bigEndian = m_mark == kUtf16Be;
-        }
-        if (m_mark == kUtf8ByteOrderMark || m_unitSize == 2) {
+        if (reading.decided) {
+            m_unitSize = reading.mark == ByteOrderMark::Utf8 ? 1 : 2;
+            m_bigEndian = reading.mark == ByteOrderMark::Utf16Be;
             m_phase = Phase::Lines;
             return at;
         }

@@ -28,8 +28,6 @@ public:
     CodePageCharacter Next(const char* text, std::size_t left) const;
 
 private:
-    CodePageCharacter NextUtf8(const unsigned char* text, std::size_t left) const;
-
     bool m_utf8;
     CodePage m_codePage;
     const CodePageTable* m_table;

@@ -1,25 +1,11 @@
 #include <algorithm>
 
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
+#include "TableDefinition.h"
 
 namespace {
-
-struct CharacterSet {
-    unsigned codePage;
-    const char* name;
-};
-
-// MariaDB's character sets for Windows code pages. Its latin1 is code page
-// 1252; where its set differs from the code page (greek from 1253, latin5
-// from 1254, euckr from 949, tis620 from 874) there is none.
-constexpr CharacterSet kCharacterSets[] = {
-    {850, "cp850"},     {852, "cp852"},   {866, "cp866"},    {932, "cp932"},    {936, "gbk"},
-    {950, "big5"},      {1250, "cp1250"}, {1251, "cp1251"},  {1252, "latin1"},  {1256, "cp1256"},
-    {1257, "cp1257"},   {20127, "ascii"}, {20866, "koi8r"},  {21866, "koi8u"},  {28591, "latin1"},
-    {28592, "latin2"},  {28597, "greek"}, {28598, "hebrew"}, {28599, "latin5"}, {28603, "latin7"},
-    {65001, "utf8mb4"},
-};
 
 // A string literal: backslash and quote escaped with a backslash.
 std::string StringLiteral(const std::string& text, unsigned codePage) {
@@ -30,17 +16,7 @@ std::string StringLiteral(const std::string& text, unsigned codePage) {
 
 }  // namespace
 
-const char* MariadbCharacterSet(unsigned codePage) {
-    const auto* found = std::find_if(std::begin(kCharacterSets), std::end(kCharacterSets),
-                                     [&](const CharacterSet& c) { return c.codePage == codePage; });
-    return found == std::end(kCharacterSets) ? nullptr : found->name;
-}
-
 std::string MysqlScript(const TableLoad& load) {
-    const std::vector<ColumnType>& types = load.types;
-    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
-    const std::vector<std::string> names =
-        ColumnNames(load.header, columns, SqlSyntax::MySql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::MySql, load.codePage);
     const char* const found = MariadbCharacterSet(load.codePage);
     const std::string characterSet = found ? found : "utf8mb4";
@@ -79,18 +55,9 @@ std::string MysqlScript(const TableLoad& load) {
         "  END IF;\n"
         "END//\n"
         "DELIMITER ;\n";
-    script += "CREATE TABLE " + table + " (\n";
-    for (std::size_t column = 0; column < columns; ++column) {
-        script += "  " + names[column] + " " +
-                  (column < types.size() ? TypeName(types[column], SqlSyntax::MySql)
-                                         : std::string("TEXT")) +
-                  // How the file spells values the server prints otherwise.
-                  (column < types.size() && types[column].commented
-                       ? " COMMENT '" + SpellingText(types[column]) + "'"
-                       : std::string()) +
-                  (column + 1 < columns ? ",\n" : "\n");
-    }
-    script += ") DEFAULT CHARSET=" + characterSet + ";\n";
+    // The table; how the file spells values the server prints otherwise is
+    // in its columns' comments.
+    script += CreateTableStatements(load, table).front() + ";\n";
     script +=
         "LOAD DATA LOCAL INFILE " + StringLiteral(load.dataPath, load.codePage) + " INTO TABLE " +
         table + " CHARACTER SET " + characterSet +

@@ -1,27 +1,11 @@
 #include <algorithm>
 
+#include "CodePageRegistry.h"
 #include "ColumnNames.h"
 #include "SchemaScript.h"
+#include "TableDefinition.h"
 
 namespace {
-
-struct Encoding {
-    unsigned codePage;
-    const char* name;
-};
-
-// PostgreSQL's client encodings for Windows code pages. US-ASCII is read as
-// UTF8, which refuses a byte above 0x7F rather than guessing at it.
-constexpr Encoding kEncodings[] = {
-    {866, "WIN866"},       {874, "WIN874"},       {932, "SJIS"},         {936, "GBK"},
-    {949, "UHC"},          {950, "BIG5"},         {1250, "WIN1250"},     {1251, "WIN1251"},
-    {1252, "WIN1252"},     {1253, "WIN1253"},     {1254, "WIN1254"},     {1255, "WIN1255"},
-    {1256, "WIN1256"},     {1257, "WIN1257"},     {1258, "WIN1258"},     {1361, "JOHAB"},
-    {20127, "UTF8"},       {20866, "KOI8R"},      {21866, "KOI8U"},      {28591, "LATIN1"},
-    {28592, "LATIN2"},     {28593, "LATIN3"},     {28594, "LATIN4"},     {28595, "ISO_8859_5"},
-    {28596, "ISO_8859_6"}, {28597, "ISO_8859_7"}, {28598, "ISO_8859_8"}, {28599, "LATIN5"},
-    {28603, "LATIN7"},     {28605, "LATIN9"},     {54936, "GB18030"},    {65001, "UTF8"},
-};
 
 // A string of psql's \copy: a quote is written twice, a backslash is no
 // escape there.
@@ -53,17 +37,7 @@ std::string DollarQuoted(const std::string& body) {
 
 }  // namespace
 
-const char* PostgresEncoding(unsigned codePage) {
-    const auto* found = std::find_if(std::begin(kEncodings), std::end(kEncodings),
-                                     [&](const Encoding& e) { return e.codePage == codePage; });
-    return found == std::end(kEncodings) ? nullptr : found->name;
-}
-
 std::string PostgresScript(const TableLoad& load) {
-    const std::vector<ColumnType>& types = load.types;
-    const std::size_t columns = std::max<std::size_t>({types.size(), load.header.size(), 1});
-    const std::vector<std::string> names =
-        ColumnNames(load.header, columns, SqlSyntax::PostgreSql, load.codePage);
     const std::string table = QuotedIdentifier(load.table, SqlSyntax::PostgreSql, load.codePage);
     const char* const encoding = PostgresEncoding(load.codePage);
 
@@ -85,20 +59,12 @@ std::string PostgresScript(const TableLoad& load) {
     script +=
         "SET DateStyle TO 'ISO, YMD';\nSET IntervalStyle TO 'postgres';\n"
         "SET TimeZone TO 'UTC';\n";
-    script += "BEGIN;\nCREATE TABLE " + table + " (\n";
-    for (std::size_t column = 0; column < columns; ++column) {
-        script += "    " + names[column] + " " +
-                  (column < types.size() ? TypeName(types[column], SqlSyntax::PostgreSql)
-                                         : std::string("text")) +
-                  (column + 1 < columns ? ",\n" : "\n");
-    }
-    script += ");\n";
-    // Where the file spells a column's values otherwise than the server
-    // prints them, the comment says how, so the file's bytes can be told again.
-    for (std::size_t column = 0; column < types.size(); ++column) {
-        if (!types[column].commented) continue;
-        script += "COMMENT ON COLUMN " + table + "." + names[column] + " IS '" +
-                  SpellingText(types[column]) + "';\n";
+    // The table, and where the file spells a column's values otherwise than
+    // the server prints them, a comment that says how, so the file's bytes
+    // can be told again.
+    script += "BEGIN;\n";
+    for (const std::string& statement : CreateTableStatements(load, table)) {
+        script += statement + ";\n";
     }
     // The text format reads either line end; HEADER skips the header line.
     script += "\\copy " + table + " FROM " + CopyString(load.dataPath) + " WITH (FORMAT text" +

@@ -1,6 +1,7 @@
 #include "SchemaScript.h"
 
 #include "CodePageCharacters.h"
+#include "CodePageRegistry.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ Characters Read(const std::string& text, unsigned codePage) {
 const char* ScriptProblem(const TableLoad& load) {
     const bool postgres = load.syntax == SqlSyntax::PostgreSql;
     if (postgres ? !PostgresEncoding(load.codePage) : !MariadbCharacterSet(load.codePage)) {
-        return postgres ? "PostgreSQL has no encoding for the text of this code page"
-                        : "MariaDB has no character set for the text of this code page";
+        return postgres
+                   ? "PostgreSQL has no encoding that reads this code page's text as written"
+                   : "MariaDB has no character set that reads this code page's text as written";
     }
     // Both clients read the script in the code page: a name or path that is
     // not whole characters of it could take the quote after it for its own.

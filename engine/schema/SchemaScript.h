@@ -33,13 +33,6 @@ std::string SchemaScript(const TableLoad& load);
 std::string PostgresScript(const TableLoad& load);
 std::string MysqlScript(const TableLoad& load);
 
-// The names a load gives the written text's encoding, or nullptr where the
-// database has none: PostgreSQL's client encoding (65001 "UTF8", 932 "SJIS",
-// 1252 "WIN1252", ...) and MariaDB's character set (65001 "utf8mb4", 932
-// "cp932", 1252 "latin1", ...).
-const char* PostgresEncoding(unsigned codePage);
-const char* MariadbCharacterSet(unsigned codePage);
-
 // `text` for a string literal with escapes (MariaDB's '...', PostgreSQL's
 // E'...'): a backslash before each backslash and quote, except a byte of a
 // double-byte character, which the server reads as part of it.

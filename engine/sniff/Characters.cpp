@@ -1,5 +1,7 @@
 #include "Characters.h"
 
+#include "Utf8Sequence.h"
+
 namespace {
 
 CharacterClass Of(Kind kind, Script script = Script::None) {
@@ -157,12 +159,8 @@ CharacterClass Classify(char32_t c) {
 }
 
 char32_t TakeCodePoint(std::string_view& text) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    const std::size_t size = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-    char32_t c = size == 1 ? first : first & (0x3Fu >> (size - 1));
-    for (std::size_t i = 1; i < size; ++i) {
-        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-    }
-    text.remove_prefix(size);
-    return c;
+    const Utf8Sequence sequence =
+        ReadUtf8Sequence(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    text.remove_prefix(sequence.size);
+    return sequence.codePoint;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ByteOrderMark.h"
+#include "CodePageRegistry.h"
 #include "DoubleByteReadings.h"
 #include "SingleByteReadings.h"
 #include "UnicodeShapes.h"
@@ -25,20 +26,8 @@ constexpr std::size_t kMostCandidates = 6;
 constexpr std::uint64_t kExplainedPart[] = {3, 4};
 
 bool IsWindowsPage(unsigned number) {
-    return number == 874 || number == 932 || number == 936 || number == 949 || number == 950 ||
-           (number >= 1250 && number <= 1258);
-}
-
-CodePageVerdict FromMark(const char* encoding) {
-    const std::string_view name = encoding;
-    CodePageVerdict verdict;
-    verdict.basis = Basis::ByteOrderMark;
-    verdict.codePage = name == "UTF-8"      ? 65001
-                       : name == "UTF-16LE" ? 1200
-                       : name == "UTF-16BE" ? 1201
-                       : name == "UTF-32LE" ? 12000
-                                            : 12001;
-    return verdict;
+    const CodePageEntry* const page = FindCodePage(number);
+    return page != nullptr && page->ansi;
 }
 
 // The verdict from the NUL bytes, if they tell one.
@@ -179,10 +168,13 @@ Scoring Score(std::string_view start, bool wholeInput) {
 }  // namespace
 
 CodePageVerdict SniffCodePage(std::string_view start, bool wholeInput) {
-    if (const char* encoding = ByteOrderMarkEncoding(start.data(), start.size())) {
-        return FromMark(encoding);
-    }
     CodePageVerdict verdict;
+    if (const ByteOrderMark mark = ReadByteOrderMark(start, kEveryMark, true).mark;
+        mark != ByteOrderMark::None) {
+        verdict.basis = Basis::ByteOrderMark;
+        verdict.codePage = MarkCodePage(mark);
+        return verdict;
+    }
     if (FromNuls(FindNulPattern(start, wholeInput), verdict)) return verdict;
 
     const Utf8Tally utf8 = TallyUtf8(start, wholeInput);

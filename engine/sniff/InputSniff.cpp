@@ -1,6 +1,6 @@
 #include "InputSniff.h"
 
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
 #include "DecodeKernel.h"
 #include "SampleRecords.h"
 #include "Utf8Decoder.h"
@@ -76,7 +76,7 @@ SniffedInput SniffInput(std::string_view start, bool wholeInput, const GivenForm
     if (verdict.basis == Basis::Undecided) {
         std::vector<unsigned> readable;
         for (const unsigned page : candidates) {
-            if (page == 65001 || FindCodePageTable(page) != nullptr) readable.push_back(page);
+            if (ReadsIntoUtf8(page)) readable.push_back(page);
         }
         sniffed.codePageLine = FirstLineReadApart(start, readable);
     }

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "CodePageTables.h"
-#include "Utf8Lead.h"
+#include "Utf8Sequence.h"
 #include "Utf8Table.h"
 
 namespace {
@@ -18,24 +18,12 @@ struct Character {
     unsigned codePoint = kReplacement;
 };
 
+// As the decoder reads it: the longest start of a sequence is one U+FFFD.
 Character FromUtf8(std::string_view bytes) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned first = at(0);
-    if (first < 0x80) return {1, first};
-    const Utf8Lead lead = ReadUtf8Lead(first);
-    if (lead.length == 0) return {};
-    unsigned low = lead.low, high = lead.high;
-    unsigned codePoint = first & (0x7Fu >> lead.length);
-    std::size_t read = 1;
-    for (; read < lead.length && read < bytes.size(); ++read) {
-        if (at(read) < low || at(read) > high) break;
-        codePoint = codePoint << 6 | (at(read) & 0x3Fu);
-        low = 0x80;
-        high = 0xBF;
-    }
-    // As the decoder reads it: the longest start of a sequence is one U+FFFD.
-    if (read != lead.length) return {read, kReplacement};
-    return {read, codePoint};
+    const Utf8Sequence sequence =
+        ReadUtf8Sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return {sequence.size,
+            sequence.whole ? static_cast<unsigned>(sequence.codePoint) : kReplacement};
 }
 
 Character Next(std::string_view bytes, unsigned page, const CodePageTable* table) {

@@ -24,63 +24,18 @@ std::size_t LineEnd(std::string_view text, std::size_t begin, const CodePage& co
     return text.size();
 }
 
-// Without quotes each line is a record whose fields end at the separators: a
-// quote is data as any byte. Written as the quoted-fields rules write fields.
-void ReadUnquoted(std::string_view sample, bool wholeInput, const InputFormat& format,
-                  SampleRecords& read) {
-    std::uint64_t line = 1;
-    std::vector<std::size_t> starts;
-    for (std::size_t begin = 0; begin < sample.size(); ++line) {
-        const std::size_t end = LineEnd(sample, begin, format.codePage);
-        std::string_view content = sample.substr(begin, end - begin);
-        const bool ended = content.ends_with('\n') || content.ends_with('\r');
-        if (!ended && !wholeInput) break;
-        while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
-            content.remove_suffix(1);
-        }
-        if (line == 1 && content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-        begin = end;
-        if (content.empty()) continue;  // a blank line is no record
-        starts.push_back(read.text.size());
-        read.lines.push_back(line);
-        for (std::size_t i = 0; i < content.size(); ++i) {
-            const char c = content[i];
-            if (format.codePage.IsLeadByte(static_cast<unsigned char>(c)) &&
-                i + 1 < content.size()) {
-                read.text += c;
-                read.text += content[++i];
-            } else if (c == format.separator) {
-                read.text += '\t';
-            } else if (c == '\t') {
-                read.text += "\\t";
-            } else if (c == '\\') {
-                read.text += "\\\\";
-            } else {
-                read.text += c;
-            }
-        }
-        read.text += '\n';
-    }
-    for (const std::size_t start : starts) {
-        const std::size_t end = read.text.find('\n', start);
-        read.records.push_back(std::string_view(read.text).substr(start, end - start));
-    }
-}
-
 }  // namespace
 
 SampleRecords ReadSample(std::string_view sample, bool wholeInput, const InputFormat& format) {
     SampleRecords read;
-    if (!format.quotes) {
-        ReadUnquoted(sample, wholeInput, format, read);
-        return read;
-    }
     InputFormat quoted = format;
     quoted.fields = FieldRules::Quoted;
     OutputFormat lines;
     lines.lfOnly = true;
     // The one-byte-at-a-time kernel: a sample is small, and it is the rule itself.
-    QuotedConverter converter(format.codePage, Dialect(quoted, lines), ConvertQuotedScalar);
+    const Dialect dialect(quoted, lines);
+    QuotedConverter converter(format.codePage, dialect,
+                              dialect.quotes ? ConvertQuotedScalar : ConvertUnquotedScalar);
     // A line at a time, so that each record's first line is known: a record
     // begins on a line that no record is open before and that takes bytes.
     read.text.resize(2 * converter.MaxOutput(sample.size()) + converter.MaxOutput(0));

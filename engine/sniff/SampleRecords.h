@@ -25,9 +25,12 @@ struct SampleRecords {
 
     // The reading took much of the input for one quoted field that never
     // closed: read so, its quotes enclose no field. One that opened in the
-    // last tenth of the lines is a field that a download cut short.
+    // last tenth of the lines, or takes no more than one line end, is a field
+    // that a download cut short: then its record is set aside, not the quotes
+    // read as data, which would load the cut field's quote as text.
     bool RunsToTheEnd() const {
-        return unclosedQuote && 10 * (lineCount - unclosedLine) >= lineCount;
+        const std::uint64_t after = lineCount - unclosedLine;
+        return unclosedQuote && after >= 2 && 10 * after >= lineCount;
     }
 };
 

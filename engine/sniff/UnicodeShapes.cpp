@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Utf8Lead.h"
+#include "Utf8Sequence.h"
 
 namespace {
 
@@ -54,27 +54,13 @@ Utf8Tally TallyUtf8(std::string_view text, bool wholeInput) {
             continue;
         }
         // As the decoder reads it: the longest start of a sequence is one U+FFFD.
-        const Utf8Lead lead = ReadUtf8Lead(first);
-        const std::size_t length = lead.length;
-        unsigned low = lead.low;
-        unsigned high = lead.high;
-        if (length == 0) {
+        const Utf8Sequence sequence = ReadUtf8Sequence(bytes + i, size - i);
+        if (sequence.whole) {
+            ++tally.characters;
+        } else if (!sequence.cut || wholeInput) {
             ++tally.invalid;
-            ++i;
-        } else {
-            std::size_t read = 1;
-            for (; read < length && i + read < size; ++read) {
-                if (bytes[i + read] < low || bytes[i + read] > high) break;
-                low = 0x80;
-                high = 0xBF;
-            }
-            if (read == length) {
-                ++tally.characters;
-            } else if (i + read < size || wholeInput) {
-                ++tally.invalid;
-            }
-            i += read;
         }
+        i += sequence.size;
         if (tally.invalid >= kPlainlyNot && 3 * tally.invalid > tally.characters) break;
     }
     return tally;

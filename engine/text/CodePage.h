@@ -10,8 +10,9 @@ public:
 
     // A single-byte code page: commas and quotes are found wherever they stand.
     CodePage() = default;
-    // The built-in lead bytes of 932, 936, 949, 950, 54936 and 1361, as Windows
-    // reports them; every other number is single-byte.
+    // The lead bytes of a double-byte page as CodePageRegistry has them (932,
+    // 936, 949, 950, 54936 and 1361, as Windows reports them); every other
+    // number is read a byte at a time.
     static CodePage FromNumber(unsigned number);
     // Lead bytes as the operating system reports them.
     static CodePage WithLeadBytes(unsigned number, const LeadBytes& leadBytes);

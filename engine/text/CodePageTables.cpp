@@ -9,5 +9,3 @@ const CodePageTable* FindCodePageTable(unsigned number) {
         [](const CodePageTable& table, unsigned value) { return table.number < value; });
     return found != tables.end() && found->number == number ? &*found : nullptr;
 }
-
-bool ReadsIntoUtf8(unsigned number) { return number == 65001 || FindCodePageTable(number); }

@@ -22,6 +22,3 @@ std::span<const CodePageTable> CodePageTables();
 
 // The table of code page `number`, or null where there is none.
 const CodePageTable* FindCodePageTable(unsigned number);
-// Whether text in code page `number` can be read into UTF-8: it has a table,
-// or it is UTF-8 (65001).
-bool ReadsIntoUtf8(unsigned number);

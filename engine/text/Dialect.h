@@ -12,12 +12,16 @@ struct Dialect {
         : separator(input.separator),
           escape(input.Quoted() ? input.escape : '\0'),
           lfOnly(output.lfOnly),
-          nulls(input.Quoted() && output.nulls) {}
+          nulls(input.Quoted() && output.nulls),
+          quotes(!input.Quoted() || input.quotes) {}
 
     char separator = ',';
     char escape = 0;
     bool lfOnly = false;
     bool nulls = false;
+    // Quoted fields: a quote at a field's start opens one; false: no quote is
+    // read specially, and the unquoted kernel reads the text.
+    bool quotes = true;
 
     bool Escapes() const { return escape != 0 && escape != '"'; }
 };

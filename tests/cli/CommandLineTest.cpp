@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CodePageNumbers.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "CommandLine.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST(CommandLineTest, RefusesCodePagesWhoseCommasAreNotTheByte2C) {
     for (const auto& family : refused) {
         for (const unsigned number : family.numbers) {
             const std::string text = std::to_string(number);
-            ASSERT_TRUE(IsWindowsCodePage(number)) << number;
+            ASSERT_NE(FindCodePage(number), nullptr) << number;
             const std::string error = Refusal({"--codepage", text, "in.csv"});
             EXPECT_EQ(error.rfind("--codepage " + text + " is " + family.what, 0), 0u) << error;
             EXPECT_EQ(error.find('\n'), std::string::npos) << error;

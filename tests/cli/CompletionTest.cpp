@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CodePageNumbers.h"
-#include "CodePageTables.h"
+#include "CodePageRegistry.h"
+#include "CodePageWords.h"
 #include "CommandLine.h"
 #include "Options.h"
 #include "RunProgram.h"
@@ -64,7 +64,8 @@ std::set<std::string> TableOptionNames() {
 TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_EQ(Offered("-"), TableOptionNames());
     EXPECT_EQ(HelpOptionNames(), TableOptionNames());
-    EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quoted-fields"}));
+    EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quote", "--quoted-fields"}));
+    EXPECT_EQ(Offered("--quote "), (std::set<std::string>{"none"}));
     EXPECT_EQ(Offered("--h"), (std::set<std::string>{"--help", "--header-once"}));
     EXPECT_EQ(Offered("-d "), (std::set<std::string>{"auto", "tab"}));
     EXPECT_EQ(Offered("--delimiter "), (std::set<std::string>{"auto", "tab"}));
@@ -75,7 +76,9 @@ TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_TRUE(codePages.contains("65001"));
     EXPECT_EQ(codePages.erase("auto"), 1u);
     for (const std::string& number : codePages) {
-        EXPECT_TRUE(IsWindowsCodePage(static_cast<unsigned>(std::stoul(number)))) << number;
+        EXPECT_TRUE(FindCodePage(static_cast<unsigned>(std::stoul(number))) != nullptr ||
+                    number == "0")
+            << number;
         EXPECT_EQ(UnreadableCodePage(static_cast<unsigned>(std::stoul(number))), "") << number;
     }
     EXPECT_EQ(Offered("--codepage=93"), (std::set<std::string>{"932", "936"}));

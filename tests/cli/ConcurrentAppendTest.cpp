@@ -10,6 +10,7 @@
 #include "CodePage.h"
 #include "ConversionRun.h"
 #include "KestrovaProgram.h"
+#include "RecordingFiles.h"
 #include "SystemFiles.h"
 #include "TempFolder.h"
 
@@ -107,42 +108,6 @@ TEST(ConcurrentAppendTest, TwoRunsAppendingToOneFileKeepEveryRecordWholeAndInOrd
     }
 }
 
-// The system's files, keeping a copy of every append to an output file.
-class RecordedAppends final : public FileSystem {
-public:
-    std::vector<std::string> appends;
-
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_files.OpenForReading(path, reason);
-    }
-    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
-                                                 std::string& reason) override {
-        std::unique_ptr<OutputFile> file = m_files.OpenForAppending(path, reason);
-        if (!file) return nullptr;
-        return std::make_unique<Recorder>(std::move(file), appends);
-    }
-
-private:
-    class Recorder final : public OutputFile {
-    public:
-        Recorder(std::unique_ptr<OutputFile> file, std::vector<std::string>& appends)
-            : m_file(std::move(file)), m_appends(appends) {}
-        bool Append(const char* data, std::size_t size, std::string& reason) override {
-            m_appends.emplace_back(data, size);
-            return m_file->Append(data, size, reason);
-        }
-        bool Close(std::string& reason) override { return m_file->Close(reason); }
-        FileIdentity Identity() const override { return m_file->Identity(); }
-
-    private:
-        std::unique_ptr<OutputFile> m_file;
-        std::vector<std::string>& m_appends;
-    };
-
-    SystemFiles m_files;
-};
-
 // What keeps concurrent runs from splitting each other's records, checked on
 // every write rather than left to the timing of two processes: a write may end
 // inside a record only when that record is longer than the converter promises
@@ -156,7 +121,8 @@ TEST(ConcurrentAppendTest, EveryWriteHandsTheSystemWholeRecords) {
     text.fillerSizes[1000] = 3 << 20;
     WriteBytes(input, text.Text());
 
-    RecordedAppends files;
+    SystemFiles system;
+    RecordingFiles files(system);
     std::string output = folder / "out.tab";
     ASSERT_TRUE(ConvertFile(input, output, files, {}).completed);
 

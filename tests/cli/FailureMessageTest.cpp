@@ -72,6 +72,33 @@ TEST(FailureMessageTest, NamesTheFileTheStreamAndTheReason) {
     for (const auto& c : cases) EXPECT_EQ(FailureMessage(c.outcome), c.line);
 }
 
+// A record that stopped the run: without a rejects file (only --schema stops
+// then), --rejects is the way on; with one, --max-rejects was reached, and the
+// script is said to be missing where one was asked for.
+TEST(FailureMessageTest, AMisfitThatStoppedTheRunSaysWhy) {
+    ConversionOutcome outcome = Outcome(ConversionProblem::Misfit, "a.csv");
+    outcome.misfit.file = "a.csv";
+    outcome.misfit.count = 1;
+    outcome.misfit.firstLine = 7;
+    outcome.misfit.fields = 3;
+    outcome.misfit.expected = 2;
+    outcome.misfit.header = true;
+    const std::string record = "'a.csv': the record on line 7 has 3 fields where the header has 2";
+    EXPECT_EQ(FailureMessage(outcome, true),
+              record +
+                  "; the run stopped there and wrote no --schema script: give --rejects "
+                  "FILE to set such records aside");
+    outcome.rejectsPath = "r.csv";
+    EXPECT_EQ(FailureMessage(outcome, false),
+              record +
+                  ", and --max-rejects allows no more records set aside: the run stopped "
+                  "there");
+    EXPECT_EQ(FailureMessage(outcome, true),
+              record +
+                  ", and --max-rejects allows no more records set aside: the run stopped "
+                  "there and wrote no --schema script");
+}
+
 TEST(FailureMessageTest, WideUnicodeSaysWhatTheInputIsAndHowToMakeItReadable) {
     const struct {
         std::string file, encoding, line;

@@ -146,10 +146,10 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
          "(iconv -f UTF-16LE -t UTF-8)"},
         {{"--sniff", "-o", output, input},
          "--sniff writes a report and converts nothing: --output cannot go with it (only --sql, "
-         "--types, --codepage, --delimiter and --escape can)"},
+         "--types, --codepage, --delimiter, --escape and --load can)"},
         {{"--sniff", "--quoted-fields", input},
          "--sniff writes a report and converts nothing: --quoted-fields cannot go with it (only "
-         "--sql, --types, --codepage, --delimiter and --escape can)"},
+         "--sql, --types, --codepage, --delimiter, --escape and --load can)"},
         {{"--codepage", "99999", input}, "'99999' is not a Windows code page"},
         {{"--codepage", "1", input}, "'1' is not a Windows code page"},
         {{"--codepage=70000", input}, "'70000' is not a Windows code page"},
@@ -174,6 +174,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-header", "--header-once", input},
          "--skip-header and --header-once cannot be given together"},
         {{"--lf=1", input}, "--lf takes no value"},
+        {{"--quote", "none", input},
+         "--quote needs --quoted-fields (it says how quoted fields are read)"},
+        {{"--quoted-fields", "--quote", "x", input}, "--quote takes none or '\"', not 'x'"},
+        {{"--quoted-fields", "--quote=none", "--escape", "\\", input},
+         "--escape cannot go with --quote none: no quote is read, so none is escaped"},
         {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
         {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
         {{"--skip-lines", "2 ", input},
@@ -216,12 +221,28 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--quoted-fields", "--nulls=all", input},
          "--nulls takes no value but empty (--nulls=empty), not 'all'"},
         {{"--rejects", "-", input}, "--rejects needs a file name"},
+        {{"--max-rejects", "3", input, output}, "--max-rejects goes with --rejects FILE"},
+        {{"--rejects", "r.csv", "--max-rejects", "x", input},
+         "--max-rejects needs a number of records (0 or more), not 'x'"},
+        {{"--rejects", "r.csv", "--max-rejects=-1", input},
+         "--max-rejects needs a number of records (0 or more), not '-1'"},
+        {{"--rejects", "r.csv", "--max-rejects", "99999999999999999999", input},
+         "--max-rejects needs a number of records (0 or more), not '99999999999999999999'"},
+        {{"--rejects", "r.csv", "--max-rejects"}, "--max-rejects needs a number"},
         {{"--quoted-fields", "--schema", output, input, output},
          "'" + output + "' is named twice, for --schema and another file"},
         {{"--quoted-fields", "--schema", "s.sql", "--sql", "mariadb", "--codepage", "437", input,
           output},
-         "--schema --sql mysql: MariaDB and MySQL have no character set for code page 437; give "
-         "--to-utf8 to write UTF-8 (utf8mb4)"},
+         "--schema --sql mysql: MariaDB and MySQL have no character set that reads code page 437 "
+         "as it is written; give --to-utf8 to write UTF-8 (utf8mb4)"},
+        // MariaDB's latin1 is 1252, whose 0x80-0x9F are not 8859-1's C1 controls.
+        {{"--quoted-fields", "--schema", "s.sql", "--sql", "mariadb", "--codepage", "latin1", input,
+          output},
+         "--schema --sql mysql: MariaDB and MySQL have no character set that reads code page "
+         "28591 as it is written; give --to-utf8 to write UTF-8 (utf8mb4)"},
+        {{"--quoted-fields", "--schema", "s.sql", "--codepage", "950", input, output},
+         "--schema: PostgreSQL has no client encoding that reads code page 950 as it is written; "
+         "give --to-utf8 to write UTF-8"},
         // The file's name is at fault, not the table's made from it.
         {{"--quoted-fields", "--schema", "s.sql", input, folder / "a\nb.tab"},
          "--schema: psql's \\copy cannot name a table or file with a line break in its name"},
@@ -235,6 +256,89 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
     }
     EXPECT_FALSE(std::filesystem::exists(output));
 }
+
+// --load's mistakes are told before anything connects or is converted.
+TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
+    WriteBytes(input, "a,b\n");
+    const std::string url = "postgresql://ann:secret@localhost:1/shop";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+#ifdef _WIN32
+        {{"--quoted-fields", "--load", url, input},
+         "--load is not in kestrova.exe: write the table's script with --schema FILE and run it "
+         "with psql -f FILE, or mariadb --local-infile=1 DATABASE < FILE"},
+#else
+        {{"--load", url, input},
+         "--load needs --quoted-fields (the table is made for the fields "
+         "it reads)"},
+        {{"--quoted-fields", "--append", input}, "--append goes with --load URL"},
+        {{"--quoted-fields", "--load", url, "--append", "--replace", input},
+         "--append and --replace cannot be given together"},
+        {{"--quoted-fields", "--load", url, input, "-"},
+         "--load writes no records to standard output: name OUTPUT, or none"},
+        {{"--quoted-fields", "--load", url, "-"},
+         "--load from standard input without OUTPUT needs --table NAME"},
+        {{"--quoted-fields", "--load", "oracle://scott:tiger@db/orcl", input},
+         "--load needs a URL that begins with postgresql://, postgres://, mariadb:// or mysql://, "
+         "or a libpq connection string (dbname=... host=...)"},
+        {{"--quoted-fields", "--sql", "mysql", "--load", url, input},
+         "--sql mysql is not the database of --load's URL, postgresql://ann@localhost:1/shop"},
+        {{"--quoted-fields", "--codepage", "437", "--load", "mysql://db/shop", input},
+         "--load: MariaDB has no character set that reads code page 437 as it is written; give "
+         "--to-utf8 to write UTF-8"},
+        {{"--quoted-fields", "--table", std::string(64, 't'), "--load", url, input},
+         "--load: the table name is longer than PostgreSQL's 63 bytes, which it would cut"},
+#endif
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunKestrova(c.arguments, "x,y\n");
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(WithoutCr(run.errors),
+                  "kestrova: " + c.line + "\nTry 'kestrova --help' for more information.\n");
+        EXPECT_EQ(run.output, "");
+    }
+#ifndef _WIN32
+    // The records of this run only: an OUTPUT that holds some is refused.
+    WriteBytes(output, "old\r\n");
+    const ProgramRun held = RunKestrova({"--quoted-fields", "--load", url, input, output});
+    EXPECT_EQ(held.exitCode, 2);
+    EXPECT_EQ(WithoutCr(held.errors),
+              "kestrova: --load loads the records of this run, and '" + output +
+                  "' holds records already: give --replace, or a new OUTPUT\nTry 'kestrova "
+                  "--help' for more information.\n");
+    EXPECT_EQ(ReadBytes(output), "old\r\n");
+    // No server there: one line, and nothing converted.
+    std::filesystem::remove(output);
+    const ProgramRun nobody = RunKestrova({"--quoted-fields", "--load", url, input, output});
+    EXPECT_EQ(nobody.exitCode, 1);
+    EXPECT_EQ(WithoutCr(nobody.errors)
+                  .rfind("kestrova: cannot connect to postgresql://ann@localhost:1/shop: ", 0),
+              0u)
+        << nobody.errors;
+    EXPECT_EQ(std::count(nobody.errors.begin(), nobody.errors.end(), '\n'), 1);
+    EXPECT_EQ(nobody.errors.find("secret"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(output));
+#endif
+}
+
+#ifndef _WIN32
+// --sniff with --load ends with the command that loads the table, its URL without the
+// password, and gives the columns that database's types.
+TEST_F(KestrovaTest, SniffsACommandThatLoadsWithoutThePassword) {
+    WriteBytes(input, "id,price\n1,1.50\n2,2.25\n");
+    const ProgramRun run =
+        RunKestrova({"--sniff", "--load", "mysql://ann:s%40cret@db/shop?password=x2", input});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("`price` DECIMAL(3,2)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--load 'mysql://ann@db/shop' '" + input + "'\n"), std::string::npos)
+        << run.output;
+    for (const char* secret : {"s%40cret", "s@cret", "x2"}) {
+        EXPECT_EQ(run.output.find(secret), std::string::npos) << secret;
+    }
+}
+#endif
 
 TEST_F(KestrovaTest, AcceptsTheNumbersOfRealCodePagesTheLastOneCounting) {
     WriteBytes(input, "\x81,x\n");
@@ -409,7 +513,9 @@ TEST_F(KestrovaTest, OutputOptionAppendsEveryInputInTurn) {
     }
 }
 
-TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
+// Each option of the dialect reaches the conversion; the conversion's own
+// rules are the engine tests'.
+TEST_F(KestrovaTest, DialectOptionsReachTheConversion) {
     const struct {
         std::vector<std::string> options;
         std::string csv, converted;
@@ -423,62 +529,58 @@ TEST_F(KestrovaTest, DelimiterLineEndAndNullsInEveryFormOfTheCommand) {
         {{"--quoted-fields", "--lf"}, "a,\"b\"\n", "a\tb\n"},
         {{"--lf"}, "a,\"b\"\r\nc,d", "a\tb\nc\td\n"},
         {{"--quoted-fields", "--nulls"}, "1,,\"\",\\N,\"\\N\"\n", "1\t\\N\t\t\\N\t\\\\N\r\n"},
+        {{"--quoted-fields", "--nulls=empty"}, "1,,\"\"\n", "1\t\\N\t\\N\r\n"},
         {{"--quoted-fields"}, "1,,\"\",\\N\n", "1\t\t\t\\\\N\r\n"},
+        {{"--skip-header"}, "id,n\n1,x\n", "1\tx\r\n"},
+        {{"--quoted-fields", "--skip-header"}, "\"i\nd\",\"n\"\r\n2,y", "2\ty\r\n"},
+        {{"--quoted-fields", "-d", "tab", "--quote", "none", "--nulls"},
+         "12\" pizza\t\"a\t\\N\n\"\n",
+         "12\" pizza\t\"a\t\\N\r\n\"\r\n"},
+        {{"--quoted-fields", "--quote=\""}, "\"a,b\"\n", "a,b\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());
         WriteBytes(input, c.csv);
-        std::vector<std::string> toStdout = c.options;
-        toStdout.push_back(input);
-        const ProgramRun run = RunKestrova(toStdout);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(input);
+        const ProgramRun run = RunKestrova(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.output, c.converted);
-
-        std::vector<std::string> fromStdin = c.options;
-        fromStdin.insert(fromStdin.end(), {"-", output});
-        std::filesystem::remove(output);
-        EXPECT_EQ(RunKestrova(fromStdin, c.csv).exitCode, 0);
-        EXPECT_EQ(ReadBytes(output), c.converted);
-
-        std::vector<std::string> joined{"-o", output};
-        joined.insert(joined.end(), c.options.begin(), c.options.end());
-        joined.insert(joined.end(), {input, "-"});
-        std::filesystem::remove(output);
-        EXPECT_EQ(RunKestrova(joined, c.csv).exitCode, 0);
-        EXPECT_EQ(ReadBytes(output), c.converted + c.converted);
     }
 }
 
-TEST_F(KestrovaTest, SkipHeaderDropsEveryInputsFirstRecord) {
-    const std::string a = folder / "a.csv", b = folder / "b.csv";
-    WriteBytes(a, "id,n\n1,x\n");
-    WriteBytes(b, "\"id\",\"n\"\r\n2,y");
-    EXPECT_EQ(RunKestrova({"--skip-header", a}).output, "1\tx\r\n");
-    EXPECT_EQ(RunKestrova({"-o", output, "--skip-header", "--quoted-fields", a, b}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(output), "1\tx\r\n2\ty\r\n");
-}
-
-TEST_F(KestrovaTest, HeaderOnceWritesTheFirstHeaderUnlessTheOutputHoldsBytes) {
+// --header-once writes the first input's header unless OUTPUT holds bytes
+// before the run, which kestrova tells for a file named, an empty one, one it
+// replaces, and standard output appended to a file; a header that differs
+// stops the run with one line naming both files.
+TEST_F(KestrovaTest, HeaderOnceWritesTheHeaderUnlessTheOutputHoldsBytes) {
     const std::string a = folder / "a.csv", b = folder / "b.csv", c = folder / "c.csv";
     WriteBytes(a, "id,n\n1,x\n");
     WriteBytes(b, "id,n\n2,y\n");
     WriteBytes(c, "id,name\n3,z\n");
-    const std::string all = folder / "new.tab";
-    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n");
-    // The header is there already.
-    EXPECT_EQ(RunKestrova({"--header-once", "-o", all, a, b}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(all), "id\tn\r\n1\tx\r\n2\ty\r\n1\tx\r\n2\ty\r\n");
-    // An empty output holds no header yet.
-    WriteBytes(output, "");
-    EXPECT_EQ(RunKestrova({"--header-once", a, output}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
+    const struct {
+        std::vector<std::string> options;
+        const char* before;  // null: no file
+        std::string after;
+    } cases[] = {
+        {{}, nullptr, "id\tn\r\n1\tx\r\n"},
+        {{}, "", "id\tn\r\n1\tx\r\n"},
+        {{}, "id\tn\r\n0\tw\r\n", "id\tn\r\n0\tw\r\n1\tx\r\n"},
+        {{"--replace"}, "id\tn\r\n0\tw\r\n", "id\tn\r\n1\tx\r\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.before ? k.before : "no file");
+        std::filesystem::remove(output);
+        if (k.before) WriteBytes(output, k.before);
+        std::vector<std::string> arguments = {"--header-once", a, output};
+        arguments.insert(arguments.begin(), k.options.begin(), k.options.end());
+        EXPECT_EQ(RunKestrova(arguments).exitCode, 0);
+        EXPECT_EQ(ReadBytes(output), k.after);
+    }
 
-    // A differing header stops the run before that input, naming both files.
     std::filesystem::remove(output);
     const ProgramRun run = RunKestrova({"--header-once", "-o", output, a, c, b});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
     EXPECT_EQ(run.errors.rfind("kestrova: ", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find("'" + a + "'"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("'" + c + "'"), std::string::npos) << run.errors;
@@ -494,32 +596,21 @@ TEST_F(KestrovaTest, HeaderOnceWritesTheFirstHeaderUnlessTheOutputHoldsBytes) {
 }
 
 TEST_F(KestrovaTest, WideUnicodeInputIsRefusedWithNothingWritten) {
-    const std::string wide = folder / "wide.csv", first = folder / "first.csv";
-    WriteBytes(wide, std::string("\xFF\xFE"
-                                 "a\0,\0b\0\n\0",
-                                 10));
-    WriteBytes(first, "1,2\n");
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, {"--quoted-fields"}}) {
-        std::vector<std::string> arguments = options;
-        arguments.push_back(wide);
-        const ProgramRun run = RunKestrova(arguments);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.rfind("kestrova: '" + wide + "' is UTF-16 text", 0), 0u) << run.errors;
-        EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find("--to-utf8"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
-    }
-    // With -o the run stops there; the inputs before it stay.
-    const ProgramRun joined = RunKestrova({"-o", output, first, wide, first});
-    EXPECT_EQ(joined.exitCode, 1);
-    EXPECT_EQ(ReadBytes(output), "1\t2\r\n");
+    WriteBytes(input, std::string("\xFF\xFE"
+                                  "a\0,\0b\0\n\0",
+                                  10));
+    const ProgramRun run = RunKestrova({input});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.rfind("kestrova: '" + input + "' is UTF-16 text", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("iconv -f UTF-16 -t UTF-8"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--to-utf8"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
 }
 
-// --to-utf8 in every form of the command: the characters of the code page come
-// out as UTF-8; bytes that are not text come out as U+FFFD, each input with
-// such bytes gets its line, and the exit status says the copy is not faithful.
+// --to-utf8 reads the code page given and writes UTF-8; bytes that are not
+// text come out as U+FFFD, each input with such bytes gets its line, and the
+// exit status says the copy is not faithful.
 TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) {
     // Shift_JIS: 表 ends in 0x5C, which is no backslash; ｱ is one byte.
     WriteBytes(input, "\x95\x5C,\"\xB1,b\"\r\n");
@@ -528,8 +619,6 @@ TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) 
     EXPECT_EQ(quoted.exitCode, 0) << quoted.errors;
     EXPECT_EQ(quoted.output, "\xE8\xA1\xA8\t\xEF\xBD\xB1,b\r\n");
     EXPECT_EQ(quoted.errors, "");
-    EXPECT_EQ(RunKestrova({"--to-utf8", "--codepage", "932", "-"}, ReadBytes(input)).output,
-              "\xE8\xA1\xA8\t\xEF\xBD\xB1\tb\r\n");
 
     const std::string dirty = folder / "dirty.csv", clean = folder / "clean.csv";
     WriteBytes(dirty, "a\r\nb,\x81\r\n\x8D\n");
@@ -541,23 +630,7 @@ TEST_F(KestrovaTest, ToUtf8WritesUtf8AndNamesEveryInputWithBytesThatAreNotText) 
         "kestrova: '" + dirty +
         "': 2 byte sequences are not text in code page 1252, the first on line "
         "2; each became U+FFFD\n";
-    std::string errors = joined.errors;
-    std::erase(errors, '\r');  // Windows ends the lines of standard error with CR LF
-    EXPECT_EQ(errors, line + line);
-    const std::string converted = "a\r\nb\t\xEF\xBF\xBD\r\n\xEF\xBF\xBD\r\n";
-    EXPECT_EQ(ReadBytes(output), converted + "caf\xC3\xA9\r\n" + converted);
-}
-
-// With --to-utf8 a byte-order mark decides the encoding, whatever the code page.
-TEST_F(KestrovaTest, ToUtf8ReadsUtf16AndDropsEveryMark) {
-    WriteBytes(input, std::string("\xFE\xFF\0a\0,\0\xE9\0\n", 10));
-    const ProgramRun run = RunKestrova({"--to-utf8", "--codepage", "932", input});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.output, "a\t\xC3\xA9\r\n");
-    WriteBytes(input, "\xEF\xBB\xBF\xC3\xA9,x\n");
-    EXPECT_EQ(RunKestrova({"--to-utf8", "--codepage", "1252", input}).output, "\xC3\xA9\tx\r\n");
-    // Without it the mark stays, as the window keeps it.
-    EXPECT_EQ(RunKestrova({"--codepage", "1252", input}).output, "\xEF\xBB\xBF\xC3\xA9\tx\r\n");
+    EXPECT_EQ(WithoutCr(joined.errors), line + line);
 }
 
 // Code pages without a table are refused before anything is read.
@@ -632,8 +705,9 @@ TEST_F(KestrovaTest, OnATerminalAHintPointsToQuotedFields) {
 #endif
 
 // From an export to a loaded table: the records that do not fit are set aside
-// and named, each input on a line of its own, and the script is written; an
-// output that holds records already is refused unless it is replaced.
+// and named, each input on a line of its own, the script is written, and the
+// run succeeds. Its files are that run's: a second run must replace OUTPUT
+// and the rejects file, and then gives the same files.
 TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     const std::string script = folder / "load.sql";
     const std::string rejects = folder / "rejects.csv";
@@ -644,34 +718,50 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
         "--quoted-fields", "--skip-header", "--schema", script, "--rejects", rejects};
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"-o", output, input, second});
+    const std::string setAside = "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                                 "', the first on line 3: it has 3 fields where the header has 2\n"
+                                 "kestrova: '" +
+                                 second + "': 1 record set aside in '" + rejects +
+                                 "', the first on line 2: it has 1 field where the header has 2\n";
     const ProgramRun run = RunKestrova(arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(WithoutCr(run.errors),
-              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
-                  "', the first on line 3: it has 3 fields where the header has 2\n"
-                  "kestrova: '" +
-                  second + "': 1 record set aside in '" + rejects +
-                  "', the first on line 2: it has 1 field where the header has 2\n");
-    EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
-    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(WithoutCr(run.errors), setAside);
+    const std::string converted = "1\tx\r\n3\tz\r\n";
+    const std::string setAsideBytes = "id,name\r\n2,\"y\r\ny\",EXTRA\r\n4\n";
+    EXPECT_EQ(ReadBytes(output), converted);
+    EXPECT_EQ(ReadBytes(rejects), setAsideBytes);
     // The table is named from OUTPUT's name, plain: "out" is a word MariaDB keeps.
     EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"out_\""), std::string::npos);
     // The load must find the records written, neither header nor records set aside.
     EXPECT_NE(ReadBytes(script).find("IF loaded <> 2 THEN"), std::string::npos);
 
-    // The output holds records now: a second schema run must replace it.
-    arguments = options;
-    arguments.insert(arguments.end(), {input, output});
+    // OUTPUT holds records now, and so does the rejects file.
     const ProgramRun refused = RunKestrova(arguments);
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(WithoutCr(refused.errors).substr(0, 80),
-              ("kestrova: --schema describes the records of this run, and '" + output +
-               "' holds records already: give --replace, or a new OUTPUT\n")
-                  .substr(0, 80));
+    EXPECT_EQ(WithoutCr(refused.errors),
+              "kestrova: --schema describes the records of this run, and '" + output +
+                  "' holds records already: give --replace, or a new OUTPUT\n"
+                  "Try 'kestrova --help' for more information.\n");
+    arguments[arguments.size() - 3] = folder / "new.tab";
+    const ProgramRun refusedRejects = RunKestrova(arguments);
+    EXPECT_EQ(refusedRejects.exitCode, 2);
+    EXPECT_EQ(WithoutCr(refusedRejects.errors),
+              "kestrova: --schema describes the records of this run, and the --rejects file '" +
+                  rejects +
+                  "' holds records already: give --replace, or a new --rejects FILE\n"
+                  "Try 'kestrova --help' for more information.\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.tab"));
+
+    // Replaced, the same command gives the same files.
+    arguments[arguments.size() - 3] = output;
     arguments.insert(arguments.begin(), "--replace");
     arguments.insert(arguments.begin(), {"--table", "Out Table"});
-    EXPECT_EQ(RunKestrova(arguments).exitCode, 1);
-    EXPECT_EQ(ReadBytes(output), "1\tx\r\n3\tz\r\n");
+    std::filesystem::remove(script);
+    const ProgramRun again = RunKestrova(arguments);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(WithoutCr(again.errors), setAside);
+    EXPECT_EQ(ReadBytes(output), converted);
+    EXPECT_EQ(ReadBytes(rejects), setAsideBytes);
     // A name given is kept as given.
     EXPECT_NE(ReadBytes(script).find("CREATE TABLE \"Out Table\""), std::string::npos);
 
@@ -687,6 +777,118 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
             "record has 2; the run stopped there and wrote no --schema script: give --rejects "
             "FILE to set such records aside\n");
     EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_EQ(ReadBytes(output), converted);
+}
+
+// Without --schema the rejects file is appended to, its header written once;
+// with --replace it is the run's own, and a run that sets nothing aside
+// leaves none.
+TEST_F(KestrovaTest, RejectsAreAppendedToUnlessReplaced) {
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "a,b\n1\n2,3\n");
+    const std::vector<std::string> arguments = {"--quoted-fields", "--rejects", rejects, input,
+                                                output};
+    for (int run = 1; run <= 2; ++run) {
+        const ProgramRun appended = RunKestrova(arguments);
+        EXPECT_EQ(appended.exitCode, 0) << appended.errors;
+    }
+    EXPECT_EQ(ReadBytes(rejects), "1\n1\n");
+    std::vector<std::string> replacing = arguments;
+    replacing.insert(replacing.begin(), "--replace");
+    EXPECT_EQ(RunKestrova(replacing).exitCode, 0);
+    EXPECT_EQ(ReadBytes(rejects), "1\n");
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n2\t3\r\n");
+    WriteBytes(input, "a,b\n2,3\n");
+    const ProgramRun clean = RunKestrova(replacing);
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.errors, "");
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+}
+
+// --max-rejects N: up to N records set aside over the run are no failure; the
+// next one stops it with exit status 1 and a line that names it, after the
+// lines of the records set aside before it.
+TEST_F(KestrovaTest, MaxRejectsMakesOneMoreAFailure) {
+    const std::string rejects = folder / "rejects.csv";
+    const std::string script = folder / "load.sql";
+    WriteBytes(input, "a,b\n1\n2,3\n4,5,6\n");
+    const std::string firstLine = "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                                  "', the first on line 2: it has 1 field where the first record "
+                                  "has 2\n";
+    const std::string stopLine = "kestrova: '" + input +
+                                 "': the record on line 4 has 3 fields where the first record "
+                                 "has 2, and --max-rejects allows no more records set aside: the "
+                                 "run stopped there";
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string errors;
+    } cases[] = {
+        {{"--max-rejects", "2"},
+         0,
+         "kestrova: '" + input + "': 2 records set aside in '" + rejects +
+             "', the first on line 2: it has 1 field where the first record has 2\n"},
+        {{"--max-rejects=1"}, 1, firstLine + stopLine + "\n"},
+        {{"--max-rejects", "1", "--schema", script},
+         1,
+         firstLine + stopLine + " and wrote no --schema script\n"},
+        {{"--max-rejects", "0"},
+         1,
+         "kestrova: '" + input +
+             "': the record on line 2 has 1 field where the first record has 2, and "
+             "--max-rejects allows no more records set aside: the run stopped there\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options.back());
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        std::vector<std::string> arguments = {"--quoted-fields", "--rejects", rejects};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {input, output});
+        const ProgramRun run = RunKestrova(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(WithoutCr(run.errors), c.errors);
+        EXPECT_FALSE(std::filesystem::exists(script));
+    }
+}
+
+// An input cut short inside quotes (a download that stopped) loads: its last
+// record is set aside with its reason, and the script is written for the
+// others; without --rejects the schema run stops on it; --sniff's command sets
+// it aside.
+TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "id,name\r\n1,x\r\n2,\"cut\r\nshort");
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-header", "--schema", script,
+                                        "--rejects", rejects, input, output});
+    EXPECT_EQ(WithoutCr(run.errors), "kestrova: '" + input + "': 1 record set aside in '" +
+                                         rejects +
+                                         "', the first on line 3: its quoted field, opened on "
+                                         "line 3, never closes\n");
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"cut\r\nshort\r\n");
+    EXPECT_NE(ReadBytes(script).find("\"name\" text"), std::string::npos);
+
+    std::filesystem::remove(script);
+    const ProgramRun stopped =
+        RunKestrova({"--quoted-fields", "--replace", "--schema", script, input, output});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(WithoutCr(stopped.errors),
+              "kestrova: '" + input +
+                  "': the record on line 3 is cut short: its quoted field, opened on line 3, "
+                  "never closes; the run stopped there and wrote no --schema script: give "
+                  "--rejects FILE to set such records aside\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+
+    const ProgramRun sniffed = RunKestrova({"--sniff", input});
+    const std::string report = WithoutCr(sniffed.output);
+    EXPECT_NE(report.find("  fields      2 fields in 2 records; the last record cut "
+                          "short: its quoted field, opened on line 3, never closes\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(" --rejects '" + (folder / "in-rejects.csv") + "' "), std::string::npos)
+        << report;
 }
 
 // A rejects file that cannot be opened is the one failure said: no line
@@ -839,12 +1041,22 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
     const ProgramRun sniffRagged = RunKestrova({"--sniff", ragged});
     EXPECT_EQ(sniffRagged.exitCode, 0);
     const std::string raggedReport = WithoutCr(sniffRagged.output);
-    EXPECT_NE(raggedReport.find("\n  fields      2 fields in 3 records; 3 in 1: line 3 (3)\n"),
+    const std::string raggedRejects = folder / "ragged-rejects.csv";
+    EXPECT_NE(raggedReport.find("\n  fields      2 fields in 3 records; 3 in 1: line 3 (3)\n"
+                                "  rejects     the command below sets 1 record aside in '" +
+                                raggedRejects + "'\n"),
               std::string::npos)
         << raggedReport;
-    EXPECT_TRUE(raggedReport.ends_with(" --rejects '" + (folder / "ragged-rejects.csv") + "' '" +
-                                       ragged + "'\n"))
+    EXPECT_TRUE(raggedReport.ends_with(" --rejects '" + raggedRejects + "' '" + ragged + "'\n"))
         << raggedReport;
+    // Its command sets that record aside, which is no failure.
+    const std::string raggedCommand =
+        raggedReport.substr(raggedReport.rfind('\n', raggedReport.size() - 2) + 1);
+    words = ShellWords(raggedCommand.substr(0, raggedCommand.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun raggedRun = RunKestrova(words);
+    EXPECT_EQ(raggedRun.exitCode, 0) << raggedRun.errors;
+    EXPECT_EQ(ReadBytes(raggedRejects), "id,name\n2,b,extra\n");
 
     // Standard input is read once: its start is looked at and then converted.
     const ProgramRun piped = RunKestrova({"--sniff"}, sjis.bytes);
@@ -915,7 +1127,9 @@ TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
              "\n  table       begins on line 4: lines 1 to 3 above it are no part of it",
              "\n  records     22, the header included\n",
              "\n  fields      3 fields in 21 records; 1 in 1: line 26 (1); the last record, on "
-             "line 26, follows the table (notes, sources or totals): the rejects file gets it\n"}) {
+             "line 26, follows the table (notes, sources or totals): the rejects file gets it\n"
+             "  rejects     the command below sets 1 record aside in '" +
+                 (folder / "in-rejects.csv") + "'\n"}) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
     }
     const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
@@ -923,7 +1137,8 @@ TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
     std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
     words.erase(words.begin());
     const ProgramRun convert = RunKestrova(words);
-    EXPECT_EQ(convert.exitCode, 1) << convert.errors;  // the note was set aside
+    // The note was set aside, which is no failure.
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
     EXPECT_EQ(ReadBytes(folder / "in.tab"), table.substr(table.find('\n') + 1));
     EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"),
               "District,Men,Women\r\nNote: figures are rounded\r\n");
@@ -1055,6 +1270,39 @@ TEST_F(KestrovaTest, SkipLinesLeavesOutATitleThatAutoLooksPast) {
         << setAside.errors;
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id,n\n2\n");
+}
+
+// Under --schema no byte loads as text it is not: a record that is not text in
+// the encoding the script names is set aside, and a file whose start reads as
+// another code page is misread whole: the run stops and names the page.
+TEST_F(KestrovaTest, SchemaLoadsNoBytesAsTextTheyAreNot) {
+    const std::string script = folder / "load.sql";
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, MakeShiftJisExport(300).bytes);
+    const std::vector<std::string> options = {
+        "--quoted-fields", "-d",       ";",    "--skip-header", "--codepage",
+        "65001",           "--schema", script, "--rejects",     rejects};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {input, output});
+    const ProgramRun misread = RunKestrova(arguments);
+    EXPECT_EQ(misread.exitCode, 1);
+    EXPECT_EQ(WithoutCr(misread.errors),
+              "kestrova: '" + input +
+                  "': the record on line 2 holds bytes that are not text in UTF-8, and the file "
+                  "reads as Shift_JIS (932): the whole file is misread, so the run stopped there "
+                  "and wrote no --schema script: give --codepage 932 --to-utf8\n");
+    EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    WriteBytes(input, "id;name\n1;Anna\n2;Caf\xE9\n3;Z\xC3\xBCrich\n");
+    arguments.insert(arguments.begin(), "--replace");
+    const ProgramRun setAside = RunKestrova(arguments);
+    EXPECT_EQ(WithoutCr(setAside.errors),
+              "kestrova: '" + input + "': 1 record set aside in '" + rejects +
+                  "', the first on line 3: it holds bytes that are not text in UTF-8\n");
+    EXPECT_EQ(ReadBytes(output), "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id;name\n2;Caf\xE9\n");
+    EXPECT_TRUE(std::filesystem::exists(script));
 }
 
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {

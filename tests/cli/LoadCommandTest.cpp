@@ -42,13 +42,17 @@ TEST(LoadCommandTest, ReadsNullsWhereTheFileTellsThemFromEmptyStrings) {
     }
 }
 
-// Lines to leave out, where the sniff sets them, are in the command.
-TEST(LoadCommandTest, NamesTheLinesToLeaveOut) {
+// Lines to leave out and quotes not read, where the sniff sets them, are in the command.
+TEST(LoadCommandTest, NamesTheLinesToLeaveOutAndQuotesNotRead) {
     CommandLine command = LoadCommand("x.csv", SniffInput("id,name\n1,x\n2,y\n", true));
     command.inputFormat.skipLines = 3;
     EXPECT_EQ(CommandText(command),
               "kestrova --output 'x.tab' --quoted-fields --skip-lines 3 --skip-header --codepage "
               "65001 'x.csv'");
+    command.inputFormat.quotes = false;
+    EXPECT_EQ(CommandText(command),
+              "kestrova --output 'x.tab' --quoted-fields --quote none --skip-lines 3 --skip-header "
+              "--codepage 65001 'x.csv'");
 }
 
 // The report's line on NULLs says what the command does with them, and why.
@@ -103,8 +107,8 @@ TEST(LoadCommandTest, CarriesTheTableTheSniffFound) {
         {"a header of names over codes", codes,
          "kestrova --output 'x.tab' --quoted-fields --skip-header --codepage 65001 'x.csv'"},
         {"tab-separated, quotes as data", pizzas,
-         "kestrova --output 'x.tab' --delimiter tab --quoted-fields --skip-header --codepage 65001 "
-         "--quote none 'x.csv'"},
+         "kestrova --output 'x.tab' --delimiter tab --quoted-fields --quote none --skip-header "
+         "--codepage 65001 'x.csv'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

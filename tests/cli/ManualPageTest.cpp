@@ -102,7 +102,9 @@ std::string SampleValue(const std::string& valueName) {
     if (valueName == "DB") return "mysql";
     if (valueName == "RULE") return "exact";
     if (valueName == "NAME") return "people";
+    if (valueName == "URL") return "postgresql://ann@db/shop";
     if (valueName == "[=empty]") return "empty";
+    if (valueName == "Q") return "none";
     ADD_FAILURE() << "no sample value for " << valueName;
     return "";
 }
@@ -122,11 +124,18 @@ TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
             if (option.shortName != '\0' && !optional)
                 spellings.push_back({std::string("-") + option.shortName + value});
         }
+#ifdef _WIN32
+        // kestrova.exe does not load: --load is refused there, and --append needs it.
+        if (std::string(option.longName) == "--load" || std::string(option.longName) == "--append")
+            continue;
+#endif
         for (const std::vector<std::string>& spelling : spellings) {
             // --nulls and --schema need --quoted-fields, --sql and --table need --schema,
-            // which needs OUTPUT to be a file; the others take them too.
-            // --sniff takes only files.
-            std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql"};
+            // which needs OUTPUT to be a file, --max-rejects needs --rejects; the others
+            // take them too, but --append, which needs --load. --sniff takes only files.
+            std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql",
+                                               "--rejects", "set-aside.csv"};
+            if (spelling[0] == "--append") arguments.push_back("--load=mariadb://db/shop");
             if (spelling[0] == "--sniff") arguments.clear();
             arguments.insert(arguments.end(), spelling.begin(), spelling.end());
             arguments.push_back("in.csv");

@@ -54,6 +54,34 @@ TEST(ProgressTextTest, DropsTheSpeedThenTheTimeLeftThenCutsToFit) {
     }
 }
 
+// --load's line: the phase, the records where it counts them, the bytes and the speed.
+TEST(ProgressTextTest, LoadPhasesShowRecordsBytesAndSpeedAndDropThemToFit) {
+    const std::uint64_t records = 2'112'366;
+    const std::uint64_t one = 1;
+    const struct {
+        const char* phase;
+        const std::uint64_t* records;
+        std::uint64_t bytes;
+        std::chrono::duration<double> elapsed;
+        std::size_t width;
+        std::string expected;
+    } cases[] = {
+        {"converting", nullptr, 210'300'000, 2s, 100, "converting  210.3 MB  105.2 MB/s"},
+        {"converting", nullptr, 1'000'000, 10ms, 100, "converting  1.0 MB  --.- MB/s"},
+        {"loading", &records, 198'000'000, 2500ms, 100,
+         "loading  2,112,366 records  198.0 MB  79.2 MB/s"},
+        {"loading", &one, 12, 1s, 100, "loading  1 record  0.0 MB  0.0 MB/s"},
+        {"loading", &records, 198'000'000, 2500ms, 36, "loading  2,112,366 records  198.0 MB"},
+        {"loading", &records, 198'000'000, 2500ms, 30, "loading  2,112,366 records"},
+        {"loading", &records, 198'000'000, 2500ms, 7, "loading"},
+        {"loading", &records, 198'000'000, 2500ms, 4, "load"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadProgressText(c.phase, c.records, c.bytes, c.elapsed, c.width), c.expected)
+            << c.phase << " in " << c.width;
+    }
+}
+
 class ProgressLineTest : public testing::Test {
 protected:
     Clock::time_point now{};

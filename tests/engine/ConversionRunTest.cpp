@@ -50,6 +50,12 @@ TEST_F(ConversionRunTest, AppendsToWhatTheOutputHolds) {
     Run();
     Run();
     EXPECT_EQ(ReadBytes(output), "kept\r\na\tb\r\nc\td\r\na\tb\r\nc\td\r\n");
+    // An end-of-text byte ends no output: the records go after it.
+    WriteBytes(output, "old\x1A");
+    Run();
+    EXPECT_EQ(ReadBytes(output),
+              "old\x1A"
+              "a\tb\r\nc\td\r\n");
 }
 
 TEST_F(ConversionRunTest, EmptyInputCreatesNoOutput) {

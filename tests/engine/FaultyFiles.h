@@ -5,12 +5,12 @@
 #include <mutex>
 #include <string>
 
-#include "FileSystem.h"
+#include "ForwardingFileSystem.h"
 #include "SystemFiles.h"
 
 // The system's files, except that one chosen call fails with a chosen reason:
 // the seam through which tests reach the failures a disk or network gives.
-class FaultyFiles final : public FileSystem {
+class FaultyFiles final : public ForwardingFileSystem {
 public:
     enum class Call {
         None,
@@ -22,7 +22,10 @@ public:
         Close,
         CreateNear,
         Replace,
+        Remove,
     };
+
+    FaultyFiles() : ForwardingFileSystem(m_system) {}
 
     // Fails the `count`-th call (counting from 1) of kind `call`; Call::Any counts
     // calls of every kind. A failing Append first writes half of its bytes, as a
@@ -41,7 +44,7 @@ public:
     std::unique_ptr<InputFile> OpenForReading(const std::string& path,
                                               std::string& reason) override {
         if (Fails(Call::OpenForReading, reason)) return nullptr;
-        auto file = m_system.OpenForReading(path, reason);
+        auto file = ForwardingFileSystem::OpenForReading(path, reason);
         return file ? std::make_unique<Input>(*this, std::move(file)) : nullptr;
     }
 
@@ -49,20 +52,22 @@ public:
                                                  std::string& reason) override {
         ++m_outputOpens;
         if (Fails(Call::OpenForAppending, reason)) return nullptr;
-        auto file = m_system.OpenForAppending(path, reason);
+        auto file = ForwardingFileSystem::OpenForAppending(path, reason);
         return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
     }
 
     std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
                                            std::string& reason) override {
         if (Fails(Call::CreateNear, reason)) return nullptr;
-        auto file = m_system.CreateNear(beside, path, reason);
+        auto file = ForwardingFileSystem::CreateNear(beside, path, reason);
         return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
     }
     bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-        return !Fails(Call::Replace, reason) && m_system.Replace(from, to, reason);
+        return !Fails(Call::Replace, reason) && ForwardingFileSystem::Replace(from, to, reason);
     }
-    void Remove(const std::string& path) override { m_system.Remove(path); }
+    bool Remove(const std::string& path, std::string& reason) override {
+        return !Fails(Call::Remove, reason) && ForwardingFileSystem::Remove(path, reason);
+    }
 
     int OutputOpens() const { return m_outputOpens; }
     // Calls of every kind so far, failed ones included.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ConversionRun.h"
-#include "FileSystem.h"
+#include "RecordingFiles.h"
 #include "Reference.h"
 #include "SystemFiles.h"
 #include "TempFolder.h"
@@ -114,46 +114,6 @@ std::uint64_t AllocatedSize(const std::string& path) {
 }
 #endif
 
-// The system's files, with what goes to the output counted and its last bytes kept.
-class CountingFiles final : public FileSystem {
-public:
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_system.OpenForReading(path, reason);
-    }
-    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
-                                                 std::string& reason) override {
-        auto file = m_system.OpenForAppending(path, reason);
-        return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
-    }
-
-    std::uint64_t written = 0;
-    std::string tail;
-
-private:
-    class Output final : public OutputFile {
-    public:
-        Output(CountingFiles& files, std::unique_ptr<OutputFile> file)
-            : m_files(files), m_file(std::move(file)) {}
-        bool Append(const char* data, std::size_t size, std::string& reason) override {
-            m_files.written += size;
-            m_files.tail.append(data, size);
-            if (m_files.tail.size() > kTailSize)
-                m_files.tail.erase(0, m_files.tail.size() - kTailSize);
-            return m_file->Append(data, size, reason);
-        }
-        bool Close(std::string& reason) override { return m_file->Close(reason); }
-        FileIdentity Identity() const override { return m_file->Identity(); }
-
-    private:
-        static constexpr std::size_t kTailSize = 64;
-        CountingFiles& m_files;
-        std::unique_ptr<OutputFile> m_file;
-    };
-
-    SystemFiles m_system;
-};
-
 // Sparse files stand in for the big ones: gigabytes of file, kilobytes of disk.
 constexpr std::uint64_t kMostDisk = 64u << 20;
 
@@ -166,7 +126,8 @@ TEST(LargeFileTest, InputPastFourGiBIsReadToItsEnd) {
     ExtendAndWrite(input, gap, gap, tail);
     ASSERT_EQ(FileSize(input), gap + tail.size());
 
-    CountingFiles files;
+    SystemFiles system;
+    RecordingFiles files(system, RecordingFiles::Keep::CountAndTail);
     std::string output = kNullDevice;
     const ConversionOutcome outcome = ConvertFile(input, output, files, {});
     EXPECT_TRUE(outcome.completed) << outcome.problem;

@@ -9,6 +9,7 @@
 
 #include "ConversionRun.h"
 #include "FaultyFiles.h"
+#include "ForwardingFileSystem.h"
 #include "SystemFiles.h"
 #include "TempFolder.h"
 
@@ -64,33 +65,29 @@ TEST_F(QuotedConversionTest, UnclosedQuotedFieldIsWrittenThenNamedWithItsLine) {
 // Instead of files: an input of one record whose one quoted field repeats a
 // piece with a comma, a doubled quote and a CR LF in it, and an output that
 // counts what it gets and keeps only its end.
-class GeneratedFiles final : public FileSystem {
+class GeneratedFiles final : public ForwardingFileSystem {
 public:
     static constexpr std::string_view kPiece = "ab,\"\"cd\r\n";
     static constexpr std::string_view kPieceOut = "ab,\"cd\\r\\n";
 
-    // `prefix` comes before the record with the long field. Files other than
-    // "generated" and "counted" (a rejects file, those held back by the run)
-    // are the system's.
-    explicit GeneratedFiles(std::uint64_t pieces, std::string prefix = "")
-        : m_pieces(pieces), m_prefix(std::move(prefix)) {}
+    // `prefix` comes before the record with the long field, and before it a
+    // line of `title` bytes, its LF included, where that is not 0. Files other
+    // than "generated" and "counted" (a rejects file, those held back by the
+    // run) are the system's.
+    explicit GeneratedFiles(std::uint64_t pieces, std::string prefix = "", std::uint64_t title = 0)
+        : ForwardingFileSystem(m_system),
+          m_pieces(pieces),
+          m_prefix(std::move(prefix)),
+          m_title(title) {}
 
     std::unique_ptr<InputFile> OpenForReading(const std::string& path,
                                               std::string& reason) override {
-        if (path != "generated") return m_system.OpenForReading(path, reason);
-        return std::make_unique<Input>(m_pieces, m_prefix);
+        if (path != "generated") return ForwardingFileSystem::OpenForReading(path, reason);
+        return std::make_unique<Input>(m_pieces, m_prefix, m_title);
     }
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path, std::string&) override {
         return std::make_unique<Output>(path == "counted" ? counted : other);
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_system.CreateNear(beside, path, reason);
-    }
-    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-        return m_system.Replace(from, to, reason);
-    }
-    void Remove(const std::string& path) override { m_system.Remove(path); }
 
     // What an output got: how many bytes, and the last of them.
     struct Counted {
@@ -103,11 +100,18 @@ public:
 private:
     class Input final : public InputFile {
     public:
-        Input(std::uint64_t pieces, std::string prefix)
-            : m_left(pieces), m_prefix(std::move(prefix)) {
+        Input(std::uint64_t pieces, std::string prefix, std::uint64_t title)
+            : m_left(pieces), m_prefix(std::move(prefix)), m_title(title) {
             for (int k = 0; k < 4096; ++k) m_pieces += kPiece;
         }
         bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string&) override {
+            if (m_title != 0) {
+                got = static_cast<std::size_t>(std::min<std::uint64_t>(m_title, capacity));
+                std::memset(buffer, 'x', got);
+                m_title -= got;
+                if (m_title == 0) buffer[got - 1] = '\n';
+                return true;
+            }
             got = 0;
             if (!m_opened) {
                 std::memcpy(buffer, m_prefix.data(), m_prefix.size());
@@ -134,6 +138,7 @@ private:
         std::string m_pieces;
         std::uint64_t m_left;
         std::string m_prefix;
+        std::uint64_t m_title;
         bool m_opened = false;
         bool m_closed = false;
     };
@@ -156,6 +161,7 @@ private:
 
     std::uint64_t m_pieces;
     std::string m_prefix;
+    std::uint64_t m_title;
     SystemFiles m_system;
 };
 
@@ -190,6 +196,20 @@ TEST(QuotedMemoryTest, OneGibibyteFieldDecodedTakesLittleMemory) {
     options.toUtf8 = true;
     ExpectLittleMemoryForOneGibibyteField(options);
 }
+// A line of 1 GiB left out before the records (--skip-lines) is held nowhere.
+TEST(QuotedMemoryTest, OneGibibyteLineLeftOutTakesLittleMemory) {
+    GeneratedFiles files(1, "a,b\n", std::uint64_t{1} << 30);
+    ConversionOptions options = Quoted(CodePage());
+    options.input.skipLines = 1;
+    std::string output = "counted";
+    const std::uint64_t before = PeakResidentKiB();
+    const ConversionOutcome outcome = ConvertFile("generated", output, files, options);
+    const std::uint64_t grown = PeakResidentKiB() - before;
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(files.counted.tail, "a\tb\r\nab,\"cd\\r\\n\r\n");
+    EXPECT_LT(grown, 16u * 1024) << "KiB";
+}
+
 // A record of 1 GiB set aside arrives whole in the rejects file, as the input
 // has it, and nothing of it in the output; it waits in files of its own until
 // its end decides, so memory does not grow with it either.

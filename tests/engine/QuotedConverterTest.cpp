@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
 #include "DecodedText.h"
 #include "Kernels.h"
@@ -21,11 +22,14 @@ struct NamedKernel {
     QuotedKernel kernel;
 };
 
-// Every quoted kernel this processor runs; the scalar one always.
-std::vector<NamedKernel> RunnableKernels() {
+// Every quoted kernel this processor runs for `dialect`, each once; the scalar one always.
+std::vector<NamedKernel> RunnableKernels(const Dialect& dialect) {
     std::vector<NamedKernel> kernels;
     for (const char* name : {"scalar", "avx2", "avx512"}) {
-        if (const Kernels* set = KernelsNamed(name)) kernels.push_back({name, set->quoted});
+        const Kernels* set = KernelsNamed(name);
+        if (!set) continue;
+        const QuotedKernel kernel = dialect.quotes ? set->quoted : set->unquoted;
+        if (kernels.empty() || kernels.back().kernel != kernel) kernels.push_back({name, kernel});
     }
     return kernels;
 }
@@ -59,7 +63,8 @@ using dialects::LfOnly;
 using dialects::Nulls;
 using dialects::Separator;
 const TestDialect Q = dialects::Quoted();
-const TestDialect B = Escape(Q, '\\');  // a backslash escapes, as MySQL's exports write
+const TestDialect B = Escape(Q, '\\');        // a backslash escapes, as MySQL's exports write
+const TestDialect N = dialects::NoQuotes(Q);  // exports that never quote
 
 struct Case {
     const char* name;
@@ -108,7 +113,7 @@ TEST_P(QuotedCaseTest, EveryKernelWholeAndCutAtEveryOffset) {
     const std::string longInput =
         bom + PlainLines(c.dialect, 5, false) + c.input.substr(bom.size());
     const std::string longExpected = PlainLines(c.dialect, 5, true) + c.expected;
-    for (const NamedKernel& kernel : RunnableKernels()) {
+    for (const NamedKernel& kernel : RunnableKernels(c.dialect)) {
         for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
             const reference::QuotedOutput got =
                 Convert(kernel.kernel, c.input, codePage, c.dialect, {cut});
@@ -322,7 +327,24 @@ const Case kCases[] = {
     Case{"JohabSecondHalves", 1361, Separator(Q, '|'), "\x88\\|\xD8|,x|\xE0;\n",
          "\x88\\\t\xD8|,x\t\xE0;\r\n"},
     Case{"JohabGapBytesStandAlone", 1361, Separator(Q, '|'), "\xD4|\xDF\\|\xFA\"\n",
-         "\xD4\t\xDF\\\\\t\xFA\"\r\n"}};
+         "\xD4\t\xDF\\\\\t\xFA\"\r\n"},
+    // No quote read specially: every quote is data, and all else as above.
+    Case{"NoQuotesQuotesAreData", 1252, N, "12\" pizza,\"a,b\",\"\"\n",
+         "12\" pizza\t\"a\tb\"\t\"\"\r\n"},
+    Case{"NoQuotesAQuoteOpensNothing", 1252, N, "\"a\nb\"\n\"", "\"a\r\nb\"\r\n\"\r\n"},
+    Case{"NoQuotesLineEndsAndBlankLines", 1252, N, "a\r\n\r\nb\rc\n\n,", "a\r\nb\r\nc\r\n\t\r\n"},
+    Case{"NoQuotesTabAndBackslashAreEscaped", 1252, N, "x\ty\\z,\"\n", "x\\ty\\\\z\t\"\r\n"},
+    Case{"NoQuotesTabSeparator", 1252, Separator(N, '\t'), "a,\"b\"\t5'11\"\n",
+         "a,\"b\"\t5'11\"\r\n"},
+    Case{"NoQuotesNulls", 1252, Nulls(N), "1,,\"\",\\N,\"\\N\",\\Nx\n",
+         "1\t\\N\t\"\"\t\\N\t\"\\\\N\"\t\\\\Nx\r\n"},
+    Case{"NoQuotesNullsAtTheEnd", 1252, Nulls(LfOnly(N)), "a,\n,", "a\t\\N\n\\N\t\\N\n"},
+    Case{"NoQuotesByteOrderMarkAndPadding", 1252, N, "\xEF\xBB\xBF\"id\",n\n1,x\x1A\x1A",
+         "\"id\"\tn\r\n1\tx\r\n"},
+    Case{"NoQuotesSecondHalvesUnder932", 932, Separator(N, '\t'), "\x83\t,x\tz\n\x95\\\"\n",
+         "\x83\t,x\tz\r\n\x95\\\"\r\n"},
+    Case{"NoQuotesLeadByteBeforeALineEndUnder932", 932, N, "\x81\n\x81\r,x\n",
+         "\x81\r\n\x81\r\tx\r\n"}};
 
 INSTANTIATE_TEST_SUITE_P(Fields, QuotedCaseTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) {
@@ -362,7 +384,7 @@ TEST(QuotedEscapeTest, EscapedLineBreakAtEveryPlaceOfABlock) {
                     "\"" + text + read + "y\",z\n" + PlainLines(dialect, 4, false);
                 const std::string expected =
                     text + written + "y\tz\r\n" + PlainLines(dialect, 4, true);
-                for (const NamedKernel& kernel : RunnableKernels()) {
+                for (const NamedKernel& kernel : RunnableKernels(dialect)) {
                     ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
                         << kernel.name << ", escape " << escape << ", " << place << " bytes before";
                 }
@@ -382,7 +404,7 @@ void ExpectAfterEveryRecordLength(const std::string& read, const std::string& wr
         const std::string input = text + "\n" + read + PlainLines(dialect, 4, false);
         const std::string expected =
             (place == 0 ? "" : text + lineEnd) + written + PlainLines(dialect, 4, true);
-        for (const NamedKernel& kernel : RunnableKernels()) {
+        for (const NamedKernel& kernel : RunnableKernels(dialect)) {
             ASSERT_EQ(Convert(kernel.kernel, input, codePage, dialect).text, expected)
                 << kernel.name << ", " << dialects::Name(dialect) << ", " << read << " after "
                 << place << " bytes";
@@ -463,7 +485,7 @@ TEST(QuotedCaseDecodedTest, DecodedIntoUtf8FirstTheSameRecords) {
         if (!inputIsText) continue;
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(outputIsText);
-        for (const NamedKernel& kernel : RunnableKernels()) {
+        for (const NamedKernel& kernel : RunnableKernels(c.dialect)) {
             const reference::QuotedOutput got =
                 Convert(kernel.kernel, decodedInput, utf8, c.dialect);
             EXPECT_EQ(got.text, expected) << kernel.name;
@@ -600,7 +622,7 @@ TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
                 for (std::size_t at = 0; at < input.size(); at += random() % 80) cuts.push_back(at);
                 cuttings.push_back(cuts);
             }
-            for (const NamedKernel& kernel : RunnableKernels()) {
+            for (const NamedKernel& kernel : RunnableKernels(dialect)) {
                 for (const std::vector<std::size_t>& cuts : cuttings) {
                     const reference::QuotedOutput got =
                         Convert(kernel.kernel, input, codePage, dialect, cuts);
@@ -615,7 +637,10 @@ TEST_P(QuotedGeneratedTest, EveryKernelMatchesTheModelCutAnywhere) {
         }
     }
     // The wide kernels read those otherwise than the scalar one: make sure they meet them.
-    EXPECT_GT(withStrayQuotes, 0) << "no generated input has a quote in a field begun without one";
+    if (dialect.quotes) {
+        EXPECT_GT(withStrayQuotes, 0)
+            << "no generated input has a quote in a field begun without one";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, QuotedGeneratedTest,

@@ -35,10 +35,14 @@ class QuotedParser {
 public:
     // `escape`: inside quotes, this byte before a quote or before itself stands
     // for that byte, and before a CR or LF it is dropped and the line break is
-    // data; NUL for none.
+    // data; NUL for none. Without `quotes` a quote is a byte like any other.
     QuotedParser(std::string_view text, const CodePage& codePage, char separator,
-                 char escape = '\0')
-        : m_text(text), m_codePage(codePage), m_separator(separator), m_escape(escape) {}
+                 char escape = '\0', bool quotes = true)
+        : m_text(text),
+          m_codePage(codePage),
+          m_separator(separator),
+          m_escape(escape),
+          m_quotes(quotes) {}
 
     std::vector<Record> Records() {
         std::vector<Record> records;
@@ -105,7 +109,7 @@ private:
     }
     Field NextField() {
         Field field;
-        if (AtEnd() || At(0) != '"') {
+        if (AtEnd() || At(0) != '"' || !m_quotes) {
             TakeRest(field);
             return field;
         }
@@ -150,6 +154,7 @@ private:
     const CodePage& m_codePage;
     char m_separator;
     char m_escape;
+    bool m_quotes;
     std::size_t m_at = 0;
     std::uint64_t m_line = 1;
     std::uint64_t m_unclosedLine = 0;
@@ -207,7 +212,7 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
     // An escape that is the quote itself is the doubled quote, which is always read.
     QuotedParser parser(file, codePage, dialect.separator,
-                        dialect.escape == '"' ? '\0' : dialect.escape);
+                        dialect.escape == '"' ? '\0' : dialect.escape, dialect.quotes);
     QuotedRecords converted;
     for (const Record& record : parser.Records()) {
         std::string line;

@@ -7,101 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "AppendRecord.h"
 #include "FaultyFiles.h"
 #include "RecordWriter.h"
-#include "RecordingReporter.h"
+#include "RecordingFiles.h"
 #include "TempFolder.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// The system's files, with every Append's bytes kept.
-class RecordingFiles final : public FileSystem {
-public:
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_files.OpenForReading(path, reason);
-    }
-    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
-                                                 std::string& reason) override {
-        auto file = m_files.OpenForAppending(path, reason);
-        return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
-    }
-    int OutputOpens() const { return m_files.OutputOpens(); }
-
-    std::vector<std::string> appends;
-
-private:
-    class Output final : public OutputFile {
-    public:
-        Output(RecordingFiles& files, std::unique_ptr<OutputFile> file)
-            : m_files(files), m_file(std::move(file)) {}
-        bool Append(const char* data, std::size_t size, std::string& reason) override {
-            m_files.appends.emplace_back(data, size);
-            return m_file->Append(data, size, reason);
-        }
-        bool Close(std::string& reason) override { return m_file->Close(reason); }
-        FileIdentity Identity() const override { return m_file->Identity(); }
-
-    private:
-        RecordingFiles& m_files;
-        std::unique_ptr<OutputFile> m_file;
-    };
-
-    FaultyFiles m_files;
-};
-
-class AppendRecordTest : public testing::Test {
-protected:
-    TempFolder folder;
-    FaultyFiles files;
-    RecordingReporter reporter;
-    std::string path = folder / "out.tab";
-};
-
-TEST_F(AppendRecordTest, WritesLineFeedsAsCrLf) {
-    struct Case {
-        std::string before;
-        std::string record;
-        std::string after;
-    };
-    const Case cases[] = {
-        {"", "a\tb\n", "a\tb\r\n"},              // a missing file is created
-        {"", "x\r\n", "x\r\r\n"},                // a lone CR stays before the pair
-        {"old\r\n", "new\n", "old\r\nnew\r\n"},  // earlier content stays first
-        {"old\x1A", "new\n", "old\x1Anew\r\n"},  // and so does an end-of-text byte
-        {"", "a\0b\0\n"s, "a\0b\0\r\n"s},        // NUL bytes are written
-    };
-    for (const Case& c : cases) {
-        std::filesystem::remove(path);
-        if (!c.before.empty()) WriteBytes(path, c.before);
-        AppendRecord(path, c.record, reporter, files);
-        EXPECT_EQ(ReadBytes(path), c.after);
-    }
-    EXPECT_TRUE(reporter.boxes.empty());
-}
-
-TEST_F(AppendRecordTest, EmptyOutputPathBecomesDbCsv) {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    std::string output;
-    AppendRecord(output, "a\tb\n", reporter, files);
-    std::filesystem::current_path(previous);
-    EXPECT_EQ(output, "db.csv");
-    EXPECT_EQ(ReadBytes(folder / "db.csv"), "a\tb\r\n");
-}
-
-TEST_F(AppendRecordTest, UnopenableFileShowsSaveToFile) {
-    std::string output = folder / "no-such-folder/out.tab";
-    AppendRecord(output, "a\n", reporter, files);
-    ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].caption, "Error Writing File");
-    EXPECT_EQ(reporter.boxes[0].text.substr(0, 14), "Save to File\n\n");
-    EXPECT_NE(reporter.boxes[0].text.find(output), std::string::npos);
-    EXPECT_EQ(output, folder / "no-such-folder/out.tab");
-}
 
 constexpr std::size_t kPieceSize = 64 * 1024;
 
@@ -138,7 +51,8 @@ TEST(RecordWriterTest, EveryWriteHoldsWholeRecordsInOrder) {
     for (bool keepUnfinished : {true, false}) {
         SCOPED_TRACE(keepUnfinished ? "unfinished record kept" : "unfinished record dropped");
         TempFolder folder;
-        RecordingFiles files;
+        FaultyFiles system;
+        RecordingFiles files(system);
         RecordWriter writer(folder / "out.tab", files, FileIdentity{}, kPieceSize);
         ASSERT_TRUE(CommitInPieces(writer, text, random));
         ASSERT_TRUE(writer.Finish(keepUnfinished));
@@ -146,7 +60,7 @@ TEST(RecordWriterTest, EveryWriteHoldsWholeRecordsInOrder) {
         const std::string expected = keepUnfinished ? text : text.substr(0, text.rfind('\n') + 1);
         EXPECT_EQ(ReadBytes(folder / "out.tab"), expected);
         EXPECT_GT(files.appends.size(), 2u);
-        EXPECT_EQ(files.OutputOpens(), 1);
+        EXPECT_EQ(files.outputOpens, 1);
         std::size_t end = 0;
         for (const std::string& append : files.appends) {
             end += append.size();
@@ -180,14 +94,14 @@ TEST(RecordWriterTest, FailedWriteIsReportedAndEndsTheWriting) {
 }
 
 TEST(RecordWriterTest, NothingToWriteOpensNothing) {
-    TempFolder folder;
-    RecordingFiles files;
+    FaultyFiles system;
+    RecordingFiles files(system);
     std::string name;
     RecordWriter writer(name, files, FileIdentity{}, 16);
     writer.Reserve(16);
     ASSERT_TRUE(writer.Commit(0));
     ASSERT_TRUE(writer.Finish(true));
-    EXPECT_EQ(files.OutputOpens(), 0);
+    EXPECT_EQ(files.outputOpens, 0);
     EXPECT_EQ(writer.OpenedPath(), "");
 }
 

@@ -51,7 +51,7 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             const std::string name = entry.path().filename().string();
             if (!name.starts_with("in") && name != "out.tab" && name != "rejects.csv" &&
-                name != "load.sql") {
+                name != "load.sql" && name != "null") {
                 names.push_back(name);
             }
         }
@@ -78,6 +78,7 @@ struct RejectCase {
     std::size_t fields;    // and its number of fields
     std::size_t expected;  // every record's
     std::uint64_t skipLines = 0;
+    std::uint64_t unclosedQuoteLine = 0;  // of the record cut short; 0 for none
 };
 
 const TestDialect kQuoted = dialects::Quoted();
@@ -128,6 +129,17 @@ const RejectCase kCases[] = {
      dialects::WithHeader(kQuoted, Header::Once), 65001, false, false,
      "\xEF\xBB\xBFTitle \"x\nid,v\n1,2,3\n", "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 3, 3, 2,
      1},
+    // A record that the input cuts short inside quotes goes as it stands, its
+    // line end added; 0x1A padding at the end is none of it.
+    {"cut short inside quotes, after another misfit", dialects::WithHeader(kQuoted, Header::Skip),
+     1252, false, false, "id,n\n1,x,y\n2,x\n3,\"cut\nshort\x1A\x1A", "2\tx\r\n",
+     "id,n\n1,x,y\n3,\"cut\nshort\r\n", 2, 2, 3, 2, 0, 4},
+    {"a header cut short is set aside alone", dialects::WithHeader(kQuoted, Header::Once), 1252,
+     false, false, "\xEF\xBB\xBF\"id\n,n", "", "\xEF\xBB\xBF\"id\n,n\r\n", 1, 1, 1, 0, 0, 1},
+    {"UTF-16 cut short", kQuoted, 1252, true, false, "\xFF\xFE" + Utf16Le("a,b\n1,\"x,\"\"y"),
+     "a\tb\r\n", "\xFF\xFE" + Utf16Le("1,\"x,\"\"y\r\n"), 1, 2, 2, 2, 0, 2},
+    {"cut short after a title", dialects::WithHeader(kQuoted, Header::Skip), 65001, false, false,
+     "Title \"\nid\n1\n\"x\r\ny", "1\r\n", "id\n\"x\r\ny\r\n", 1, 4, 1, 1, 1, 4},
 };
 
 TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
@@ -155,6 +167,7 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             EXPECT_EQ(setAside.fields, c.fields);
             EXPECT_EQ(setAside.expected, c.expected);
             EXPECT_EQ(setAside.nul, c.refuseNul);
+            EXPECT_EQ(setAside.unclosedQuoteLine, c.unclosedQuoteLine);
         }
     }
 }
@@ -229,6 +242,141 @@ TEST_F(RejectsRunTest, AppendsToRejectsAndCountsEachInput) {
     EXPECT_EQ(outcome.setAside[1].fields, 3u);
 }
 
+// An input whose header the input's end cuts short inside quotes has no
+// header: the next input's is the first, written once, whose names the
+// script takes, whatever the reads cut.
+TEST_F(RejectsRunTest, AHeaderCutShortIsNone) {
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Once));
+    const std::string script = folder / "load.sql";
+    options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{2}}) {
+        SCOPED_TRACE(cut);
+        files.CutReadsTo(cut);
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        const ConversionOutcome outcome = Run({"\"id,\nname", "k,v\n1,2\n", "k,v\n3,4\n"}, options);
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "k\tv\r\n1\t2\r\n3\t4\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "\"id,\nname\r\n");
+        EXPECT_NE(ReadBytes(script).find("\"k\" integer,\n    \"v\" integer"), std::string::npos)
+            << ReadBytes(script);
+    }
+}
+
+// With the text checked, a record that is not text in the encoding the
+// output is declared in (UTF-8, a double-byte page; decoded, one with a U+FFFD
+// for bytes that were not text) is set aside as the input has it, whatever
+// the reads cut; a header is kept, its names mended. A U+FFFD in UTF-8 is text.
+TEST_F(RejectsRunTest, RecordsThatAreNotTextAreSetAside) {
+    const struct {
+        const char* name;
+        TestDialect dialect;
+        unsigned codePage;
+        bool toUtf8;
+        std::string input;
+        std::string output;
+        std::string rejects;     // none where empty
+        std::uint64_t count;     // set aside
+        std::uint64_t line;      // the first one's
+        std::uint64_t replaced;  // U+FFFD written, in a header
+    } cases[] = {
+        {"not UTF-8, in a record over two lines", dialects::WithHeader(kQuoted, Header::Skip),
+         65001, false, "id,name\n1,Anna\n2,\"Caf\xE9\nau lait\"\n3,Z\xC3\xBCrich\n",
+         "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n", "id,name\n2,\"Caf\xE9\nau lait\"\n", 1, 3, 0},
+        {"a character of UTF-8 the line end cuts", kQuoted, 65001, false,
+         "a,b\n\xC3\xBC,\xE6\x9D\nc,\xE6\x9D\xB1\n", "a\tb\r\nc\t\xE6\x9D\xB1\r\n",
+         "\xC3\xBC,\xE6\x9D\n", 1, 2, 0},
+        {"the first record, which still tells the fields", kQuoted, 65001, false,
+         "1,\xFF\n2,x\n3\n", "2\tx\r\n", "1,\xFF\n3\n", 2, 1, 0},
+        {"a header's names are mended", dialects::WithHeader(kQuoted, Header::Once), 65001, false,
+         "i\xFF"
+         "d,n\n1,x\n",
+         "i\xFF"
+         "d\tn\r\n1\tx\r\n",
+         "", 0, 0, 0},
+        {"a lead byte before a TAB and before the separator", kQuoted, 932, false,
+         "a,b\n\"\x83\t\",x\n\x83\x65,y\n\x83,z\n", "a\tb\r\n\x83\x65\ty\r\n",
+         "\"\x83\t\",x\n\x83,z\n", 2, 2, 0},
+        {"decoded, a record with a U+FFFD", dialects::WithHeader(kQuoted, Header::Skip), 1252, true,
+         "id,n\n1,\x81\n2,\xE9\n", "2\t\xC3\xA9\r\n", "id,n\n1,\x81\n", 1, 2, 0},
+        {"decoded, a header's U+FFFD is written and said",
+         dialects::WithHeader(kQuoted, Header::Once), 1252, true,
+         "i\x81"
+         "d,n\n1,x\n",
+         "i\xEF\xBF\xBD"
+         "d\tn\r\n1\tx\r\n",
+         "", 0, 0, 1},
+        {"a U+FFFD of UTF-8 is text", kQuoted, 65001, true, "a,\xEF\xBF\xBD\n",
+         "a\t\xEF\xBF\xBD\r\n", "", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{3}, std::size_t{1}}) {
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(c.dialect, c.codePage);
+            options.toUtf8 = c.toUtf8;
+            options.checkText = true;
+            const ConversionOutcome outcome = Run({c.input}, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output);
+            EXPECT_EQ(std::filesystem::exists(rejects) ? ReadBytes(rejects) : "", c.rejects);
+            ASSERT_EQ(outcome.setAside.size(), c.count != 0 ? 1u : 0u);
+            if (c.count != 0) {
+                EXPECT_EQ(outcome.setAside[0].count, c.count);
+                EXPECT_EQ(outcome.setAside[0].firstLine, c.line);
+                EXPECT_EQ(
+                    outcome.setAside[0].notText,
+                    c.codePage == 65001 ? "UTF-8" : "code page " + std::to_string(c.codePage));
+            }
+            ASSERT_EQ(outcome.replaced.size(), c.replaced != 0 ? 1u : 0u);
+            if (c.replaced != 0) {
+                EXPECT_EQ(outcome.replaced[0].count, c.replaced);
+            }
+        }
+    }
+}
+
+// A record that is not text in an input whose start reads as another code
+// page stops the run, set aside or not: the whole input is misread. The
+// records before it stay; it goes nowhere, and those set aside before it are
+// counted.
+TEST_F(RejectsRunTest, AMisreadInputStopsTheRun) {
+    // テスト東京ー in Shift_JIS; read as 1252, 0x81 is no text.
+    std::string rows;
+    for (int k = 0; k < 200; ++k) {
+        rows += std::to_string(k) + ",\x83\x65\x83\x58\x83\x67\x93\x8C\x8B\x9E\x81\x5B\n";
+    }
+    for (const bool toUtf8 : {false, true}) {
+        SCOPED_TRACE(toUtf8 ? "1252, decoded" : "UTF-8");
+        std::filesystem::remove(output);
+        std::filesystem::remove(rejects);
+        ConversionOptions options = Options(kQuoted, toUtf8 ? 1252 : 65001);
+        options.toUtf8 = toUtf8;
+        options.checkText = true;
+        ConversionOutcome outcome = Run({"0,w\n", "id,name\n1,x\n2,y,z\n" + rows}, options);
+        EXPECT_EQ(outcome.kind, ConversionProblem::Misread) << outcome.problem;
+        EXPECT_EQ(outcome.readsAs, 932u);
+        EXPECT_EQ(outcome.line, 4u);
+        EXPECT_EQ(outcome.file, folder / "in1.csv");
+        EXPECT_EQ(outcome.encoding, toUtf8 ? "code page 1252" : "UTF-8");
+        EXPECT_EQ(ReadBytes(output), "0\tw\r\nid\tname\r\n1\tx\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "2,y,z\n");
+        ASSERT_EQ(outcome.setAside.size(), 1u);
+        EXPECT_EQ(outcome.setAside[0].firstLine, 3u);
+
+        // Without a rejects file the same.
+        options.rejectsPath.clear();
+        std::filesystem::remove(output);
+        outcome = Run({"id,name\n" + rows}, options);
+        EXPECT_EQ(outcome.kind, ConversionProblem::Misread) << outcome.problem;
+        EXPECT_EQ(outcome.line, 2u);
+        EXPECT_EQ(ReadBytes(output), "id\tname\r\n");
+    }
+}
+
 // Without a rejects file the first misfit stops the run: the records before it
 // are written, nothing from it on.
 TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
@@ -237,10 +385,21 @@ TEST_F(RejectsRunTest, WithoutRejectsTheFirstMisfitStops) {
     const ConversionOutcome outcome = Run({"a,b\n1,2\n\n\"3\n\",4,5\n6,7\n"}, options);
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(outcome.kind, ConversionProblem::Misfit);
-    ASSERT_EQ(outcome.setAside.size(), 1u);
-    EXPECT_EQ(outcome.setAside[0].firstLine, 4u);
+    EXPECT_EQ(outcome.misfit.firstLine, 4u);
+    EXPECT_EQ(outcome.misfit.fields, 3u);
+    EXPECT_TRUE(outcome.setAside.empty());
     EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
     EXPECT_FALSE(std::filesystem::exists(rejects));
+
+    // The input's last record, cut short inside quotes, fits no table either.
+    std::filesystem::remove(output);
+    const ConversionOutcome cut = Run({"a,b\n1,2\n\"3\n,4"}, options);
+    EXPECT_EQ(cut.kind, ConversionProblem::Misfit);
+    EXPECT_TRUE(cut.setAside.empty());
+    EXPECT_EQ(cut.misfit.firstLine, 3u);
+    EXPECT_EQ(cut.misfit.unclosedQuoteLine, 3u);
+    EXPECT_TRUE(cut.misfit.FirstCutShort());
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
 }
 
 // Records of every length, their fields quoted or not, in reads of every size:
@@ -513,62 +672,194 @@ TEST_F(RejectsRunTest, EmptyQuotedFieldsAsNulls) {
     }
 }
 
-// --replace: a run that succeeds puts a whole new output in place of the old
-// one (an empty one for an empty input); one that fails, or whose last step
-// fails, leaves the old one as it was and nothing beside it.
-TEST_F(RejectsRunTest, ReplaceLeavesTheOldOutputUntilTheEnd) {
-    ConversionOptions options;
-    kQuoted.SetIn(options);
-    options.input.codePage = CodePage::FromNumber(1252);
+// --replace: a run that succeeds puts a whole new output and rejects file in
+// place of the old ones (an empty output for an empty input, no rejects file
+// where nothing was set aside, as a first run leaves none), so that the same
+// run again gives the same files; one that fails, or whose last step fails,
+// leaves both as they were and nothing beside them.
+TEST_F(RejectsRunTest, ReplaceLeavesTheOldFilesUntilTheEnd) {
+    ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Skip));
     options.replace = true;
-    WriteBytes(output, "old\r\n");
-    EXPECT_TRUE(Run({"a,b\n"}, options).completed);
-    EXPECT_EQ(ReadBytes(output), "a\tb\r\n");
+    // A rejects file written anew begins with the header all the same.
+    options.rejectsHeldBytes = true;
+    const auto writeOld = [&] {
+        WriteBytes(output, "old\r\n");
+        WriteBytes(rejects, "old,rejects\n");
+    };
+    writeOld();
+    for (int run = 0; run < 2; ++run) {
+        const ConversionOutcome outcome = Run({"id,v\n1,2\n3\n"}, options);
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(outcome.setAside.size(), 1u);
+        EXPECT_EQ(ReadBytes(output), "1\t2\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "id,v\n3\n");
+    }
+    EXPECT_TRUE(Run({"id,v\n1,2\n"}, options).completed);
+    EXPECT_FALSE(std::filesystem::exists(rejects));
     EXPECT_TRUE(Run({""}, options).completed);
     EXPECT_EQ(ReadBytes(output), "");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 
     struct Failure {
         FaultyFiles::Call call;
         int count;
+        std::string input;
     };
-    for (const Failure failure :
-         {Failure{FaultyFiles::Call::Read, 3}, Failure{FaultyFiles::Call::Append, 1},
-          Failure{FaultyFiles::Call::CreateNear, 1}, Failure{FaultyFiles::Call::Replace, 1}}) {
-        SCOPED_TRACE(static_cast<int>(failure.call));
-        WriteBytes(output, "old\r\n");
+    const std::string misfit = "id,v\n1,2\n3\n4,5\n";
+    for (const Failure& failure : {
+             Failure{FaultyFiles::Call::Read, 3, misfit},
+             Failure{FaultyFiles::Call::CreateNear, 1, misfit},  // the rejects file's
+             Failure{FaultyFiles::Call::CreateNear, 2, misfit},  // the output's
+             Failure{FaultyFiles::Call::Append, 1, misfit},      // the rejects file's, closed first
+             Failure{FaultyFiles::Call::Append, 2, misfit},      // the output's
+             Failure{FaultyFiles::Call::Close, 1, misfit},
+             Failure{FaultyFiles::Call::Replace, 1, misfit},  // the rejects file goes first
+             Failure{FaultyFiles::Call::Remove, 1,
+                     "id,v\n1,2\n"},  // the old one, set aside nothing
+         }) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(failure.call)) + " #" +
+                     std::to_string(failure.count));
+        writeOld();
         files.CutReadsTo(2);
         files.FailAt(failure.call, failure.count, "No space left on device");
-        const ConversionOutcome outcome = Run({"a,b\nc,d\n"}, options);
+        const ConversionOutcome outcome = Run({failure.input}, options);
         EXPECT_FALSE(outcome.completed);
-        EXPECT_NE(outcome.problem.find("No space left on device"), std::string::npos)
-            << outcome.problem;
+        EXPECT_EQ(outcome.reason, "No space left on device") << outcome.problem;
+        // Nothing was set aside anywhere.
+        EXPECT_TRUE(outcome.setAside.empty());
         EXPECT_EQ(ReadBytes(output), "old\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "old,rejects\n");
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
 }
 
 // When the output fails at the end, the records set aside are in their file
-// all the same, and the outcome still names it.
-TEST_F(RejectsRunTest, AFailedOutputStillNamesTheRejects) {
-    struct Failure {
+// all the same, and the outcome still names them: appended, or put in place
+// (the rejects file goes first). Where the rejects file was not put in place,
+// they went nowhere, and the outcome counts none.
+TEST_F(RejectsRunTest, AFailedOutputStillCountsTheRejectsThatAreThere) {
+    struct Case {
+        bool replace;
         FaultyFiles::Call call;
-        int count;  // the rejects file is closed, with its one write, before the output's
+        int count;
+        std::string failed;
+        bool kept;
     };
-    for (const Failure failure :
-         {Failure{FaultyFiles::Call::Append, 2}, Failure{FaultyFiles::Call::Replace, 1}}) {
-        SCOPED_TRACE(static_cast<int>(failure.call));
+    const Case cases[] = {
+        // The rejects file is closed, with its one write, before the output's.
+        {false, FaultyFiles::Call::Append, 2, output, true},
+        {true, FaultyFiles::Call::Replace, 2, output, true},
+        {true, FaultyFiles::Call::Replace, 1, rejects, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " #" + std::to_string(c.count));
         std::filesystem::remove(output);
         std::filesystem::remove(rejects);
         ConversionOptions options = Options(kQuoted);
-        options.replace = true;
-        files.FailAt(failure.call, failure.count, "No space left on device");
+        options.replace = c.replace;
+        files.FailAt(c.call, c.count, "No space left on device");
         const ConversionOutcome outcome = Run({"a,b\n1,2,3\n4,5\n"}, options);
         EXPECT_FALSE(outcome.completed);
-        EXPECT_EQ(outcome.file, output);
-        ASSERT_EQ(outcome.setAside.size(), 1u);
+        EXPECT_EQ(outcome.file, c.failed);
         EXPECT_EQ(outcome.rejectsPath, rejects);
-        EXPECT_EQ(ReadBytes(rejects), "1,2,3\n");
+        EXPECT_EQ(outcome.setAside.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(rejects), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ReadBytes(rejects), "1,2,3\n");
+        }
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
+}
+
+// One more record set aside over the run than `mostSetAside` stops it there:
+// that record goes nowhere, the records and rejects before it stay (with
+// --replace, the old files do), and no script is written.
+TEST_F(RejectsRunTest, OnePastTheMostSetAsideStopsTheRun) {
+    // Misfits on line 3 of the first input, lines 2 and 4 of the second.
+    const std::vector<std::string> texts = {"k,v\n1,2\n3\n4,5\n", "k,v\n6\n7,8\n9\n10,11\n"};
+    struct Case {
+        std::uint64_t most;
+        std::string output;
+        std::string rejects;     // empty: no file
+        std::string stoppedIn;   // empty: the run completed
+        std::uint64_t line;      // of the misfit that stopped it
+        std::uint64_t setAside;  // over every input
+    };
+    const std::string in0 = folder / "in0.csv", in1 = folder / "in1.csv";
+    const Case cases[] = {
+        {0, "k\tv\r\n1\t2\r\n", "", in0, 3, 0},
+        {1, "k\tv\r\n1\t2\r\n4\t5\r\n", "k,v\n3\n", in1, 2, 1},
+        {2, "k\tv\r\n1\t2\r\n4\t5\r\n7\t8\r\n", "k,v\n3\n6\n", in1, 4, 2},
+        {3, "k\tv\r\n1\t2\r\n4\t5\r\n7\t8\r\n10\t11\r\n", "k,v\n3\n6\n9\n", "", 0, 3},
+    };
+    const std::string script = folder / "load.sql";
+    for (const Case& c : cases) {
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            SCOPED_TRACE(std::to_string(c.most) + " at most, reads of " + std::to_string(cut));
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            std::filesystem::remove(script);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(dialects::WithHeader(kQuoted, Header::Once));
+            options.mostSetAside = c.most;
+            options.schema = SchemaRequest{script, SqlSyntax::PostgreSql, "t", output};
+            const ConversionOutcome outcome = Run(texts, options);
+            EXPECT_EQ(outcome.completed, c.stoppedIn.empty()) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output);
+            EXPECT_EQ(std::filesystem::exists(rejects), !c.rejects.empty());
+            EXPECT_EQ(ReadBytes(rejects), c.rejects);
+            EXPECT_EQ(std::filesystem::exists(script), c.stoppedIn.empty());
+            std::uint64_t setAside = 0;
+            for (const SetAside& each : outcome.setAside) setAside += each.count;
+            EXPECT_EQ(setAside, c.setAside);
+            if (!c.stoppedIn.empty()) {
+                EXPECT_EQ(outcome.kind, ConversionProblem::Misfit);
+                EXPECT_EQ(outcome.misfit.file, c.stoppedIn);
+                EXPECT_EQ(outcome.misfit.firstLine, c.line);
+                EXPECT_EQ(outcome.misfit.fields, 1u);
+                EXPECT_EQ(outcome.rejectsPath, rejects);
+            }
+        }
+    }
+    // With --replace the old files stay as they were.
+    ConversionOptions options = Options(kQuoted);
+    options.mostSetAside = 1;
+    options.replace = true;
+    WriteBytes(output, "old\r\n");
+    WriteBytes(rejects, "old,rejects\n");
+    EXPECT_EQ(Run(texts, options).kind, ConversionProblem::Misfit);
+    EXPECT_EQ(ReadBytes(output), "old\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "old,rejects\n");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// --replace writes anew what is a file, or none yet; a device is written to
+// as ever, never taken away. (Reached through a link of the test's own, which
+// a run that wrongly replaced it would turn into a file, /dev/null untouched.)
+TEST_F(RejectsRunTest, ReplaceWritesToADeviceAsEver) {
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = folder / "null";
+    std::filesystem::create_symlink("/dev/null", device);
+#endif
+    ConversionOptions options = Options(kQuoted);
+    options.replace = true;
+    options.rejectsPath = device;
+    // Records set aside there, and none: the device stays.
+    const std::pair<std::string, std::string> runs[] = {{"a,b\n1,2,3\n4,5\n", "a\tb\r\n4\t5\r\n"},
+                                                        {"a,b\n", "a\tb\r\n"}};
+    for (const auto& [text, converted] : runs) {
+        const ConversionOutcome outcome = Run({text}, options);
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), converted);
+    }
+    options.rejectsPath.clear();
+    std::string outputPath = device;
+    EXPECT_TRUE(ConvertFiles({folder / "in0.csv"}, outputPath, files, options).completed);
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_symlink(device));
+#endif
 }
 
 // Blank lines make no record and no output, but their bytes are kept until a
@@ -621,6 +912,7 @@ TEST_F(RejectsRunTest, OneFileUnderTwoNamesIsRefused) {
     const Case cases[] = {
         {"rejects in a new output", otherName, "", false, nullptr},
         {"rejects in an output to replace", otherName, "", true, "old\r\n"},
+        {"rejects and output to replace, neither there", otherName, "", true, nullptr},
         {"script over a new output", rejects, otherName, false, nullptr},
         {"script over the rejects", rejects, rejectsName, false, nullptr},
         {"script over an output to replace", "", otherName, true, "old\r\n"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FaultyFiles.h"
+#include "ForwardingFileSystem.h"
 #include "JoinedConversion.h"
 #include "Kernels.h"
 #include "RespelledRecords.h"
@@ -256,25 +257,15 @@ TEST(RespelledRecordsTest, NeededOnlyWhereAColumnIsRespelled) {
 
 // The system's files, but OUTPUT as a pipe is: a file of no identity, which
 // a run does not read again.
-class PipedOutput final : public FileSystem {
+class PipedOutput final : public ForwardingFileSystem {
 public:
-    std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                              std::string& reason) override {
-        return m_system.OpenForReading(path, reason);
-    }
+    PipedOutput() : ForwardingFileSystem(m_system) {}
+
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override {
-        std::unique_ptr<OutputFile> file = m_system.OpenForAppending(path, reason);
+        std::unique_ptr<OutputFile> file = Files().OpenForAppending(path, reason);
         return file ? std::make_unique<Pipe>(std::move(file)) : nullptr;
     }
-    std::unique_ptr<OutputFile> CreateNear(const std::string& beside, std::string& path,
-                                           std::string& reason) override {
-        return m_system.CreateNear(beside, path, reason);
-    }
-    bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-        return m_system.Replace(from, to, reason);
-    }
-    void Remove(const std::string& path) override { m_system.Remove(path); }
 
 private:
     class Pipe final : public OutputFile {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePageRegistry.h"
 #include "ColumnTypes.h"
 #include "SchemaScript.h"
 
@@ -319,7 +320,8 @@ TEST(SchemaScriptTest, EncodingNames) {
          {Case{65001, "UTF8", "utf8mb4"}, Case{932, "SJIS", "cp932"},
           Case{1252, "WIN1252", "latin1"}, Case{1251, "WIN1251", "cp1251"}, Case{936, "GBK", "gbk"},
           Case{949, "UHC", nullptr}, Case{1253, "WIN1253", nullptr}, Case{437, nullptr, nullptr},
-          Case{28591, "LATIN1", "latin1"}, Case{1200, nullptr, nullptr}}) {
+          Case{28591, "LATIN1", nullptr}, Case{950, nullptr, nullptr},
+          Case{1200, nullptr, nullptr}}) {
         const char* const postgres = PostgresEncoding(c.codePage);
         const char* const mariadb = MariadbCharacterSet(c.codePage);
         EXPECT_EQ(std::string(postgres ? postgres : "none"), c.postgres ? c.postgres : "none")

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "CodePageRegistry.h"
 #include "Kernels.h"
 #include "Reference.h"
 #include "SystemCodePage.h"
@@ -32,13 +33,18 @@ TEST(SystemCodePageTest, NamesTheCharacterSetsByTheirWindowsNumber) {
         {"pl_PL.ISO-8859-2", 28592},
         {"ru_RU.KOI8-R", 20866},
         {"ru_RU.CP1251", 1251},
+        {"zh_HK.BIG5-HKSCS", 950},
+        // Named as --codepage names them.
+        {"th_TH.TIS-620", 874},
+        {"ja_JP.EUC-JP", 20932},
         {"ISO-8859-16", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(CodePageOfCharset(c.locale), c.codePage) << c.locale;
 }
 
 TEST(LeadByteTest, EveryCodePageHasTheLeadBytesOfItsDefinition) {
-    for (const unsigned number : {932u, 936u, 949u, 950u, 54936u, 1361u, 437u, 1252u, 65001u}) {
+    for (unsigned number = 0; number <= 65535; ++number) {
+        if (number != 0 && FindCodePage(number) == nullptr) continue;
         const CodePage codePage = CodePage::FromNumber(number);
         bool anyLead = false;
         for (unsigned octet = 0; octet < 256; ++octet) {

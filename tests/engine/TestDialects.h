@@ -26,6 +26,7 @@ struct TestDialect : Dialect {
         options.input.escape = escape;
         options.input.header = header != HeaderPolicy::Keep;
         options.input.skipLines = skipLines;
+        options.input.quotes = quotes;
         options.output.lfOnly = lfOnly;
         options.output.nulls = nulls;
         options.header = header;
@@ -67,6 +68,11 @@ inline TestDialect WithHeader(TestDialect dialect, HeaderPolicy header) {
     return dialect;
 }
 
+inline TestDialect NoQuotes(TestDialect dialect) {
+    dialect.quotes = false;
+    return dialect;
+}
+
 inline TestDialect SkipLines(TestDialect dialect, std::uint64_t lines) {
     dialect.skipLines = lines;
     return dialect;
@@ -80,6 +86,7 @@ inline std::string Describe(const TestDialect& dialect) {
              : dialect.separator == '\\' ? std::string("backslash")
              : dialect.separator == ';'  ? std::string("semicolon")
                                          : std::string(1, dialect.separator);
+    if (!dialect.quotes) words += ", no quotes";
     if (dialect.lfOnly) words += ", LF";
     if (dialect.nulls) words += ", nulls";
     if (dialect.escape == '\\') {
@@ -113,6 +120,7 @@ inline std::string Name(const TestDialect& dialect) {
         default:
             name += "Separator" + std::to_string(static_cast<int>(dialect.separator));
     }
+    if (!dialect.quotes) name += "NoQuotes";
     if (dialect.lfOnly) name += "Lf";
     if (dialect.nulls) name += "Nulls";
     if (dialect.escape == '\\') {
@@ -147,6 +155,9 @@ inline std::vector<TestDialect> EachOption(FieldRules fields) {
         each.push_back(Escape(Separator(base, '\t'), '\\'));
         each.push_back(Nulls(LfOnly(Escape(Separator(base, ';'), '\\'))));
         each.push_back(Escape(Separator(base, '\\'), '\''));
+        each.push_back(NoQuotes(base));
+        each.push_back(NoQuotes(Nulls(Separator(base, '\t'))));
+        each.push_back(NoQuotes(LfOnly(Separator(base, ';'))));
     }
     return each;
 }

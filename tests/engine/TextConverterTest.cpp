@@ -118,6 +118,31 @@ INSTANTIATE_TEST_SUITE_P(
                  LfOnly(Separator(kPlain, ';'))}),
     [](const testing::TestParamInfo<FileCase>& param) { return param.param.name; });
 
+// One record each: every comma a TAB, every quote gone, every other byte kept;
+// under a double-byte code page a lead byte hides the byte after it.
+INSTANTIATE_TEST_SUITE_P(
+    Records, TextConverterFileTest,
+    testing::Values(
+        FileCase{"Commas", "a,b,c\n", "a\tb\tc\r\n"},
+        FileCase{"QuotedFields", "\"a\",\"b\"\n", "a\tb\r\n"},
+        FileCase{"CommaInsideQuotesIsNotProtected", "\"Smith, John\",42\n", "Smith\t John\t42\r\n"},
+        FileCase{"DoubledQuotesDisappear", "\"say \"\"hi\"\"\"\n", "say hi\r\n"},
+        FileCase{"EmptyFields", "a,,b\n", "a\t\tb\r\n"}, FileCase{"OnlyAComma", ",\n", "\t\r\n"},
+        FileCase{"QuotedCommas", "\",\",\"\n", "\t\t\r\n"},
+        FileCase{"TabsPassThrough", "a\tb,c\n", "a\tb\tc\r\n"},
+        FileCase{"NulDoesNotEndTheRecord", "a\0,b\n"s, "a\0\tb\r\n"s},
+        FileCase{"HighBytesSingleByte", "caf\xE9,1\n", "caf\xE9\t1\r\n"},
+        FileCase{"Utf8IsPlainBytes", "\xC3\xA9,\"x\"\n", "\xC3\xA9\tx\r\n", {}, 65001},
+        FileCase{"LeadByteHidesComma932", "caf\xE9,1\n", "caf\xE9,1\r\n", {}, 932},
+        FileCase{"LeadByteBeforeComma932", "\x81,b\n", "\x81,b\r\n", {}, 932},
+        FileCase{"TwoLeadBytesFormOneCharacter932", "\x81\x81,b\n", "\x81\x81\tb\r\n", {}, 932},
+        FileCase{"LeadByteHidesOneQuote932", "\xE9\"x\"\n", "\xE9\"x\r\n", {}, 932},
+        FileCase{"NulRestartsTheReading932", "\x81\0,b\n"s, "\x81\0\tb\r\n"s, {}, 932},
+        FileCase{"TrailByteCommaIn936", "\xFE,a,x\n", "\xFE,a\tx\r\n", {}, 936},
+        FileCase{
+            "WellFormedShiftJis", "\x93\xFA,\"\x96\x7B\"\n", "\x93\xFA\t\x96\x7B\r\n", {}, 932}),
+    [](const testing::TestParamInfo<FileCase>& param) { return param.param.name; });
+
 TEST(TextConverterTest, DoubleByteCharacterEndsWithTheRecord) {
     const CodePage shiftJis = CodePage::FromNumber(932);
     // A lead byte at the end of a line takes the line feed as its other half;

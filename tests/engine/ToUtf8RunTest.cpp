@@ -242,6 +242,10 @@ TEST_F(ToUtf8RunTest, Utf16IsReadAndUtf32Refused) {
         EXPECT_EQ(outcome.kind, ConversionProblem::WideUnicode);
         EXPECT_EQ(outcome.encoding, "UTF-32LE");
         EXPECT_EQ(ReadBytes(output), "x\r\n");
+        // The mark decides, whatever the code page: a double-byte one too.
+        outcome = Run({utf16le}, Options(932, dialect));
+        EXPECT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), "a\t\xC3\xA9\r\n");
     }
 }
 

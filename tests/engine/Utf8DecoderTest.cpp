@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
 #include "DecodeCases.h"
 #include "DecodedText.h"

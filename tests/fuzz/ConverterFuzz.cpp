@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, to the streaming converter
 // under an arbitrary code page and dialect (separator, record end, NULLs, the
-// escape byte), in
+// escape byte, no quote read), in
 // the plain conversion or the one that keeps quoted fields whole, and stops at
 // the first output that differs from the model of that conversion. Decoded into
 // UTF-8 first, the text must come out the same whatever the cuts and the
@@ -182,6 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     output.nulls = provider.ConsumeBool() && input.Quoted();
     input.escape = input.Quoted() ? provider.PickValueInArray(kEscapes) : '\0';
     if (input.escape == input.separator) input.escape = '\0';  // refused on the command line
+    // Exports that never quote; with no quote read, none is escaped.
+    input.quotes = !(input.Quoted() && provider.ConsumeBool());
+    if (!input.quotes) input.escape = '\0';
     const Dialect dialect(input, output);
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
@@ -241,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (input.Quoted()) {
         // Decoding took the byte-order mark already: one more is a character.
-        QuotedConverter converter(codePage, dialect, ChosenKernels().kernels->quoted, !toUtf8);
+        const Kernels& kernels = *ChosenKernels().kernels;
+        QuotedConverter converter(codePage, dialect,
+                                  dialect.quotes ? kernels.quoted : kernels.unquoted, !toUtf8);
         const reference::QuotedOutput expected =
             reference::ConvertQuotedFile(text, codePage, dialect, !toUtf8);
         const std::string actual = Convert(converter, text, cuts);
@@ -249,10 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
             std::fprintf(stderr,
                          "Quoted fields: output differs from the model (code page %u, separator "
-                         "0x%02X, lf %d, nulls %d, escape 0x%02X, %zu bytes in)\n",
+                         "0x%02X, lf %d, nulls %d, escape 0x%02X, quotes %d, %zu bytes in)\n",
                          codePage.Number(), static_cast<unsigned>(dialect.separator),
                          dialect.lfOnly, dialect.nulls, static_cast<unsigned>(dialect.escape),
-                         text.size());
+                         dialect.quotes, text.size());
             std::abort();
         }
         return 0;

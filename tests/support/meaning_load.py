@@ -3,7 +3,8 @@
 Columns of values as exports write them (dates in every order and padding, times, timestamps
 with zones, boolean words, decimal commas and thousands marks, empty fields, near misses, and
 columns generated at random in each spelling) are converted with --schema and the default
-rule, loaded with the database's own client and read back. Each column's type must be the
+rule, loaded with the database's own client (or by kestrova --load, into the same table,
+comments included) and read back. Each column's type must be the
 one tests/support/meaning.py gives; each value read back must mean what the file's does (the
 same number, day, instant, truth value; NULL for an empty field of a typed column), and the
 file's bytes must be written again from the value read back and the column's comment (where
@@ -187,8 +188,8 @@ def column_faults(number, values, kind, comment, loaded, separator, dialect):
     return faults
 
 
-def run_case(database, kestrova, folder, number, case):
-    """Runs one case; returns its faults."""
+def run_case(database, kestrova, folder, number, case, load=None):
+    """Runs one case, with --load URL where `load` is given; returns its faults."""
     dialect = database.dialect
     place = os.path.join(folder, f"meaning-{number}")
     os.mkdir(place)
@@ -199,14 +200,14 @@ def run_case(database, kestrova, folder, number, case):
     values = write_input(source, case["columns"], case["separator"])
     separator = "tab" if case["separator"] == "\t" else case["separator"]
     command = ([kestrova, "--quoted-fields", "-d", separator, "--skip-header", "--codepage",
-                "65001", "--schema", schema, "--table", table] + database.sql_options(number)
-               + ["-o", output, source])
+                "65001"] + (["--load", load] if load else ["--schema", schema])
+               + ["--table", table] + database.sql_options(number) + ["-o", output, source])
     converted = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                timeout=120)
     if converted.returncode != 0:
         return [f"kestrova exited with {converted.returncode}: "
                 f"{converted.stdout.decode('utf-8', 'replace').strip()}"]
-    status, printed = database.run_script(schema)
+    status, printed = (0, "") if load else database.run_script(schema)
     if status != 0:
         return [f"the script failed (exit status {status}): {printed.strip()[-1500:]}"]
     columns = database.columns(table)
@@ -222,17 +223,21 @@ def run_case(database, kestrova, folder, number, case):
     return faults
 
 
-def run_cases(database, kestrova, folder):
-    """Runs every case for the database; returns how many failed."""
+def run_cases(database, kestrova, folder, load=None):
+    """Runs every case for the database, with --load URL where `load` is given (then in a
+    database and a folder of its own); returns how many failed."""
     failures = 0
+    label = "--load" if load else "--schema"
+    place = os.path.join(folder, "load") if load else folder
+    os.makedirs(place, exist_ok=True)
     for number, case in enumerate(CASES):
         try:
-            faults = run_case(database, kestrova, folder, number, case)
+            faults = run_case(database, kestrova, place, number, case, load)
         except subprocess.SubprocessError as error:
             faults = [str(error)]
         if faults:
             failures += 1
-            print(f"FAILED: --schema by meaning: {case['name']}:\n    " + "\n    ".join(faults))
+            print(f"FAILED: {label} by meaning: {case['name']}:\n    " + "\n    ".join(faults))
         else:
-            print(f"ok: --schema by meaning: {case['name']}")
+            print(f"ok: {label} by meaning: {case['name']}")
     return failures

@@ -1,7 +1,8 @@
 """The --schema round trip that tests/postgres and tests/mariadb share.
 
 kestrova --quoted-fields --schema S --types exact writes a script that creates a table and
-loads OUTPUT into it. Each case converts an input, runs that script with the database's own client,
+loads OUTPUT into it; kestrova --load URL makes the same table itself and loads it. Each case
+converts an input, runs that script with the database's own client (or has kestrova load it),
 reads the table back in the load's own format (COPY TO STDOUT, SELECT INTO OUTFILE) and
 compares every field, byte for byte, with OUTPUT's records, and those with what Python's
 csv module reads from the input. The columns' types and names are checked against the
@@ -203,14 +204,32 @@ CASES = [
     # A new rejects file begins with the input's byte-order mark and header.
     dict(name="--rejects", inputs=ragged_inputs(), options=["--header-once"], rejects=True,
          bom=True),
-    # An existing rejects file is appended to, without a header; OUTPUT is replaced.
+    # An existing rejects file is replaced with OUTPUT: written anew, with the header.
     dict(name="--rejects and --replace", inputs=ragged_inputs(), options=["--skip-header", "--lf"],
          rejects=True, existing={"output": b"old\r\n", "rejects": b"old,rejects\r\n",
                                  "schema": b"old script\n"}, replace=True),
     dict(name="ragged without --rejects", inputs=ragged_inputs()[:2], options=["--header-once"],
          outcome="stops"),
+    # A download cut short: the record whose quoted field never closes is set aside (with the
+    # line end kestrova adds), the others load; without --rejects it stops the run.
+    dict(name="an input cut short inside quotes", options=["--skip-header"], rejects=True,
+         cut_short=True, records=[record("id", "note"), record("1", '"a,b"'),
+                                  record("2", '"cut, and the\r\nrest never came', end=b"")]),
+    dict(name="an input cut short, without --rejects", options=["--skip-header"],
+         outcome="stops", records=[record("id", "note"), record("1", '"cut')]),
+    # Bytes that are not text in the encoding the script names never load: a record that is
+    # not UTF-8 is set aside; a Shift_JIS file said to be UTF-8 is misread whole, and nothing
+    # of it loads.
+    dict(name="a record that is not UTF-8, --rejects", options=["--skip-header"], rejects=True,
+         records=[record("id", "name"), record("1", "Anna"), record("2", b"Caf\xe9"),
+                  record("3", "Zürich")]),
+    dict(name="Shift_JIS said to be UTF-8", encoding="cp932", options=["--skip-header"],
+         rejects=True, outcome="misread", command="--codepage 932 --to-utf8",
+         records=[record("名前", "都市")] + [record(f"テスト{k}", "東京") for k in range(300)]),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
+    dict(name="rejects file not empty", records=[record("1", "x")], options=[], rejects=True,
+         existing={"rejects": b"old,rejects\r\n"}, outcome="refused"),
     # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
     dict(name="932 --to-utf8, --rejects", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\\"')],
@@ -454,7 +473,16 @@ def expected_run(case, dialect):
         for rec in records:
             data = raw_bytes(rec, encoding)
             text = data.decode(encoding, "surrogateescape")
-            if len(rec[0]) != reference:
+            header_record = rec is records[0] and ("--skip-header" in options
+                                                   or "--header-once" in options)
+            not_utf8 = encoding == "utf-8" and any("\udc80" <= c <= "\udcff" for c in text)
+            if case.get("cut_short") and rec is records[-1]:
+                set_aside.append({line})  # the line its quoted field opened on, too
+                aside += data + "\r\n".encode(encoding)
+            elif not_utf8 and not header_record:  # a header's names are mended instead
+                set_aside.append({line})
+                aside += data
+            elif len(rec[0]) != reference:
                 set_aside.append({line, len(rec[0]), reference})
                 aside += data
             elif dialect == POSTGRESQL and "\0" in text:
@@ -571,8 +599,9 @@ def rejects_fault(stderr, paths, files, reports):
     return None
 
 
-def run_case(database, kestrova, folder, number, case):
-    """Runs one case; returns what went wrong, or None."""
+def run_case(database, kestrova, folder, number, case, load=None):
+    """Runs one case, with --load URL where `load` is given; returns what went wrong, or
+    None."""
     dialect = database.dialect
     options = case["options"]
     encoding = case.get("encoding", "utf-8")
@@ -597,8 +626,9 @@ def run_case(database, kestrova, folder, number, case):
                 file.write(existing[key])
     table = case.get("table", f"s{number}")
     # The rule by meaning has its own cases: tests/support/meaning_load.py.
-    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001"),
-                "--schema", schema, "--types", "exact"] + database.sql_options(number)
+    how = ["--load", load] if load else ["--schema", schema]
+    command = ([kestrova, "--quoted-fields", "--codepage", case.get("code_page", "65001")]
+               + how + ["--types", "exact"] + database.sql_options(number)
                + (["--table", table] if table else []) + options
                + (["--rejects", rejects] if case.get("rejects") else [])
                + (["--replace"] if case.get("replace") else []) + ["-o", output] + paths)
@@ -609,18 +639,28 @@ def run_case(database, kestrova, folder, number, case):
     stderr = converted.stderr.decode("utf-8", "replace")
     outcome = case.get("outcome", "loads")
     if outcome == "refused":
-        with open(output, "rb") as file:
+        named, key = (output, "output") if "output" in existing else (rejects, "rejects")
+        with open(named, "rb") as file:
             kept = file.read()
-        if (converted.returncode == 0 or kept != existing["output"] or os.path.exists(schema)
-                or output not in stderr):
-            return (f"kestrova should refuse a non-empty OUTPUT without --replace in a line "
+        if (converted.returncode != 2 or kept != existing[key] or os.path.exists(schema)
+                or named not in stderr or (load and database.columns(table) is not None)):
+            return (f"kestrova should refuse a non-empty {key} file without --replace in a line "
                     f"naming it, leaving it and writing no script: exit status "
-                    f"{converted.returncode}, OUTPUT "
+                    f"{converted.returncode}, {key} "
                     f"{kept[:40]!r}, script {'written' if os.path.exists(schema) else 'none'}; "
                     f"{stderr.strip()!r}")
         return None
+    if outcome == "misread":
+        if (converted.returncode != 1 or os.path.exists(schema) or os.path.exists(rejects)
+                or case["command"] not in stderr):
+            return (f"a misread input should stop the run with exit status 1, no script, nothing "
+                    f"set aside and a line naming {case['command']}: exit status "
+                    f"{converted.returncode}, script "
+                    f"{'written' if os.path.exists(schema) else 'none'}, {stderr.strip()!r}")
+        return None
     if outcome == "stops":
-        if converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr:
+        if (converted.returncode != 1 or os.path.exists(schema) or "--rejects" not in stderr
+                or (load and database.columns(table) is not None)):
             return (f"a ragged record without --rejects should stop the run with exit status 1, "
                     f"no script and a line naming --rejects: exit status "
                     f"{converted.returncode}, script "
@@ -628,18 +668,20 @@ def run_case(database, kestrova, folder, number, case):
         return None
 
     written, header, aside, reports = expected_run(case, dialect)
-    status = 1 if reports else 0
-    if converted.returncode != status:
-        return f"kestrova exited with {converted.returncode}, not {status}: {stderr.strip()!r}"
+    # Records set aside where --rejects asked are no failure.
+    if converted.returncode != 0:
+        return f"kestrova exited with {converted.returncode}, not 0: {stderr.strip()!r}"
     if case.get("rejects"):
         fault = rejects_fault(stderr, paths, [rejects, output], reports)
         if fault:
             return fault
+        # A rejects file is appended to, or with --replace written anew.
+        before = b"" if case.get("replace") else existing.get("rejects", b"")
         head = b""
-        if header is not None and "rejects" not in existing:
+        if header is not None and not before:
             head = ((BOMS[encoding] if case.get("bom") else b"")
                     + raw_bytes(case["inputs"][0][0], encoding))
-        want = existing.get("rejects", b"") + head + aside
+        want = before + head + aside
         with open(rejects, "rb") as file:
             got = file.read()
         if got != want:
@@ -659,7 +701,13 @@ def run_case(database, kestrova, folder, number, case):
 
     if outcome == "fails":
         return failure_fault(database, schema, output, line_end, table, case["failure"])
-    status, printed = database.run_script(schema)
+    if load:
+        loaded = re.search(r"^kestrova: loaded ([\d,]+) records? into ", stderr, re.M)
+        if not loaded or int(loaded[1].replace(",", "")) != len(rows):
+            return f"kestrova should say it loaded {len(rows)} records: {stderr.strip()!r}"
+        status, printed = 0, ""
+    else:
+        status, printed = database.run_script(schema)
     if status != 0:
         return f"the script failed (exit status {status}): {printed.strip()[-1500:]}"
     columns = database.columns(table)
@@ -783,27 +831,35 @@ def keyword_names_fault(database, kestrova, folder):
     return None
 
 
-def run_cases(database, kestrova, folder):
-    """Runs every case for the database; returns how many failed."""
+def run_cases(database, kestrova, folder, load=None):
+    """Runs every case for the database, with --load URL where `load` is given (then in a
+    database of its own: the tables have the names the scripts' have); returns how many
+    failed."""
     failures = 0
-    fault = keyword_names_fault(database, kestrova, folder)
-    if fault:
-        failures += 1
-        print(f"FAILED: --schema: tables named after keywords: {fault}")
-    else:
-        print("ok: --schema: tables named after keywords")
+    label = "--load" if load else "--schema"
+    if not load:
+        fault = keyword_names_fault(database, kestrova, folder)
+        if fault:
+            failures += 1
+            print(f"FAILED: --schema: tables named after keywords: {fault}")
+        else:
+            print("ok: --schema: tables named after keywords")
     for number, case in enumerate(CASES):
         if database.dialect not in case.get("dialects", [POSTGRESQL, MARIADB]):
             continue
+        if load and case.get("outcome") == "fails":
+            continue  # the script's own checks of a file changed after the run
         case = dict(case)
         case.setdefault("inputs", [case.get("records", [])] if "records" in case else [])
+        place = os.path.join(folder, "load") if load else folder
+        os.makedirs(place, exist_ok=True)
         try:
-            fault = run_case(database, kestrova, folder, number, case)
+            fault = run_case(database, kestrova, place, number, case, load)
         except subprocess.SubprocessError as error:  # a query that failed or hung
             fault = str(error)
         if fault:
             failures += 1
-            print(f"FAILED: --schema: {case['name']}: {fault}")
+            print(f"FAILED: {label}: {case['name']}: {fault}")
         else:
-            print(f"ok: --schema: {case['name']}")
+            print(f"ok: {label}: {case['name']}")
     return failures

@@ -1,0 +1,232 @@
+#include "DatabaseLoad.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "CodePageRegistry.h"
+#include "CountText.h"
+#include "DatabaseUrl.h"
+#include "DraftFile.h"
+#include "FailureMessage.h"
+#include "InputSurvey.h"
+#include "JoinedConversion.h"
+#include "ProgressLine.h"
+#include "QuotedName.h"
+#include "RecordWriter.h"
+#include "SchemaScript.h"
+#include "SystemFiles.h"
+#include "TableLoader.h"
+#include "Terminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Say(const std::string& line) { std::fprintf(stderr, "kestrova: %s\n", line.c_str()); }
+
+// A mistake in what was asked: the line, the pointer to --help, status 2.
+int Refused(const std::string& line) {
+    Say(line);
+    std::fputs("Try 'kestrova --help' for more information.\n", stderr);
+    return 2;
+}
+
+// The run's one line on the terminal, through both phases.
+class LoadProgressLine final : public ConversionProgress, public LoadProgress {
+public:
+    explicit LoadProgressLine(std::unique_ptr<ProgressLine> line) : m_line(std::move(line)) {}
+
+    void BytesRead(std::uint64_t total) override {
+        m_line->Show([&](std::chrono::duration<double> elapsed, std::size_t width) {
+            return LoadProgressText("converting", nullptr, total, elapsed, width);
+        });
+    }
+    void Loaded(std::uint64_t records, std::uint64_t bytes) override {
+        if (!m_loading) m_loading = Clock::now();
+        m_line->Show([&](std::chrono::duration<double>, std::size_t width) {
+            return LoadProgressText("loading", &records, bytes, Clock::now() - *m_loading, width);
+        });
+    }
+    void Clear() { m_line->Clear(); }
+
+private:
+    std::unique_ptr<ProgressLine> m_line;
+    std::optional<Clock::time_point> m_loading;
+};
+
+void StopTheLoad() { TableLoader::Interrupt(); }
+
+std::string Seconds(Clock::duration taken) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f s", std::chrono::duration<double>(taken).count());
+    return text;
+}
+
+}  // namespace
+
+int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const CodePage& codePage,
+                     const std::function<ConversionOptions(const CommandLine&)>& options,
+                     const std::function<int(const ConversionOutcome&)>& say) {
+    const Clock::time_point started = Clock::now();
+    std::string problem;
+    const std::optional<DatabaseUrl> url = ReadDatabaseUrl(commandLine.load, problem);
+    if (!url) return Refused(problem);
+    const bool postgres = url->kind == DatabaseUrl::Kind::PostgreSql;
+    const SqlSyntax syntax = postgres ? SqlSyntax::PostgreSql : SqlSyntax::MySql;
+    if (commandLine.sqlGiven && commandLine.sql != syntax) {
+        return Refused(std::string("--sql ") + (postgres ? "mysql" : "postgresql") +
+                       " is not the database of --load's URL, " + url->shown);
+    }
+    commandLine.sql = syntax;
+    const unsigned written = WrittenCodePage(codePage.Number(), commandLine.toUtf8);
+    if (postgres ? !PostgresEncoding(written) : !MariadbCharacterSet(written)) {
+        return Refused(
+            std::string("--load: ") +
+            (postgres ? "PostgreSQL has no client encoding" : "MariaDB has no character set") +
+            " that reads code page " + std::to_string(written) +
+            " as it is written; give --to-utf8 to write UTF-8");
+    }
+    const std::string table = TableName(commandLine);
+    TableLoad named;
+    named.syntax = syntax;
+    named.table = table;
+    named.codePage = written;
+    if (const char* wrong = ScriptProblem(named)) {
+        return Refused(std::string("--load: ") + wrong);
+    }
+    if (commandLine.outputNamed && !commandLine.replace &&
+        OutputHoldsBytes(commandLine.output.empty() ? kDefaultOutputName : commandLine.output)) {
+        return Refused(
+            "--load loads the records of this run, and " +
+            OutputName(commandLine.output.empty() ? kDefaultOutputName : commandLine.output) +
+            " holds records already: give --replace, or a new OUTPUT");
+    }
+    if (!commandLine.replace && !commandLine.rejects.empty() &&
+        OutputHoldsBytes(commandLine.rejects)) {
+        return Refused("--load loads the records of this run, and the --rejects file " +
+                       OutputName(commandLine.rejects) +
+                       " holds records already: give --replace, or a new --rejects FILE");
+    }
+
+    LoadRequest request;
+    request.url = *url;
+    request.table = table;
+    request.codePage = written;
+    request.lfOnly = commandLine.outputFormat.lfOnly;
+    request.existing = commandLine.append    ? ExistingTable::Append
+                       : commandLine.replace ? ExistingTable::Replace
+                                             : ExistingTable::Refuse;
+    LoadResult opened;
+    const std::unique_ptr<TableLoader> loader = TableLoader::Open(request, opened);
+    for (const std::string& left : opened.dropped) {
+        Say("dropped the table \"" + left + "\", which a load into " + url->shown +
+            " that did not finish had left");
+    }
+    if (!loader) {
+        const std::string line = WithoutSecrets(opened.problem + ": " + opened.reason, *url);
+        if (opened.kind == LoadResult::Kind::Refused) return Refused(line);
+        Say(line);
+        return 1;
+    }
+
+    // Without OUTPUT the records wait in a file of the run's own.
+    std::string dataPath;
+    const bool ownFile = !commandLine.outputNamed;
+    DraftFile own(files);
+    if (ownFile) {
+        std::string reason;
+        if (!own.Create("", reason) || !own.Close(reason)) {
+            Say("cannot make a file for the converted records in the folder for temporary files "
+                "(TMPDIR): " +
+                reason);
+            return 1;
+        }
+        dataPath = own.Path();
+        RemoveOnInterruption(dataPath);
+        commandLine.output = dataPath;
+        commandLine.replace = false;  // the file is new
+    } else {
+        std::error_code ignored;
+        dataPath =
+            std::filesystem::absolute(
+                commandLine.output.empty() ? kDefaultOutputName : commandLine.output, ignored)
+                .string();
+    }
+    const auto removeOwnFile = [&] {
+        if (!ownFile) return;
+        own.Remove();
+        RemoveOnInterruption("");
+    };
+
+    std::unique_ptr<LoadProgressLine> progress;
+    if (!commandLine.quiet && IsTerminal(StandardStream::Error)) {
+        progress = std::make_unique<LoadProgressLine>(TerminalProgressLine(0));
+    }
+    ConversionOptions convert = options(commandLine);
+    convert.progress = progress.get();
+    SchemaRequest schema = convert.schema.value_or(SchemaRequest{});
+    schema.syntax = syntax;
+    schema.rule = commandLine.types;
+    schema.table = table;
+    if (schema.path.empty()) schema.dataPath = dataPath;
+    // The table as --schema's script would make it, kept past the run.
+    std::optional<TableLoad> described;
+    schema.described = [&](const TableLoad& load) { described = load; };
+    convert.schema = schema;
+    convert.checkFields = true;
+    convert.refuseNul = postgres;  // PostgreSQL's text holds no NUL byte
+    // What the load names the records' encoding must be true of every byte loaded.
+    convert.checkText = true;
+    std::string output = commandLine.output;
+    const ConversionOutcome outcome = ConvertFiles(commandLine.inputs, output, files, convert);
+    if (progress) progress->Clear();
+    const int status = say(outcome);
+    if (!outcome.completed || !described) {
+        removeOwnFile();
+        Say("nothing was loaded into \"" + table + "\"");
+        return status == 0 ? 1 : status;
+    }
+
+    // From here an interruption cuts the loading connections and the load
+    // takes back what it began before the program ends.
+    DeferInterruption(StopTheLoad);
+    const LoadResult result = loader->Load(*described, dataPath, progress.get());
+    if (progress) progress->Clear();
+    removeOwnFile();
+    std::string line = result.problem;
+    if (result.record != 0) {
+        // The database names a record by its place in the load: the input's
+        // line is found by converting the inputs again.
+        const RecordPlace place = LocateRecord(commandLine.inputs, files, convert, result.record);
+        line += place.line != 0 ? ": " + InputName(place.file) + ", line " + Grouped(place.line)
+                                : ": the table's record " + Grouped(result.record);
+    }
+    if (!result.reason.empty()) line += ": " + result.reason;
+    if (!result.leftBehind.empty()) {
+        line += "; the working table \"" + result.leftBehind +
+                "\" is left, and the next load into this database drops it";
+    }
+    line = WithoutSecrets(line, *url);
+    switch (result.kind) {
+        case LoadResult::Kind::Loaded:
+            if (!commandLine.quiet) {
+                Say("loaded " + CountOf(result.records, "record", "records") + " into \"" + table +
+                    "\" (" + CountOf(result.columns, "column", "columns") + ") in " +
+                    Seconds(Clock::now() - started));
+            }
+            return status;
+        case LoadResult::Kind::Interrupted:
+            Say(line);
+            EndIfInterrupted();
+            return 1;
+        case LoadResult::Kind::Refused:
+            return Refused(line);
+        case LoadResult::Kind::Failed:
+            break;
+    }
+    Say(line);
+    return 1;
+}

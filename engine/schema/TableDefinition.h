@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SchemaScript.h"
+
+// One column of the table that a --schema script and --load create.
+struct TableColumn {
+    std::string name;     // a quoted identifier of the load's syntax
+    std::string type;     // "integer", "VARCHAR(12)", ...
+    std::string comment;  // how the file spells its values (SpellingText); empty: none
+};
+
+// The columns of the table `load` describes, in order: at least one, as many
+// as the widest of the types and the header.
+std::vector<TableColumn> TableColumns(const TableLoad& load);
+
+// The statements that create that table under the name `table` (a quoted
+// identifier), each without its closing semicolon: CREATE TABLE, and for
+// PostgreSQL a COMMENT ON COLUMN for each column the file spells otherwise
+// than the server prints it (MariaDB's comments are in the CREATE TABLE).
+// The same text in the script and in a load, so that both make the same table.
+std::vector<std::string> CreateTableStatements(const TableLoad& load, const std::string& table);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TableConnection.h"
+
+// A part of the converted file that holds whole records: bytes [begin, end).
+struct Slice {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// The records of the converted file at `path` from byte `start` on, cut into
+// at most `count` slices of about the same size, each ending after a line
+// feed: every record is one line of the text format. False, with the
+// system's reason, when the file cannot be read.
+bool CutAtRecords(const std::string& path, std::uint64_t start, unsigned count,
+                  std::vector<Slice>& slices, std::string& reason);
+
+// Where the records of the file at `path` begin when its first line is a
+// header: after the first line feed (its size when there is none).
+bool AfterFirstLine(const std::string& path, std::uint64_t& start, std::string& reason);
+
+// What the slices of one load handed out so far, together.
+struct LoadCounters {
+    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<std::uint64_t> records{0};
+};
+
+// Hands out the bytes of one slice in pieces and counts its records, its
+// line feeds.
+class SliceSource final : public LoadSource {
+public:
+    SliceSource(std::string path, Slice slice, LoadCounters& counters);
+    ~SliceSource() override;
+    SliceSource(const SliceSource&) = delete;
+    SliceSource& operator=(const SliceSource&) = delete;
+
+    bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) override;
+    // The records handed out so far: all of them once Read gave 0.
+    std::uint64_t Records() const { return m_records; }
+
+private:
+    std::string m_path;
+    Slice m_slice;
+    LoadCounters& m_counters;
+    std::FILE* m_file = nullptr;
+    std::uint64_t m_at = 0;
+    std::uint64_t m_records = 0;
+};
+
+// The records (line feeds) of `slice` of the file at `path`.
+bool CountRecords(const std::string& path, Slice slice, std::uint64_t& records,
+                  std::string& reason);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "DatabaseUrl.h"
+#include "TableConnection.h"
+
+// A connection to MariaDB (or MySQL) through Connector/C. What `url` leaves
+// out (user, password, host, port, socket, TLS) comes from the client option
+// files as the mariadb client reads them ([client], [client-server],
+// [client-mariadb] and [mysql] of my.cnf and ~/.my.cnf). The session reads and
+// writes `characterSet` (CodePageRegistry's MariadbCharacterSet of the text
+// loaded). Null, with the reason, when it cannot connect.
+std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const char* characterSet,
+                                                  bool lfOnly, LoadProblem& problem);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "DatabaseUrl.h"
+#include "TableConnection.h"
+
+// A connection to PostgreSQL through libpq, which reads `url` (a URI or a
+// connection string) with the PG* environment variables, ~/.pgpass and the
+// TLS settings they name, as psql does. The session's client encoding is
+// `encoding` (CodePageRegistry's PostgresEncoding of the text loaded). Null, with
+// the reason, when it cannot connect.
+std::unique_ptr<TableConnection> ConnectToPostgres(const DatabaseUrl& url, const char* encoding,
+                                                   LoadProblem& problem);

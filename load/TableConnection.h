@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Where a load's text comes from: records of the text format that COPY and
+// LOAD DATA read, handed out in pieces that may cut a record anywhere.
+class LoadSource {
+public:
+    virtual ~LoadSource() = default;
+    // Fills up to `capacity` bytes of `buffer`; 0 in `got` at the end. False,
+    // with the reason, when the text cannot be read.
+    virtual bool Read(char* buffer, std::size_t capacity, std::size_t& got,
+                      std::string& reason) = 0;
+};
+
+// Why a statement failed, in the server's or the library's words on one line.
+struct LoadProblem {
+    std::string message;
+    // The record (from 1, among those of the load that failed) that the server
+    // named; 0 where it named none.
+    std::uint64_t record = 0;
+    // The connection is broken: nothing more can be asked on it.
+    bool lost = false;
+};
+
+// A column of a table that exists, as the server names it and its type.
+struct ExistingColumn {
+    std::string name;
+    std::string type;
+};
+
+// One connection to a database, used by one thread at a time. Names reach the
+// server only as quoted identifiers (engine/schema's QuotedIdentifier) or as
+// parameters. Each call returns false with `problem` filled when it failed.
+class TableConnection {
+public:
+    virtual ~TableConnection() = default;
+
+    // Runs a statement that returns no rows (BEGIN, CREATE TABLE, DROP TABLE, ...).
+    virtual bool Execute(const std::string& statement, LoadProblem& problem) = 0;
+    // Whether `table` (a quoted identifier) names a table or view there.
+    virtual bool Exists(const std::string& table, bool& exists, LoadProblem& problem) = 0;
+    // The columns of the table `table` (a quoted identifier), in order.
+    virtual bool Columns(const std::string& table, std::vector<ExistingColumn>& columns,
+                         LoadProblem& problem) = 0;
+    // Holds the working table `work` (kestrova_load_ and 16 hex digits, not
+    // quoted) for this session: other sessions see it held until this one ends,
+    // however it ends, the server's crash included.
+    virtual bool Hold(const std::string& work, LoadProblem& problem) = 0;
+    // Drops the working tables of this database that no session holds: left by
+    // loads that ended without dropping them. Their names go to `dropped`.
+    virtual bool DropLeftovers(std::vector<std::string>& dropped, LoadProblem& problem) = 0;
+    // Loads the records `source` hands out into `table` (a quoted identifier),
+    // its columns in the order `columns` (quoted identifiers joined by commas;
+    // empty: the table's own). `freeze`: the table was created in the
+    // transaction under way, so its rows may be written frozen (PostgreSQL).
+    // `rows`: the rows the server took.
+    virtual bool Copy(const std::string& table, const std::string& columns, bool freeze,
+                      LoadSource& source, std::uint64_t& rows, LoadProblem& problem) = 0;
+    // Gives the table `work` the name `table` (quoted identifiers), in one step
+    // with dropping the table of that name where `replace`. PostgreSQL does it
+    // in the transaction under way; MariaDB, whose DDL commits, renames both
+    // tables at once and drops the old one after.
+    virtual bool PutInPlace(const std::string& work, const std::string& table, bool replace,
+                            LoadProblem& problem) = 0;
+    // Whether CREATE TABLE and a load are one transaction here, so that a
+    // failure anywhere takes both back (PostgreSQL: yes; MariaDB: no).
+    virtual bool TransactionalTables() const = 0;
+    // The connection's socket, which an interruption shuts down.
+    virtual int Socket() const = 0;
+};

@@ -1,0 +1,456 @@
+#include "TableLoader.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "CodePageRegistry.h"
+#include "ColumnNames.h"
+#include "ConvertedFile.h"
+#include "MariadbConnection.h"
+#include "PostgresConnection.h"
+#include "TableDefinition.h"
+#include "WorkTable.h"
+
+namespace {
+
+// The sockets of the connections loading now, each plus one (0: a free
+// place), which an interruption shuts down, and whether it came.
+constexpr std::size_t kPlaces = TableLoader::kMostConnections + 1;
+std::atomic<int> g_loading[kPlaces] = {};
+std::atomic<bool> g_interrupted{false};
+
+void CutLoading() {
+    for (std::atomic<int>& place : g_loading) {
+        const int socket = place.load() - 1;
+        if (socket >= 0) shutdown(socket, SHUT_RDWR);
+    }
+}
+
+// Keeps a connection's socket among those an interruption cuts while it loads.
+class Cuttable {
+public:
+    explicit Cuttable(int socket) {
+        for (std::size_t place = 0; place < kPlaces && socket >= 0; ++place) {
+            int free = 0;
+            if (g_loading[place].compare_exchange_strong(free, socket + 1)) {
+                m_place = place;
+                break;
+            }
+        }
+        // An interruption before the socket was in its place has not cut it.
+        if (g_interrupted && socket >= 0) shutdown(socket, SHUT_RDWR);
+    }
+    ~Cuttable() {
+        if (m_place < kPlaces) g_loading[m_place] = 0;
+    }
+    Cuttable(const Cuttable&) = delete;
+    Cuttable& operator=(const Cuttable&) = delete;
+
+private:
+    std::size_t m_place = kPlaces;
+};
+
+// One slice copied on one connection, on a thread of its own.
+struct CopyJob {
+    TableConnection* connection = nullptr;  // null: the job connects its own
+    std::unique_ptr<TableConnection> own;
+    std::unique_ptr<SliceSource> source;
+    std::uint64_t rows = 0;
+    LoadProblem problem;
+    bool succeeded = false;
+};
+
+// Runs the jobs at once into `table`; the caller's thread tells `progress`
+// how far they got. The first job that fails cuts the others. Returns the
+// index of that job, or -1 when all succeeded.
+int RunCopies(std::vector<CopyJob>& jobs, const std::string& table, const std::string& columns,
+              bool freeze, const LoadCounters& counters, LoadProgress* progress,
+              const std::function<std::unique_ptr<TableConnection>(LoadProblem&)>& connect) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t running = jobs.size();
+    int firstFailure = -1;
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        threads.emplace_back([&, k] {
+            CopyJob& job = jobs[k];
+            if (!job.connection) {
+                job.own = connect(job.problem);
+                job.connection = job.own.get();
+            }
+            if (job.connection) {
+                const Cuttable cuttable(job.connection->Socket());
+                job.succeeded =
+                    !g_interrupted && job.connection->Copy(table, columns, freeze, *job.source,
+                                                           job.rows, job.problem);
+                if (!job.succeeded && job.problem.message.empty()) {
+                    job.problem.message = "interrupted";
+                }
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!job.succeeded && firstFailure < 0) {
+                firstFailure = static_cast<int>(k);
+                // The others' work is lost anyway: their sessions end now.
+                CutLoading();
+            }
+            --running;
+            changed.notify_all();
+        });
+    }
+    // The line is drawn outside the lock: the jobs that end do not wait on the terminal.
+    for (bool done = false; !done;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            done = changed.wait_for(lock, std::chrono::milliseconds(100),
+                                    [&] { return running == 0; });
+        }
+        if (progress) progress->Loaded(counters.records, counters.bytes);
+    }
+    for (std::thread& thread : threads) thread.join();
+    return firstFailure;
+}
+
+// A quoted identifier's name: its quotes taken off, a doubled quote one.
+std::string Unquoted(const std::string& quoted) {
+    std::string name;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        name += quoted[i];
+        if (quoted[i] == quoted[0]) ++i;
+    }
+    return name;
+}
+
+// Column names as MariaDB compares them, whatever their case: here the letters
+// of ASCII, which most headers are written in.
+std::string Folded(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+}  // namespace
+
+unsigned TableLoader::Connections(std::uint64_t bytes) {
+    if (const char* forced = std::getenv("KESTROVA_LOAD_CONNECTIONS")) {
+        const unsigned long wanted = std::strtoul(forced, nullptr, 10);
+        if (wanted >= 1)
+            return static_cast<unsigned>(std::min<unsigned long>(wanted, kMostConnections));
+    }
+    const std::uint64_t slices = std::max<std::uint64_t>(1, bytes / kLeastSlice);
+    return static_cast<unsigned>(std::min<std::uint64_t>(kMostConnections, slices));
+}
+
+void TableLoader::Interrupt() {
+    g_interrupted = true;
+    CutLoading();
+}
+
+TableLoader::TableLoader(const LoadRequest& request, std::unique_ptr<TableConnection> coordinator)
+    : m_request(request), m_coordinator(std::move(coordinator)) {
+    const SqlSyntax syntax = request.url.kind == DatabaseUrl::Kind::PostgreSql
+                                 ? SqlSyntax::PostgreSql
+                                 : SqlSyntax::MySql;
+    m_table = QuotedIdentifier(request.table, syntax, request.codePage);
+    m_shown = "\"" + request.table + "\"";
+}
+
+TableLoader::~TableLoader() = default;
+
+std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) const {
+    if (m_connect) return m_connect(problem);
+    const unsigned page = m_request.codePage;
+    if (m_request.url.kind == DatabaseUrl::Kind::PostgreSql) {
+        const char* const encoding = PostgresEncoding(page);
+        return ConnectToPostgres(m_request.url, encoding ? encoding : "UTF8", problem);
+    }
+    const char* const characterSet = MariadbCharacterSet(page);
+    return ConnectToMariadb(m_request.url, characterSet ? characterSet : "utf8mb4",
+                            m_request.lfOnly, problem);
+}
+
+std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadResult& result,
+                                               Connector connect) {
+    result = {};
+    std::unique_ptr<TableLoader> loader(new TableLoader(request, nullptr));
+    loader->m_connect = std::move(connect);
+    LoadProblem problem;
+    loader->m_coordinator = loader->Connect(problem);
+    if (!loader->m_coordinator) {
+        result.problem = "cannot connect to " + request.url.shown;
+        result.reason = problem.message;
+        return nullptr;
+    }
+    if (!loader->m_coordinator->DropLeftovers(loader->m_dropped, problem) ||
+        !loader->m_coordinator->Exists(loader->m_table, loader->m_exists, problem)) {
+        result.problem = "cannot look at the tables of " + request.url.shown;
+        result.reason = problem.message;
+        return nullptr;
+    }
+    result.dropped = loader->m_dropped;
+    if (loader->m_exists && request.existing == ExistingTable::Refuse) {
+        result.kind = LoadResult::Kind::Refused;
+        result.problem = "the table " + loader->m_shown + " exists in " + request.url.shown;
+        result.reason =
+            "give --append to add the records to it, or --replace to put a new table in its place";
+        return nullptr;
+    }
+    return loader;
+}
+
+LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) const {
+    LoadResult result;
+    result.dropped = m_dropped;
+    if (g_interrupted) {
+        result.kind = LoadResult::Kind::Interrupted;
+        result.problem = "interrupted: nothing was loaded into " + m_shown;
+        return result;
+    }
+    result.kind = LoadResult::Kind::Failed;
+    result.problem = what;
+    result.reason = problem.message;
+    result.record = problem.record;
+    return result;
+}
+
+LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
+                             LoadProgress* progress) {
+    std::uint64_t start = 0;
+    std::string reason;
+    if (table.headerLine && !AfterFirstLine(path, start, reason)) {
+        return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
+    }
+    if (m_exists && m_request.existing == ExistingTable::Append) {
+        return Append(table, path, start, progress);
+    }
+    std::vector<Slice> whole;
+    if (!CutAtRecords(path, start, 1, whole, reason)) {
+        return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
+    }
+    const unsigned connections = Connections(whole.front().end - whole.front().begin);
+    if (m_coordinator->TransactionalTables() && connections == 1) {
+        return InOneTransaction(table, path, start, progress);
+    }
+    return ThroughWorkTable(table, path, start, connections, progress);
+}
+
+namespace {
+
+// What is wrong with the jobs' counts, all of their records handed out: the
+// records sent are not the `written` ones the run wrote (the file changed
+// since), or the table did not take as many rows.
+std::string CountsDiffer(const std::vector<CopyJob>& jobs, std::uint64_t written) {
+    std::uint64_t rows = 0;
+    std::uint64_t records = 0;
+    for (const CopyJob& job : jobs) {
+        rows += job.rows;
+        records += job.source->Records();
+    }
+    if (records != written) {
+        return "the converted file holds " + std::to_string(records) + " records, the run wrote " +
+               std::to_string(written) + ": it changed after the conversion";
+    }
+    if (rows == records) return "";
+    return "the table took " + std::to_string(rows) + " rows of the " + std::to_string(records) +
+           " records sent";
+}
+
+// Runs `statements` on `connection`, to the first that fails.
+bool ExecuteAll(TableConnection& connection, const std::vector<std::string>& statements,
+                LoadProblem& problem) {
+    for (const std::string& statement : statements) {
+        if (!connection.Execute(statement, problem)) return false;
+    }
+    return true;
+}
+
+// A load that went into its table.
+LoadResult Loaded(const std::vector<CopyJob>& jobs, std::size_t columns,
+                  const std::vector<std::string>& dropped) {
+    LoadResult result;
+    result.kind = LoadResult::Kind::Loaded;
+    for (const CopyJob& job : jobs) result.records += job.rows;
+    result.columns = columns;
+    result.dropped = dropped;
+    return result;
+}
+
+}  // namespace
+
+LoadResult TableLoader::InOneTransaction(const TableLoad& table, const std::string& path,
+                                         std::uint64_t start, LoadProgress* progress) {
+    TableConnection& coordinator = *m_coordinator;
+    // A new table in the old one's place is made under a name of its own,
+    // which nobody sees before the transaction ends.
+    const std::string name =
+        m_exists ? QuotedIdentifier(NewWorkTableName(), table.syntax, 65001) : m_table;
+    std::vector<Slice> slices;
+    std::string reason;
+    if (!CutAtRecords(path, start, 1, slices, reason)) {
+        return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
+    }
+    LoadProblem problem;
+    LoadCounters counters;
+    std::vector<CopyJob> jobs(1);
+    jobs[0].connection = &coordinator;
+    jobs[0].source = std::make_unique<SliceSource>(path, slices[0], counters);
+    const auto failed = [&](const std::string& what, const LoadProblem& why) {
+        LoadProblem ignored;
+        if (!why.lost) coordinator.Execute("ROLLBACK", ignored);
+        return Failure(what, why);
+    };
+    if (!coordinator.Execute("BEGIN", problem) ||
+        !ExecuteAll(coordinator, CreateTableStatements(table, name), problem)) {
+        return failed("cannot create the table " + m_shown, problem);
+    }
+    // Rows of a table made in this transaction may be written frozen: nobody
+    // else sees them before it ends.
+    if (RunCopies(jobs, name, "", true, counters, progress,
+                  [this](LoadProblem& why) { return Connect(why); }) >= 0) {
+        return failed("nothing was loaded into " + m_shown, jobs[0].problem);
+    }
+    const std::string differ = CountsDiffer(jobs, table.records);
+    if (!differ.empty()) return failed("nothing was loaded into " + m_shown, {differ, 0, false});
+    if (m_exists && !coordinator.PutInPlace(name, m_table, true, problem)) {
+        return failed("nothing was loaded: the old table " + m_shown + " stays as it was", problem);
+    }
+    if (!coordinator.Execute("COMMIT", problem)) {
+        return failed("nothing was loaded into " + m_shown, problem);
+    }
+    return Loaded(jobs, TableColumns(table).size(), m_dropped);
+}
+
+LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::string& path,
+                                         std::uint64_t start, unsigned connections,
+                                         LoadProgress* progress) {
+    TableConnection& coordinator = *m_coordinator;
+    const std::string work = NewWorkTableName();
+    const std::string quotedWork = QuotedIdentifier(work, table.syntax, 65001);
+    std::vector<Slice> slices;
+    std::string reason;
+    if (!CutAtRecords(path, start, connections, slices, reason)) {
+        return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
+    }
+    LoadProblem problem;
+    // Held before it is made, so that no other load takes it for one left behind.
+    if (!coordinator.Hold(work, problem) ||
+        !ExecuteAll(coordinator, CreateTableStatements(table, quotedWork), problem)) {
+        return Failure("cannot create the working table " + quotedWork, problem);
+    }
+    const auto dropped = [&](LoadResult result) {
+        LoadProblem ignored;
+        if (!coordinator.Execute("DROP TABLE " + quotedWork, ignored)) result.leftBehind = work;
+        return result;
+    };
+    LoadCounters counters;
+    std::vector<CopyJob> jobs(slices.size());
+    for (std::size_t k = 0; k < slices.size(); ++k) {
+        jobs[k].source = std::make_unique<SliceSource>(path, slices[k], counters);
+    }
+    const int failed = RunCopies(jobs, quotedWork, "", false, counters, progress,
+                                 [this](LoadProblem& why) { return Connect(why); });
+    if (failed >= 0 || g_interrupted) {
+        const LoadProblem& why = jobs[static_cast<std::size_t>(std::max(failed, 0))].problem;
+        LoadResult result = Failure("nothing was loaded into " + m_shown, why);
+        // The record the server named, among the table's: after those of the
+        // slices before.
+        std::uint64_t before = 0;
+        result.record = 0;
+        if (why.record != 0 && failed >= 0 &&
+            CountRecords(path, {start, slices[static_cast<std::size_t>(failed)].begin}, before,
+                         reason)) {
+            result.record = before + why.record;
+        }
+        return dropped(result);
+    }
+    const std::string differ = CountsDiffer(jobs, table.records);
+    if (!differ.empty()) {
+        return dropped(Failure("nothing was loaded into " + m_shown, {differ, 0, false}));
+    }
+    // In one step: PostgreSQL in a transaction, MariaDB in one RENAME TABLE.
+    const bool transaction = coordinator.TransactionalTables();
+    if ((transaction && !coordinator.Execute("BEGIN", problem)) ||
+        !coordinator.PutInPlace(quotedWork, m_table, m_exists, problem) ||
+        (transaction && !coordinator.Execute("COMMIT", problem))) {
+        LoadProblem ignored;
+        if (transaction && !problem.lost) coordinator.Execute("ROLLBACK", ignored);
+        return dropped(
+            Failure(m_exists ? "nothing was loaded: the old table " + m_shown + " stays as it was"
+                             : "cannot name the table " + m_shown,
+                    problem));
+    }
+    return Loaded(jobs, TableColumns(table).size(), m_dropped);
+}
+
+LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, std::uint64_t start,
+                               LoadProgress* progress) {
+    TableConnection& coordinator = *m_coordinator;
+    LoadProblem problem;
+    std::vector<ExistingColumn> existing;
+    if (!coordinator.Columns(m_table, existing, problem)) {
+        return Failure("cannot read the columns of " + m_shown, problem);
+    }
+    // The file's columns by name, in the file's order; MariaDB's names are
+    // one whatever their case.
+    const bool postgres = table.syntax == SqlSyntax::PostgreSql;
+    const auto key = [&](const std::string& name) { return postgres ? name : Folded(name); };
+    std::vector<std::string> fileNames;
+    std::vector<std::string> tableNames;
+    std::string list;
+    for (const TableColumn& column : TableColumns(table)) {
+        fileNames.push_back(Unquoted(column.name));
+        list += (list.empty() ? "" : ", ") + column.name;
+    }
+    for (const ExistingColumn& column : existing) tableNames.push_back(column.name);
+    std::vector<std::string> sortedFile, sortedTable;
+    for (const std::string& name : fileNames) sortedFile.push_back(key(name));
+    for (const std::string& name : tableNames) sortedTable.push_back(key(name));
+    std::sort(sortedFile.begin(), sortedFile.end());
+    std::sort(sortedTable.begin(), sortedTable.end());
+    if (sortedFile != sortedTable) {
+        LoadResult result;
+        result.kind = LoadResult::Kind::Refused;
+        result.dropped = m_dropped;
+        result.problem = "--append: the table " + m_shown + " has the columns " +
+                         Listed(tableNames) + ", and the file " + Listed(fileNames);
+        result.reason = "they must have the same names";
+        return result;
+    }
+    std::vector<Slice> slices;
+    std::string reason;
+    if (!CutAtRecords(path, start, 1, slices, reason)) {
+        return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
+    }
+    LoadCounters counters;
+    std::vector<CopyJob> jobs(1);
+    jobs[0].connection = &coordinator;
+    jobs[0].source = std::make_unique<SliceSource>(path, slices[0], counters);
+    const auto failed = [&](const LoadProblem& why) {
+        LoadProblem ignored;
+        if (!why.lost) coordinator.Execute("ROLLBACK", ignored);
+        return Failure("nothing was added to " + m_shown, why);
+    };
+    if (!coordinator.Execute("BEGIN", problem)) return failed(problem);
+    if (RunCopies(jobs, m_table, list, false, counters, progress,
+                  [this](LoadProblem& why) { return Connect(why); }) >= 0) {
+        return failed(jobs[0].problem);
+    }
+    const std::string differ = CountsDiffer(jobs, table.records);
+    if (!differ.empty()) return failed({differ, 0, false});
+    if (!coordinator.Execute("COMMIT", problem)) return failed(problem);
+    return Loaded(jobs, fileNames.size(), m_dropped);
+}

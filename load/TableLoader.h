@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DatabaseUrl.h"
+#include "SchemaScript.h"
+#include "TableConnection.h"
+
+// What a load does where a table of its name exists.
+enum class ExistingTable { Refuse, Append, Replace };
+
+// The table to load and where.
+struct LoadRequest {
+    DatabaseUrl url;
+    std::string table;          // its name as given: bytes of the text's code page
+    unsigned codePage = 65001;  // of the text loaded
+    bool lfOnly = false;        // records end with LF alone (else CR LF)
+    ExistingTable existing = ExistingTable::Refuse;
+};
+
+// How a load ended, for the host to word: `problem` says what happened and
+// `reason` why, in the server's words where it gave some, each without a
+// capital or a final period; the URL's password is in neither.
+struct LoadResult {
+    enum class Kind {
+        Loaded,
+        Refused,      // the table exists, or its columns are not the file's: nothing was done
+        Failed,       // nothing was loaded (but see leftBehind)
+        Interrupted,  // by Interrupt(): nothing was loaded
+    };
+    Kind kind = Kind::Failed;
+    std::string problem;
+    std::string reason;
+    std::uint64_t records = 0;  // loaded
+    std::size_t columns = 0;
+    // The record of the table (from 1, in the order converted) that the
+    // server named in its refusal; 0 where it named none.
+    std::uint64_t record = 0;
+    // Working tables that loads which did not end were found to have left, and
+    // were dropped.
+    std::vector<std::string> dropped;
+    // The working table of this load, which could not be dropped (the
+    // connection was lost); empty when none is left. A later load drops it.
+    std::string leftBehind;
+};
+
+// Told how far the load has got, now and then, on the thread that called Load.
+class LoadProgress {
+public:
+    virtual void Loaded(std::uint64_t records, std::uint64_t bytes) = 0;
+
+protected:
+    ~LoadProgress() = default;
+};
+
+// Loads a converted file into a new table whole or not at all. It connects
+// first, before the file is made, and looks at the table's name; then Load
+// takes the file. See HACKING.md, "Loading into a database", for how.
+class TableLoader {
+public:
+    // Makes a connection to the database, or says why it cannot.
+    using Connector = std::function<std::unique_ptr<TableConnection>(LoadProblem& problem)>;
+
+    // Connects, drops working tables that earlier loads left, and looks for
+    // the table: null, with `result` saying why, where it cannot go on. The
+    // connections are the URL's database's, or `connect`'s where given.
+    static std::unique_ptr<TableLoader> Open(const LoadRequest& request, LoadResult& result,
+                                             Connector connect = {});
+    ~TableLoader();
+    TableLoader(const TableLoader&) = delete;
+    TableLoader& operator=(const TableLoader&) = delete;
+
+    // The table `table` describes (engine/schema's, the same as --schema's
+    // script) with the records of the converted file at `path`, whose first
+    // line is the header where `table.headerLine`.
+    LoadResult Load(const TableLoad& table, const std::string& path, LoadProgress* progress);
+
+    // Stops a load under way: shuts down the sockets of the connections that
+    // are loading, whose sessions the servers then end, taking back what they
+    // did; Load then drops the working table and returns Interrupted. Safe in
+    // a signal handler.
+    static void Interrupt();
+
+    // The connections a load of `bytes` of text uses: up to kMostConnections,
+    // each with at least kLeastSlice bytes; KESTROVA_LOAD_CONNECTIONS=N sets
+    // it. The client cannot tell the server's cores; four did best on the
+    // bench (HACKING.md, "Loading into a database").
+    static unsigned Connections(std::uint64_t bytes);
+    static constexpr unsigned kMostConnections = 4;
+    static constexpr std::uint64_t kLeastSlice = std::uint64_t{8} << 20;
+
+private:
+    TableLoader(const LoadRequest& request, std::unique_ptr<TableConnection> coordinator);
+
+    std::unique_ptr<TableConnection> Connect(LoadProblem& problem) const;
+    LoadResult InOneTransaction(const TableLoad& table, const std::string& path,
+                                std::uint64_t start, LoadProgress* progress);
+    LoadResult ThroughWorkTable(const TableLoad& table, const std::string& path,
+                                std::uint64_t start, unsigned connections, LoadProgress* progress);
+    LoadResult Append(const TableLoad& table, const std::string& path, std::uint64_t start,
+                      LoadProgress* progress);
+    // The failure `problem` as a result: interrupted where Interrupt() was called.
+    LoadResult Failure(const std::string& what, const LoadProblem& problem) const;
+
+    LoadRequest m_request;
+    Connector m_connect;
+    std::unique_ptr<TableConnection> m_coordinator;
+    std::string m_table;  // the quoted identifier
+    std::string m_shown;  // the name as messages show it: "name"
+    bool m_exists = false;
+    std::vector<std::string> m_dropped;
+};

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TableLoader.h"
+#include "TempFolder.h"
+
+namespace {
+
+// A database of the tests' own: it notes what each connection is asked, the
+// first line of each statement, with a working table's name written W.
+struct FakeServer {
+    bool postgres = true;
+    std::set<std::string> tables;  // quoted identifiers of the tables that exist
+    std::vector<ExistingColumn> columns;
+    std::uint64_t rowsLost = 0;  // each copy takes this many rows fewer than it is sent
+    std::string refused;         // a record that holds this is refused, by its line
+
+    std::mutex mutex;
+    int connections = 0;
+    std::map<int, std::vector<std::string>> asked;  // by connection, from 1
+    std::vector<std::string> copied;                // the text each copy received
+
+    // As new, for another load.
+    void Reset(bool isPostgres) {
+        postgres = isPostgres;
+        tables.clear();
+        columns.clear();
+        rowsLost = 0;
+        refused.clear();
+        connections = 0;
+        asked.clear();
+        copied.clear();
+    }
+
+    void Note(int connection, const std::string& what) {
+        std::string line = what.substr(0, what.find('\n'));
+        const std::string prefix = "kestrova_load_";
+        for (std::size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix)) {
+            const std::size_t digits =
+                line.find_first_not_of("0123456789abcdef", at + prefix.size());
+            EXPECT_EQ((digits == std::string::npos ? line.size() : digits) - at - prefix.size(),
+                      16u)
+                << line;
+            line.replace(at, prefix.size() + 16, "W");
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        asked[connection].push_back(line);
+    }
+};
+
+class FakeConnection final : public TableConnection {
+public:
+    FakeConnection(FakeServer& server, int id) : m_server(server), m_id(id) {}
+
+    bool Execute(const std::string& statement, LoadProblem&) override {
+        m_server.Note(m_id, statement);
+        return true;
+    }
+    bool Exists(const std::string& table, bool& exists, LoadProblem&) override {
+        exists = m_server.tables.contains(table);
+        return true;
+    }
+    bool Columns(const std::string&, std::vector<ExistingColumn>& columns, LoadProblem&) override {
+        columns = m_server.columns;
+        return true;
+    }
+    bool Hold(const std::string& work, LoadProblem&) override {
+        m_server.Note(m_id, "hold " + work);
+        return true;
+    }
+    bool DropLeftovers(std::vector<std::string>&, LoadProblem&) override { return true; }
+    bool Copy(const std::string& table, const std::string& columns, bool freeze, LoadSource& source,
+              std::uint64_t& rows, LoadProblem& problem) override {
+        m_server.Note(m_id, "copy " + table + (columns.empty() ? "" : " (" + columns + ")") +
+                                (freeze ? " frozen" : ""));
+        std::string text;
+        char piece[5];  // pieces that cut records anywhere
+        std::string reason;
+        for (std::size_t got = 1; got != 0;) {
+            if (!source.Read(piece, sizeof(piece), got, reason)) return false;
+            text.append(piece, got);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_server.mutex);
+            m_server.copied.push_back(text);
+        }
+        const std::size_t at =
+            m_server.refused.empty() ? std::string::npos : text.find(m_server.refused);
+        if (at != std::string::npos) {
+            const auto line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+            problem = {"refused", static_cast<std::uint64_t>(line) + 1, false};
+            return false;
+        }
+        rows = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) -
+               m_server.rowsLost;
+        return true;
+    }
+    bool PutInPlace(const std::string& work, const std::string& table, bool replace,
+                    LoadProblem&) override {
+        m_server.Note(m_id, "put " + work + " as " + table + (replace ? " replacing" : ""));
+        return true;
+    }
+    bool TransactionalTables() const override { return m_server.postgres; }
+    int Socket() const override { return -1; }
+
+private:
+    FakeServer& m_server;
+    int m_id;
+};
+
+class TableLoaderTest : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("KESTROVA_LOAD_CONNECTIONS"); }
+
+    // Loads `text` (its first line a header where `headerLine`) into the table t
+    // with the columns id and name, over `connections` connections.
+    LoadResult Load(const std::string& text, unsigned connections,
+                    ExistingTable existing = ExistingTable::Refuse, bool headerLine = true) {
+        setenv("KESTROVA_LOAD_CONNECTIONS", std::to_string(connections).c_str(), 1);
+        const std::string path = m_folder / "converted.tab";
+        WriteBytes(path, text);
+        std::string problem;
+        LoadRequest request;
+        request.url = *ReadDatabaseUrl(
+            server.postgres ? "postgresql://db/shop" : "mariadb://db/shop", problem);
+        request.table = "t";
+        request.existing = existing;
+        LoadResult result;
+        const std::unique_ptr<TableLoader> loader =
+            TableLoader::Open(request, result, [this](LoadProblem&) {
+                const std::lock_guard<std::mutex> lock(server.mutex);
+                return std::make_unique<FakeConnection>(server, ++server.connections);
+            });
+        if (!loader) return result;
+        TableLoad table;
+        table.syntax = server.postgres ? SqlSyntax::PostgreSql : SqlSyntax::MySql;
+        table.table = "t";
+        table.header = {"id", "name"};
+        table.headerLine = headerLine;
+        table.records = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) -
+                        (headerLine ? 1 : 0) + recordsAdded;
+        return loader->Load(table, path, nullptr);
+    }
+
+    // The records the copies received, sorted.
+    std::vector<std::string> CopiedRecords() const {
+        std::vector<std::string> records;
+        for (const std::string& text : server.copied) {
+            EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) records.push_back(line);
+        }
+        std::sort(records.begin(), records.end());
+        return records;
+    }
+
+    FakeServer server;
+    // Records the run is to have written besides the file's: the file changed since.
+    std::uint64_t recordsAdded = 0;
+    TempFolder m_folder;
+};
+
+std::string Records(int count, int from = 1) {
+    std::string text;
+    for (int k = from; k < from + count; ++k)
+        text += std::to_string(k) + "\tname " + std::to_string(k) + "\r\n";
+    return text;
+}
+
+std::vector<std::string> Sorted(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+using Asked = std::vector<std::string>;
+
+TEST_F(TableLoaderTest, OnOneConnectionPostgresqlCreatesAndLoadsInOneTransaction) {
+    const LoadResult result = Load("id\tname\r\n" + Records(3), 1);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Loaded) << result.problem << ": " << result.reason;
+    EXPECT_EQ(result.records, 3u);
+    EXPECT_EQ(result.columns, 2u);
+    EXPECT_EQ(server.asked[1],
+              (Asked{"BEGIN", "CREATE TABLE \"t\" (", "copy \"t\" frozen", "COMMIT"}));
+    EXPECT_EQ(server.asked.size(), 1u);
+    EXPECT_EQ(server.copied, (std::vector<std::string>{Records(3)}));
+}
+
+TEST_F(TableLoaderTest, OverManyConnectionsAWorkingTableHeldFirstTakesItsNameAtTheEnd) {
+    for (const bool postgres : {true, false}) {
+        SCOPED_TRACE(postgres ? "PostgreSQL" : "MariaDB");
+        server.Reset(postgres);
+        const std::string text = Records(100);
+        const LoadResult result = Load(text, 3, ExistingTable::Refuse, false);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Loaded) << result.problem << ": " << result.reason;
+        EXPECT_EQ(result.records, 100u);
+        const std::string work = postgres ? "\"W\"" : "`W`";
+        const std::string table = postgres ? "\"t\"" : "`t`";
+        Asked coordinator{"hold W", "CREATE TABLE " + work + " ("};
+        if (postgres) coordinator.push_back("BEGIN");
+        coordinator.push_back("put " + work + " as " + table);
+        if (postgres) coordinator.push_back("COMMIT");
+        EXPECT_EQ(server.asked[1], coordinator);
+        ASSERT_EQ(server.asked.size(), 4u);
+        for (int loader = 2; loader <= 4; ++loader) {
+            EXPECT_EQ(server.asked[loader], (Asked{"copy " + work})) << loader;
+        }
+        EXPECT_EQ(server.copied.size(), 3u);
+        EXPECT_EQ(CopiedRecords(), Sorted(text));
+    }
+}
+
+TEST_F(TableLoaderTest, RowsMissingFromTheTableTakeEverythingBack) {
+    server.rowsLost = 1;
+    LoadResult result = Load("id\tname\r\n" + Records(3), 1);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+    EXPECT_EQ(result.problem, "nothing was loaded into \"t\"");
+    EXPECT_EQ(result.reason, "the table took 2 rows of the 3 records sent");
+    EXPECT_EQ(server.asked[1].back(), "ROLLBACK");
+
+    server.Reset(false);
+    server.rowsLost = 1;
+    result = Load("id\tname\r\n" + Records(30), 2);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+    EXPECT_EQ(result.reason, "the table took 28 rows of the 30 records sent");
+    EXPECT_EQ(server.asked[1], (Asked{"hold W", "CREATE TABLE `W` (", "DROP TABLE `W`"}));
+}
+
+TEST_F(TableLoaderTest, AConvertedFileThatChangedSinceLoadsNothing) {
+    recordsAdded = 1;
+    LoadResult result = Load("id\tname\r\n" + Records(3), 1);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+    EXPECT_EQ(result.reason,
+              "the converted file holds 3 records, the run wrote 4: it changed after the "
+              "conversion");
+    EXPECT_EQ(server.asked[1].back(), "ROLLBACK");
+}
+
+TEST_F(TableLoaderTest, ARefusedRecordIsNamedByItsPlaceInTheTable) {
+    for (const unsigned connections : {1u, 4u}) {
+        SCOPED_TRACE(connections);
+        server.Reset(true);
+        server.refused = "name 77\r";
+        const LoadResult result = Load("id\tname\r\n" + Records(100), connections);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+        EXPECT_EQ(result.record, 77u);
+        EXPECT_EQ(result.reason, "refused");
+        EXPECT_EQ(server.asked[1].back(), connections == 1 ? "ROLLBACK" : "DROP TABLE \"W\"");
+        for (const auto& [connection, asked] : server.asked) {
+            EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                                    [](const std::string& a) { return a.starts_with("put"); }),
+                      0);
+        }
+    }
+}
+
+TEST_F(TableLoaderTest, ATableThatExistsIsRefusedReplacedOrAppendedTo) {
+    server.tables = {"\"t\""};
+    LoadResult result = Load("id\tname\r\n" + Records(2), 1);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
+    EXPECT_EQ(result.problem, "the table \"t\" exists in postgresql://db/shop");
+    EXPECT_TRUE(server.asked.empty());
+
+    result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Replace);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
+    EXPECT_EQ(server.asked[2], (Asked{"BEGIN", "CREATE TABLE \"W\" (", "copy \"W\" frozen",
+                                      "put \"W\" as \"t\" replacing", "COMMIT"}));
+
+    // By name, in the file's order.
+    server.columns = {{"name", "text"}, {"id", "integer"}};
+    result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
+    EXPECT_EQ(server.asked[3], (Asked{"BEGIN", "copy \"t\" (\"id\", \"name\")", "COMMIT"}));
+
+    server.columns = {{"id", "integer"}, {"title", "text"}};
+    result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
+    EXPECT_EQ(result.problem,
+              "--append: the table \"t\" has the columns id, title, and the file id, name");
+    EXPECT_TRUE(server.asked[4].empty());
+
+    // PostgreSQL's names are one only in the same case; MariaDB's whatever their case.
+    server.columns = {{"ID", "integer"}, {"Name", "text"}};
+    result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
+    server.Reset(false);
+    server.tables = {"`t`"};
+    server.columns = {{"ID", "int"}, {"Name", "varchar(10)"}};
+    result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
+    EXPECT_EQ(server.asked[1], (Asked{"BEGIN", "copy `t` (`id`, `name`)", "COMMIT"}));
+}
+
+}  // namespace

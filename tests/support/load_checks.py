@@ -1,0 +1,309 @@
+"""kestrova --load against a real server: what tests/postgres and tests/mariadb share.
+
+Each check runs kestrova --load and looks at the database afterwards. The load is whole or
+not at all: after a failure, whatever made it (a value the table refuses, the server stopped
+mid-load, the loading connections cut, SIGTERM or SIGINT to kestrova, a table that exists,
+--append with other columns), no table of that name is new or changed, and no working table
+(kestrova_load_...) is left, but where the server itself died: then the next load drops it
+and says so. The password of a URL is in no line kestrova prints.
+
+A database test hands run_checks() an object that knows its server:
+  dialect                  schema_load.POSTGRESQL or schema_load.MARIADB
+  url                      a URL of the load database, for the server's own user, no password
+  password                 the password of the user the connection forms log in as
+  connection_forms(home)   [(label, URL, environment)]: the ways to reach the load database as
+                           that user over TCP; `home` is a folder for ~/.pgpass or ~/.my.cnf
+  wrong_password_url       the first form's URL with the password WRONG_PASSWORD
+  tls_required_url         the first form's URL asking for TLS, which the server does not offer
+  tables()                 the names of the load database's tables
+  loading()                the ids of the sessions that run a COPY or LOAD DATA now
+  cut(ids)                 ends those sessions, as a dropped connection would
+  stop(), start()          stops the server at once, as a crash would, and starts it again
+  refusing_url             PostgreSQL only: a database whose encoding (LATIN1) has no 表, so
+                           that it refuses a record that holds one
+  query_refusing(sql)      runs SQL in that database; its text output
+  table_count(name)        the table's rows
+  dump(name)               the table's rows in the load's own format, LF after each
+"""
+
+import os
+import re
+import signal
+import subprocess
+import time
+
+import schema_load
+
+WORK_TABLE = re.compile(r"kestrova_load_[0-9a-f]{16}\Z")
+# A password no user has; the users' own have characters a URL must encode.
+WRONG_PASSWORD = "not-the-password"
+PASSWORD = "p@ss:w/rd é%"
+
+
+def write(path, data):
+    with open(path, "wb") as file:
+        file.write(data)
+    return path
+
+
+def run(kestrova, arguments, environment=None, timeout=300):
+    ran = subprocess.run([kestrova] + arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         env=environment, timeout=timeout)
+    return ran.returncode, ran.stderr.decode("utf-8", "replace"), ran.stdout.decode("utf-8",
+                                                                                    "replace")
+
+
+def secret_fault(password, *texts):
+    """Whether the password, as written or percent-encoded in a URL, is in what was printed."""
+    from urllib.parse import quote
+    for text in texts:
+        for form in {password, quote(password, safe="")}:
+            if form in text:
+                return f"the password is shown: {text.strip()!r}"
+    return None
+
+
+def work_tables(server):
+    return sorted(name for name in server.tables() if WORK_TABLE.match(name))
+
+
+def nothing_left(server, table, before=None):
+    """What is wrong after a failed load: a new or changed table, or a working table left."""
+    tables = server.tables()
+    if before is None and table in tables:
+        return f"the table {table!r} is there"
+    if before is not None and server.table_count(table) != before:
+        return f"the table {table!r} holds {server.table_count(table)} rows, not {before}"
+    left = work_tables(server)
+    return f"working tables are left: {left}" if left else None
+
+
+def big_csv(folder):
+    """About 40 MB of records: a load of it takes long enough to be caught in the middle."""
+    path = os.path.join(folder, "big.csv")
+    if not os.path.exists(path):
+        with open(path, "w", encoding="utf-8", newline="") as file:
+            file.write("id,name,day,amount,note\r\n")
+            for k in range(600000):
+                file.write(f'{k},"Name {k}, Jr.",2024-{k % 12 + 1:02d}-{k % 28 + 1:02d},'
+                           f'{k % 9973}.{k % 100:02d},"a note about record {k} that is long"\r\n')
+    return path
+
+
+def during_load(server, kestrova, arguments, act, environment=None):
+    """Runs kestrova and, once a session is loading, act(process, sessions); returns its exit
+    status, what it printed on standard error, and whether act came in time."""
+    process = subprocess.Popen([kestrova] + arguments, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=environment)
+    acted = False
+    deadline = time.monotonic() + 120
+    try:
+        while process.poll() is None and time.monotonic() < deadline:
+            sessions = server.loading()
+            if sessions:
+                act(process, sessions)
+                acted = True
+                break
+            time.sleep(0.005)
+        errors = process.communicate(timeout=300)[1].decode("utf-8", "replace")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return process.returncode, errors, acted
+
+
+def forced(connections):
+    return dict(os.environ, KESTROVA_LOAD_CONNECTIONS=str(connections))
+
+
+def check_connection_forms(server, kestrova, folder):
+    """Every form of URL reaches the database; no line shows the password."""
+    small = write(os.path.join(folder, "forms.csv"), b'id,name\r\n1,"a, b"\r\n2,c\r\n')
+    home = os.path.join(folder, "home")
+    os.makedirs(home, exist_ok=True)
+    for number, (label, url, environment) in enumerate(server.connection_forms(home)):
+        table = f"form_{number}"
+        status, errors, output = run(kestrova, ["--quoted-fields", "--skip-header", "--table",
+                                                table, "--load", url, small], environment)
+        if status != 0 or server.table_count(table) != 2:
+            return f"{label}: exit status {status}: {errors.strip()!r}"
+        fault = secret_fault(server.password, errors, output)
+        if fault:
+            return f"{label}: {fault}"
+    status, errors, output = run(kestrova, ["--quoted-fields", "--table", "form_wrong", "--load",
+                                            server.wrong_password_url, small])
+    if status != 1 or "cannot connect" not in errors or "form_wrong" in server.tables():
+        return f"a wrong password: exit status {status}, {errors.strip()!r}"
+    # TLS as the URL asks: required, from a server without it, there is no connection.
+    status, tls_errors, tls_output = run(kestrova, ["--quoted-fields", "--table", "form_tls",
+                                                    "--load", server.tls_required_url, small])
+    if status != 1 or "SSL" not in tls_errors or "form_tls" in server.tables():
+        return f"TLS required: exit status {status}, {tls_errors.strip()!r}"
+    fault = secret_fault(server.password, tls_errors, tls_output)
+    if fault:
+        return fault
+    return secret_fault(server.password, errors, output) or secret_fault(WRONG_PASSWORD, errors,
+                                                                          output)
+
+
+def check_many_connections(server, kestrova, folder):
+    """Over four connections the table holds every record, as converted, in any order."""
+    big = big_csv(folder)
+    converted = os.path.join(folder, "big.tab")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--lf", "--replace",
+                                       "--table", "many", "--load", server.url, big, converted],
+                            forced(4))
+    if status != 0 or "loaded 600,000 records into \"many\" (5 columns)" not in errors:
+        return f"exit status {status}: {errors.strip()!r}"
+    with open(converted, "rb") as file:
+        written = sorted(file.read().splitlines())
+    dumped = sorted(server.dump("many").splitlines())
+    if dumped != written:
+        return f"the table holds {len(dumped)} rows that differ from the {len(written)} written"
+    return work_tables(server) and f"working tables are left: {work_tables(server)}"
+
+
+def check_existing_table(server, kestrova, folder):
+    """A table of that name is refused, kept by a failed --replace, replaced by one that
+    works; --append adds to it, or refuses other columns, or takes back a refused value."""
+    first = write(os.path.join(folder, "first.csv"), b"id,name\r\n1,a\r\n2,b\r\n")
+    again = run(kestrova, ["--quoted-fields", "--skip-header", "--load", server.url, first])
+    if again[0] != 0:
+        return f"the first load: {again}"
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--load", server.url,
+                                       first])
+    if status != 2 or '"first" exists' not in errors or server.table_count("first") != 2:
+        return f"a table that exists: exit status {status}, {errors.strip()!r}"
+    # Cut in the middle, the new table never takes the old one's place.
+    big = big_csv(folder)
+    status, errors, acted = during_load(
+        server, kestrova, ["--quoted-fields", "--skip-header", "--replace", "--table", "first",
+                           "--load", server.url, big],
+        lambda process, sessions: server.cut(sessions), forced(2))
+    fault = nothing_left(server, "first", 2)
+    if not acted or status != 1 or fault:
+        return (f"--replace cut in the middle: {'in time' if acted else 'too late'}, exit "
+                f"status {status}, {fault}, {errors.strip()!r}")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--replace",
+                                       "--table", "first", "--load", server.url, big])
+    if status != 0 or server.table_count("first") != 600000:
+        return f"--replace: exit status {status}, {errors.strip()!r}"
+    # --append: the same names, in another order and case where MariaDB ignores it.
+    header = b"ID,Name" if server.dialect == schema_load.MARIADB else b"id,name"
+    # MariaDB's name column is as wide as its longest value, wide enough for the records below.
+    write(first, header + b"\r\n3,c\r\n4,dddddddddd\r\n")
+    run(kestrova, ["--quoted-fields", "--skip-header", "--replace", "--load", server.url, first])
+    appended = write(os.path.join(folder, "appended.csv"), b"name,id\r\ne,5\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                       "--table", "first", "--load", server.url, appended])
+    if status != 0 or server.table_count("first") != 3:
+        return f"--append: exit status {status}, {errors.strip()!r}"
+    other = write(os.path.join(folder, "other.csv"), b"id,title\r\n6,f\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                       "--table", "first", "--load", server.url, other])
+    if status != 2 or "title" not in errors or server.table_count("first") != 3:
+        return f"--append with other columns: exit status {status}, {errors.strip()!r}"
+    # The table's id is a number: the third record's x is refused, on the input's line 5.
+    refused = write(os.path.join(folder, "refused.csv"),
+                    b'id,name\r\n7,g\r\n8,"two\r\nlines"\r\nx,h\r\n9,i\r\n')
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                       "--table", "first", "--load", server.url, refused])
+    place = f"{refused}', line 5"
+    if status != 1 or place not in errors or nothing_left(server, "first", 3):
+        return (f"--append with a refused value: exit status {status}, "
+                f"{nothing_left(server, 'first', 3)}, {errors.strip()!r} should name {place}")
+    return None
+
+
+def check_refused_value(server, kestrova, folder):
+    """A record the database refuses stops the load in the working table too, and the line
+    names its input and line, whichever connection had it."""
+    if not getattr(server, "refusing_url", None):
+        return None
+    inputs = [write(os.path.join(folder, "refused-1.csv"),
+                    "".join(f"{k},ok\r\n" for k in range(5000)).encode()),
+              write(os.path.join(folder, "refused-2.csv"),
+                    ("".join(f"{k},ok\r\n" for k in range(3000)) + '9,"表\r\nx"\r\n'
+                     + "".join(f"{k},ok\r\n" for k in range(1000))).encode())]
+    for connections in (1, 4):
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--codepage", "65001", "--table",
+                                           "refused", "--load", server.refusing_url, "-o",
+                                           os.path.join(folder, "refused.tab"), "--replace"]
+                                + inputs, forced(connections))
+        place = f"{inputs[1]}', line 3,001"
+        if status != 1 or place not in errors:
+            return f"{connections} connections: exit status {status}, {errors.strip()!r}"
+        left = server.query_refusing("SELECT relname FROM pg_class WHERE relname LIKE "
+                                     "'kestrova_load_%' OR relname = 'refused'")
+        if left.strip():
+            return f"{connections} connections: left {left.split()}"
+    return None
+
+
+def check_interruptions(server, kestrova, folder):
+    """SIGTERM and SIGINT mid-load end kestrova as the signal does, with one line, and
+    nothing loaded; so do loading connections cut by the server."""
+    big = big_csv(folder)
+    for connections, how, act, status_wanted, said in (
+            (4, "SIGTERM", lambda p, s: p.send_signal(signal.SIGTERM), -signal.SIGTERM,
+             "interrupted"),
+            (1, "SIGINT", lambda p, s: p.send_signal(signal.SIGINT), -signal.SIGINT,
+             "interrupted"),
+            (4, "the connections cut", lambda p, s: server.cut(s), 1, "nothing was loaded")):
+        status, errors, acted = during_load(
+            server, kestrova, ["--quoted-fields", "--skip-header", "--table", "stopped",
+                               "--load", server.url, big], act, forced(connections))
+        fault = nothing_left(server, "stopped")
+        if not acted or status != status_wanted or said not in errors or fault:
+            return (f"{how}, {connections} connections: {'in time' if acted else 'too late'}, "
+                    f"exit status {status}, {fault}, {errors.strip()!r}")
+    return None
+
+
+def check_server_stopped(server, kestrova, folder):
+    """A server that stops mid-load leaves no table of that name; the working table it may
+    leave is dropped, and said so, by the next load."""
+    big = big_csv(folder)
+    status, errors, acted = during_load(
+        server, kestrova, ["--quoted-fields", "--skip-header", "--table", "crashed", "--load",
+                           server.url, big], lambda process, sessions: server.stop(), forced(4))
+    server.start()
+    if not acted or status != 1 or "crashed" in server.tables():
+        return (f"{'in time' if acted else 'too late'}, exit status {status}, "
+                f"tables {server.tables()}, {errors.strip()!r}")
+    left = work_tables(server)
+    small = write(os.path.join(folder, "after.csv"), b"1,a\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--load", server.url, small])
+    named = [name for name in left if name in errors and "dropped" in errors]
+    if status != 0 or named != left or work_tables(server):
+        return (f"the next load: exit status {status}, left before {left}, after "
+                f"{work_tables(server)}: {errors.strip()!r}")
+    return None
+
+
+CHECKS = [
+    ("every form of URL, and no password shown", check_connection_forms),
+    ("four connections", check_many_connections),
+    ("a table that exists: refused, replaced, appended to", check_existing_table),
+    ("a refused record named by its input's line", check_refused_value),
+    ("SIGTERM, SIGINT, the connections cut", check_interruptions),
+    ("the server stopped, and the next load's clean-up", check_server_stopped),
+]
+
+
+def run_checks(server, kestrova, folder):
+    """Runs every check; returns how many failed."""
+    failures = 0
+    os.makedirs(folder, exist_ok=True)
+    for label, check in CHECKS:
+        try:
+            fault = check(server, kestrova, folder)
+        except subprocess.SubprocessError as error:  # a query that failed or hung
+            fault = str(error)
+        if fault:
+            failures += 1
+            print(f"FAILED: --load: {label}: {fault}")
+        else:
+            print(f"ok: --load: {label}")
+    return failures
