@@ -61,10 +61,19 @@ void RespelledRecords::Guess() {
 void RespelledRecords::TakeBack(RespelledGuess guess) {
     m_takingBack = true;
     m_earlier = std::move(guess);
-    m_earlier.empties.resize(m_earlier.types.size());
-    m_visit.resize(std::max(m_visit.size(), m_earlier.types.size()));
-    for (std::size_t i = 0; i < m_earlier.types.size(); ++i) {
-        if (m_earlier.types[i].respelled) m_visit[i] = true;
+    const std::size_t guessed = m_earlier.types.size();
+    m_earlier.empties.resize(guessed);
+    m_earlier.changed.resize(guessed);
+    m_visit.resize(std::max(m_visit.size(), guessed));
+    m_kept.assign(guessed, false);
+    for (std::size_t i = 0; i < guessed; ++i) {
+        const ColumnType& early = m_earlier.types[i];
+        if (!early.respelled) continue;
+        const bool respelled = i < m_types.size() && m_types[i].respelled;
+        // Where the guess wrote the fields as the types do, they stay as they
+        // are: before its stop only the columns it wrote otherwise are read.
+        m_kept[i] = respelled ? RespellsAlike(early, m_types[i]) : !m_earlier.changed[i];
+        m_visit[i] = m_kept[i] ? respelled && m_earlier.Stopped() : true;
     }
     m_visited = Columns(m_visit);
 }
@@ -141,6 +150,11 @@ void RespelledRecords::Write(std::size_t column, const char* field, std::size_t 
     if (m_takingBack && column < m_earlier.types.size() && m_earlier.types[column].respelled &&
         (m_record < m_earlier.stopRecord ||
          (m_record == m_earlier.stopRecord && column < m_earlier.stopColumn))) {
+        if (m_kept[column]) {
+            std::memcpy(Room(size), field, size);
+            m_used += size;
+            return;
+        }
         if (m_takenBack.size() < TakenBackRoom(size)) m_takenBack.resize(TakenBackRoom(size));
         length = ::TakeBack(m_earlier.types[column], m_earlier.empties[column], field, size,
                             m_takenBack.data());

@@ -122,6 +122,7 @@ private:
     std::vector<Plan> m_plans;
     bool m_takingBack = false;
     RespelledGuess m_earlier;  // TakeBack: the guess to take back
+    std::vector<bool> m_kept;  // TakeBack: its columns written as the types write them
     std::string m_takenBack;
     std::uint64_t m_record = 0;    // of the table, the header line not counted
     std::size_t m_column = 0;      // of the field at hand
