@@ -98,14 +98,17 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
             out += value;
         }
     };
+    const bool european = text == CsvText::LatinEuropean;
+    const char separator = european ? ';' : ',';
     char number[64];
-    std::snprintf(number, sizeof number, "%llu,", static_cast<unsigned long long>(id));
+    std::snprintf(number, sizeof number, "%llu%c", static_cast<unsigned long long>(id), separator);
     out += number;
     out += '"';
     appendText(latin ? random.Pick(kLatinLast) : random.Pick(kJapaneseLast));
     out += ", ";
     appendText(latin ? random.Pick(kLatinFirst) : random.Pick(kJapaneseFirst));
-    out += "\",";
+    out += '"';
+    out += separator;
     const char* city = latin ? random.Pick(kLatinCity) : random.Pick(kJapaneseCity);
     if (random.Below(2) == 0) {
         appendText(city);
@@ -114,16 +117,29 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
         appendText(city);
         out += '"';
     }
-    std::snprintf(number, sizeof number, ",20%02zu-%02zu-%02zu,%zu.%02zu,", 10 + random.Below(16),
-                  1 + random.Below(12), 1 + random.Below(28), random.Below(100000),
-                  random.Below(100));
+    // Drawn in the order the rows have always drawn them, last field first.
+    const std::size_t cents = random.Below(100);
+    const std::size_t units = random.Below(100000);
+    const std::size_t day = 1 + random.Below(28);
+    const std::size_t month = 1 + random.Below(12);
+    const std::size_t year = 10 + random.Below(16);
+    if (european) {
+        // Due a month later, on a day of its own.
+        std::snprintf(number, sizeof number, ";%02zu/%02zu/20%02zu;%02zu/%02zu/20%02zu;%zu,%02zu;",
+                      day, month, year, 1 + random.Below(28), month % 12 + 1,
+                      month == 12 ? year + 1 : year, units, cents);
+    } else {
+        std::snprintf(number, sizeof number, ",20%02zu-%02zu-%02zu,%zu.%02zu,", year, month, day,
+                      units, cents);
+    }
     out += number;
     if (random.Below(3) != 0) {  // an empty field now and then
         std::snprintf(number, sizeof number, "%llu",
                       static_cast<unsigned long long>(random.Next() % 1000000007ull));
         out += number;
     }
-    out += ",\"";
+    out += separator;
+    out += '"';
     const std::string note = latin ? random.Pick(kNotes) : random.Pick(kJapaneseNotes);
     if (text == CsvText::LatinBackslashes) {
         for (std::size_t at = 0; at < note.size(); ++at) {
@@ -134,7 +150,8 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
     } else {
         out += note;
     }
-    out += "\",";
+    out += '"';
+    out += separator;
     out += latin ? random.Pick(kStatus) : random.Pick(kJapaneseStatus);
     // Drawn from numbers of its own, so that the other fields are the Latin rows' own.
     if (text == CsvText::LatinStray || text == CsvText::LatinStrayFree) {
@@ -150,7 +167,9 @@ void AppendRow(std::string& out, Random& random, CsvText text, std::uint64_t id)
 
 std::string GenerateCsv(std::size_t size, CsvText text, unsigned long long seed) {
     Random random(seed);
-    std::string csv = "id,name,city,date,amount,reference,note,status";
+    std::string csv = text == CsvText::LatinEuropean
+                          ? "id;name;city;date;due;amount;reference;note;status"
+                          : "id,name,city,date,amount,reference,note,status";
     if (text == CsvText::LatinStray || text == CsvText::LatinStrayFree) csv += ",item";
     csv += "\r\n";
     csv.reserve(size + 256);

@@ -19,6 +19,10 @@ enum class CsvText {
     // The same rows with an apostrophe for each of those quotes: as long, and
     // with no quote outside quotes, to compare LatinStray with.
     LatinStrayFree,
+    // Latin as a spreadsheet in most European locales exports it: ';'
+    // between fields, dates as DD/MM/YYYY, a second date (the day payment is
+    // due) and the amount with a decimal comma.
+    LatinEuropean,
 };
 
 std::string GenerateCsv(std::size_t size, CsvText text, unsigned long long seed = 2026);

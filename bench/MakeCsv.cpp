@@ -1,5 +1,5 @@
 // Writes the benchmark's input:
-// make-csv SIZE_MB FILE [latin|japanese|backslashes|stray|stray-free]
+// make-csv SIZE_MB FILE [latin|japanese|backslashes|stray|stray-free|european]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +9,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
-        std::fputs("usage: make-csv SIZE_MB FILE [latin|japanese|backslashes|stray|stray-free]\n",
-                   stderr);
+        std::fputs(
+            "usage: make-csv SIZE_MB FILE [latin|japanese|backslashes|stray|stray-free|european]\n",
+            stderr);
         return 2;
     }
     const std::size_t megabytes = std::strtoul(argv[1], nullptr, 10);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
                          : std::strcmp(name, "backslashes") == 0 ? CsvText::LatinBackslashes
                          : std::strcmp(name, "stray") == 0       ? CsvText::LatinStray
                          : std::strcmp(name, "stray-free") == 0  ? CsvText::LatinStrayFree
+                         : std::strcmp(name, "european") == 0    ? CsvText::LatinEuropean
                                                                  : CsvText::Latin;
     // Written in slices so that memory stays small; each slice has its own seed.
     std::FILE* file = std::fopen(argv[2], "wb");

@@ -41,9 +41,10 @@ private:
 
 namespace {
 
-// Writes the script that creates the table for what the run wrote and loads
-// the output into it; a failure to write it fails the run.
-ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
+// Writes the script that creates the table for what the run wrote (`records`
+// of the table) and loads the output into it; a failure to write it fails the
+// run.
+ConversionOutcome WriteSchema(std::uint64_t records, const ConversionPipeline& pipeline,
                               const std::vector<ColumnType>& types, FileSystem& files,
                               const ConversionOptions& options,
                               const std::vector<std::pair<std::string, FileIdentity>>& written,
@@ -59,7 +60,7 @@ ConversionOutcome WriteSchema(const ConversionPipeline& pipeline,
     load.dataPath = request.dataPath;
     // With --header-once the output's first line is the header.
     load.headerLine = options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0;
-    load.records = pipeline.TableRecords();
+    load.records = records;
     if (request.described) request.described(load);
     if (request.path.empty()) return outcome;
     std::string reason;
@@ -165,12 +166,22 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     std::unique_ptr<RunningTotal> total;
     if (progress) total = std::make_unique<RunningTotal>(*progress);
     std::optional<ColumnTypes> types;
+    // With --header-once the first record written is the header line.
+    const bool headerLine = options.Headers() == HeaderPolicy::Once && !options.headerWritten;
+    std::optional<RespellingOutput> respelling;
     if (options.schema) {
         types.emplace(options.schema->syntax, options.schema->rule, options.input.separator);
+        // By meaning the types hear the records where they go out respelled
+        // as the first of them say, so that most runs need no second pass.
+        if (options.schema->rule == TypeRule::Meaning) {
+            respelling.emplace(*types, options.schema->syntax, headerLine, kernels.kernels->tabs,
+                               kernels.kernels->recordEnds);
+            runFiles.RespellWith(&*respelling);
+        }
     }
     // One pipeline for all: the inputs' records go through one writer, in order.
     ConversionPipeline pipeline(outputPath, runFiles, FileIdentity{}, runOptions, *kernels.kernels,
-                                types ? &*types : nullptr);
+                                types && !respelling ? &*types : nullptr);
     std::string quotedFieldsIn;
     std::vector<Replacements> replaced;
     std::vector<SetAside> setAside;
@@ -223,8 +234,11 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     if (!runFiles.CommitRejects(reason)) return failed(options.rejectsPath);
     std::vector<ColumnType> columnTypes;
     if (types) columnTypes = types->Types();
-    if (RespelledRecords::Needed(columnTypes) && runFiles.WroteAny()) {
-        // The types are known only now: the values they respell are written again.
+    const bool settled =
+        respelling ? respelling->Settled(columnTypes) : !RespelledRecords::Needed(columnTypes);
+    if (!settled && runFiles.WroteAny()) {
+        // The types are known only now: the values they respell otherwise
+        // than the first records said are written again.
         const bool beside = runFiles.ReplacesOutput();
         bool respelled = false;
         if (!beside && !runFiles.OutputIdentity().known) {
@@ -232,10 +246,9 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
                 "it is no file that can be read again, which the types by meaning need to write "
                 "its values in the database's form (--types exact writes it once)";
         } else {
-            RespelledRecords records(
-                columnTypes, options.schema->syntax,
-                options.Headers() == HeaderPolicy::Once && pipeline.Fields() != 0,
-                kernels.kernels->tabs, kernels.kernels->recordEnds);
+            RespelledRecords records(columnTypes, options.schema->syntax, headerLine,
+                                     kernels.kernels->tabs, kernels.kernels->recordEnds);
+            if (respelling && respelling->Guessed()) records.TakeBack(*respelling->Guessed());
             respelled = RespellOutput(files, beside ? runFiles.OutputDraft() : outputName,
                                       outputName, records, reason);
         }
@@ -258,5 +271,6 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
             return failure;
         }
     }
-    return WriteSchema(pipeline, columnTypes, files, options, written, outcome);
+    return WriteSchema(respelling ? respelling->Records() : pipeline.TableRecords(), pipeline,
+                       columnTypes, files, options, written, outcome);
 }

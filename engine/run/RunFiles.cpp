@@ -1,5 +1,7 @@
 #include "RunFiles.h"
 
+#include "RespelledRecords.h"
+
 // A file lent to one input's conversion or to the rejects file: the shared
 // output, whose Close leaves it open, or the rejects file's draft, whose
 // Close keeps what was written, to be put in place.
@@ -8,7 +10,11 @@ public:
     Lent(RunFiles& owner, OutputFile& file, bool closes)
         : m_owner(owner), m_file(file), m_closes(closes) {}
     bool Append(const char* data, std::size_t size, std::string& reason) override {
-        if (!m_file.Append(data, size, reason)) return false;
+        RespellingOutput* respelling = m_closes ? nullptr : m_owner.m_respelling;
+        if (respelling ? !respelling->Append(m_file, data, size, reason)
+                       : !m_file.Append(data, size, reason)) {
+            return false;
+        }
         if (!m_closes) m_owner.m_wroteAny = m_owner.m_wroteAny || size != 0;
         return true;
     }
@@ -83,7 +89,16 @@ std::unique_ptr<OutputFile> RunFiles::OpenRejects(std::string& reason) {
     return std::make_unique<Lent>(*this, m_rejectsDraft, true);
 }
 
-bool RunFiles::Close(std::string& reason) { return !m_file || m_file->Close(reason); }
+bool RunFiles::Close(std::string& reason) {
+    if (!m_file) return true;
+    bool closed = !m_respelling || m_respelling->Finish(*m_file, reason);
+    std::string closing;
+    if (!m_file->Close(closing) && closed) {
+        closed = false;
+        reason = closing;
+    }
+    return closed;
+}
 
 bool RunFiles::CommitRejects(std::string& reason) {
     if (!m_rejects.replace) return true;

@@ -8,6 +8,8 @@
 #include "DraftFile.h"
 #include "ForwardingFileSystem.h"
 
+class RespellingOutput;
+
 // An input of a run, opened once before anything is written.
 struct CheckedInput {
     std::string path;
@@ -48,6 +50,9 @@ public:
     // would take the other's place.
     std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
                                                  std::string& reason) override;
+
+    // The output goes to the file respelled by `respelling` (may be null).
+    void RespellWith(RespellingOutput* respelling) { m_respelling = respelling; }
 
     // Closes the shared output, if it was opened.
     bool Close(std::string& reason);
@@ -101,6 +106,7 @@ private:
     DraftFile m_rejectsDraft;
     std::unique_ptr<OutputFile> m_appended;
     OutputFile* m_file = nullptr;  // the output written to: appended, or its draft
+    RespellingOutput* m_respelling = nullptr;
     FileIdentity m_outputIdentity;
     FileIdentity m_rejectsIdentity;  // of its draft, which it keeps in its place
     bool m_rejectsPlaced = false;

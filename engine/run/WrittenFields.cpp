@@ -6,7 +6,7 @@ WrittenFields::WrittenFields(FieldSink& sink, TabKernel tabs, RecordEndKernel re
                              bool header)
     : m_sink(sink), m_findTabs(tabs), m_findRecordEnds(recordEnds), m_skip(header) {}
 
-void WrittenFields::Read(const char* data, std::size_t size) {
+void WrittenFields::Read(const char* data, std::size_t size, FieldPlacesReader* reader) {
     std::vector<std::uint32_t>& places = m_tabPlaces;
     std::size_t placed = 0;
     std::size_t first = 0;    // the places of the record at hand begin here
@@ -23,7 +23,10 @@ void WrittenFields::Read(const char* data, std::size_t size) {
         std::size_t after = 0;
         const std::size_t records = m_findRecordEnds(data + slice, length, m_recordEnds.data(),
                                                      m_tabCounts.data(), offset, after);
-        placed += m_findTabs(data + slice, length, places.data() + placed, offset);
+        const std::size_t tabsFound =
+            m_findTabs(data + slice, length, places.data() + placed, offset);
+        const std::size_t slicePlaces = placed;
+        placed += tabsFound;
         for (std::size_t i = 0; i < records; ++i) {
             const std::size_t count = inPiece + m_tabCounts[i];
             std::size_t end = m_recordEnds[i];
@@ -45,6 +48,10 @@ void WrittenFields::Read(const char* data, std::size_t size) {
             first += count;
             start = m_recordEnds[i] + std::size_t{1};
             inPiece = 0;
+        }
+        if (reader) {
+            reader->Slice(data, m_recordEnds.data(), m_tabCounts.data(), records,
+                          places.data() + slicePlaces, after);
         }
         inPiece += after;
         std::copy(places.begin() + static_cast<std::ptrdiff_t>(first),

@@ -9,6 +9,23 @@
 #include "FieldEnds.h"
 #include "FieldSink.h"
 
+// A second stage over the records that WrittenFields reads, which takes the
+// places of their fields from it rather than finding them again: a slice of
+// a piece at a time, after the sink heard the slice's records.
+class FieldPlacesReader {
+public:
+    // The `records` LFs of a slice of the piece at `data` at `recordEnds`,
+    // each with the TABs between it and the LF before it (for the first,
+    // since the slice began) at `tabCounts`; the slice's TABs at `tabs`, the
+    // last `after` of them after its last LF. Places are offsets from `data`.
+    virtual void Slice(const char* data, const std::uint32_t* recordEnds,
+                       const std::uint32_t* tabCounts, std::size_t records,
+                       const std::uint32_t* tabs, std::size_t after) = 0;
+
+protected:
+    ~FieldPlacesReader() = default;
+};
+
 // Tells a sink the fields of every record written, as the output's bytes go
 // to the file: on the writing thread, from the buffers the writer hands over
 // (records the run keeps, each whole), and from a record too long for them,
@@ -20,7 +37,9 @@ public:
     // `header`: the first record written is the header line, no record of the table.
     WrittenFields(FieldSink& sink, TabKernel tabs, RecordEndKernel recordEnds, bool header);
 
-    void Read(const char* data, std::size_t size) override;
+    void Read(const char* data, std::size_t size) override { Read(data, size, nullptr); }
+    // The same, and `places` (may be null) reads the places of the fields.
+    void Read(const char* data, std::size_t size, FieldPlacesReader* places);
 
     // The records of the table read so far (the header line not counted):
     // what a load of the output must find there.

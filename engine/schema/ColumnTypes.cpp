@@ -143,13 +143,16 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
 }
 
 void ColumnTypes::Take(std::size_t column, const char* field, std::size_t size) {
-    Column& c = m_columns[column];
     // A European date or a number with a decimal comma: never as written.
-    ValueReading common;
-    if (m_rule == TypeRule::Meaning && ReadCommonValue(field, size, m_formats, common)) {
-        Spelled(column, common, size);
+    if (m_rule == TypeRule::Meaning && m_spelled[column].AddCommon(field, size, m_formats)) {
+        Noted(column, size);
         return;
     }
+    TakeOther(column, field, size);
+}
+
+void ColumnTypes::TakeOther(std::size_t column, const char* field, std::size_t size) {
+    Column& c = m_columns[column];
     const FieldClass value = ClassifyField(field, size);
     if (m_rule == TypeRule::Exact ||
         (value.kind != FieldKind::Text && !(value.kind == FieldKind::Decimal && m_groupsWithPoint &&
@@ -162,9 +165,13 @@ void ColumnTypes::Take(std::size_t column, const char* field, std::size_t size) 
 }
 
 void ColumnTypes::Spelled(std::size_t column, const ValueReading& value, std::size_t size) {
+    m_spelled[column].Add(value);
+    Noted(column, size);
+}
+
+void ColumnTypes::Noted(std::size_t column, std::size_t size) {
     Column& c = m_columns[column];
-    SpelledValues& spelled = m_spelled[column];
-    spelled.Add(value);
+    const SpelledValues& spelled = m_spelled[column];
     c.longest = std::max(c.longest, size);
     // An empty field is no value: a code with gaps is still one.
     if (size != 0) c.shortest = std::min(c.shortest, size);
@@ -212,8 +219,21 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
         const std::size_t end = i < count ? tabs[i] : recordEnd;
         Column& c = columns[i];
         if (!c.text) {
-            if (!MergeCommon(c, base + start, end - start)) {
-                Take(firstColumn + i, base + start, end - start);
+            const char* const field = base + start;
+            const std::size_t size = end - start;
+            if (MergeCommon(c, field, size)) {
+            } else if (m_rule == TypeRule::Meaning &&
+                       m_spelled[firstColumn + i].AddCommon(field, size, m_formats)) {
+                // Noted, where the column holds no value the exact rule takes.
+                if (c.values != 0) {
+                    Noted(firstColumn + i, size);
+                } else {
+                    c.longest = std::max(c.longest, size);
+                    if (size != 0) c.shortest = std::min(c.shortest, size);
+                    if (m_spelled[firstColumn + i].Families() == 0) c.text = true;
+                }
+            } else {
+                TakeOther(firstColumn + i, field, size);
             }
         } else if (lengths) {
             c.longest = std::max(c.longest, end - start);

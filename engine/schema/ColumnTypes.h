@@ -43,8 +43,12 @@ private:
     static bool MergeCommon(Column& column, const char* field, std::size_t size);
     // A field that MergeCommon did not take.
     void Take(std::size_t column, const char* field, std::size_t size);
+    // One that SpelledValues::AddCommon did not take either.
+    void TakeOther(std::size_t column, const char* field, std::size_t size);
     // By meaning: a value of `size` bytes that the exact rule calls text.
     void Spelled(std::size_t column, const ValueReading& value, std::size_t size);
+    // What a value the column's SpelledValues took leaves the column.
+    void Noted(std::size_t column, std::size_t size);
 
     // What every non-NULL value of a column so far allows (by meaning: every
     // value the database prints back as written).

@@ -55,24 +55,9 @@ void SpelledValues::Add(const ValueReading& value) {
     m_families &= FamilyBit(value.family);
     if (m_families == 0) return;
     switch (value.family) {
-        case ValueFamily::Number: {
-            const NumberReading& n = value.number;
-            m_formats &= n.formats;
-            if (n.ambiguousMark != 0) {
-                const int mark = n.ambiguousMark == ',' ? 1 : 0;
-                m_ambiguous[mark] = true;
-                m_ambiguousDigits[mark] = std::max(m_ambiguousDigits[mark], n.digits);
-                m_ambiguousZero[mark] = m_ambiguousZero[mark] || n.trailingZero;
-                return;
-            }
-            m_digits = std::max(m_digits, n.digits);
-            m_lowestScale = std::min(m_lowestScale, n.scale);
-            m_highestScale = std::max(m_highestScale, n.scale);
-            m_trailingZero = m_trailingZero || n.trailingZero;
-            m_groupedFraction = m_groupedFraction || n.groupedFraction;
-            if (n.scale == 0) m_width = std::max(m_width, n.width);
+        case ValueFamily::Number:
+            AddNumber(value.number);
             return;
-        }
         case ValueFamily::Timestamp:
             if (m_timeSeparator != 0 && m_timeSeparator != value.timeSeparator) {
                 m_timeSeparators = true;
@@ -89,21 +74,10 @@ void SpelledValues::Add(const ValueReading& value) {
                 m_zone = value.zone;
             }
             [[fallthrough]];
-        case ValueFamily::Date: {
-            const DateReading& d = value.date;
-            m_orders &= d.orders;
-            if (m_dateSeparator != 0 && m_dateSeparator != d.separator) m_dateSeparators = true;
-            m_dateSeparator = d.separator;
-            m_dayFirst = m_dayFirst || d.orders == DateOrders::kDmy;
-            m_monthFirst = m_monthFirst || d.orders == DateOrders::kMdy;
-            m_firstPadded = m_firstPadded || d.firstPadded;
-            m_firstUnpadded = m_firstUnpadded || d.firstUnpadded;
-            m_secondPadded = m_secondPadded || d.secondPadded;
-            m_secondUnpadded = m_secondUnpadded || d.secondUnpadded;
-            m_beforeYear1000 = m_beforeYear1000 || d.beforeYear1000;
+        case ValueFamily::Date:
+            AddDate(value.date);
             if (value.family == ValueFamily::Date) return;
             [[fallthrough]];
-        }
         case ValueFamily::Time: {
             const TimeReading& t = value.time;
             m_hourPadded = m_hourPadded || t.hourPadded;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,9 @@ public:
         : m_formats(formats), m_commaSeparated(commaSeparated) {}
 
     void Add(const ValueReading& value);
+    // Add(ReadValue(field)) in one step for an empty field and the values
+    // ReadCommonValue reads; false, nothing added, for any other.
+    bool AddCommon(const char* field, std::size_t size, unsigned char formats);
     // No value of any type: text whatever else comes.
     unsigned char Families() const { return m_values == 0 ? Families::kAll : m_families; }
     // The values and empty fields added.
@@ -53,6 +57,8 @@ public:
     ColumnType Decide(const ExactValues& exact, SqlSyntax syntax) const;
 
 private:
+    void AddNumber(const NumberReading& number);
+    void AddDate(const DateReading& date);
     ColumnType Number(const ExactValues& exact, SqlSyntax syntax) const;
     ColumnType Date(const ExactValues& exact, SqlSyntax syntax) const;
     ColumnType Time(SqlSyntax syntax) const;
@@ -105,3 +111,54 @@ private:
     LetterCase m_case = LetterCase::Lower;
     bool m_booleanSpellings = false;  // more than one
 };
+
+// Inline: they run for every value of a column read by meaning.
+inline void SpelledValues::AddNumber(const NumberReading& n) {
+    m_formats &= n.formats;
+    if (n.ambiguousMark != 0) {
+        const int mark = n.ambiguousMark == ',' ? 1 : 0;
+        m_ambiguous[mark] = true;
+        m_ambiguousDigits[mark] = std::max(m_ambiguousDigits[mark], n.digits);
+        m_ambiguousZero[mark] = m_ambiguousZero[mark] || n.trailingZero;
+        return;
+    }
+    m_digits = std::max(m_digits, n.digits);
+    m_lowestScale = std::min(m_lowestScale, n.scale);
+    m_highestScale = std::max(m_highestScale, n.scale);
+    m_trailingZero = m_trailingZero || n.trailingZero;
+    m_groupedFraction = m_groupedFraction || n.groupedFraction;
+    if (n.scale == 0) m_width = std::max(m_width, n.width);
+}
+
+inline void SpelledValues::AddDate(const DateReading& d) {
+    m_orders &= d.orders;
+    if (m_dateSeparator != 0 && m_dateSeparator != d.separator) m_dateSeparators = true;
+    m_dateSeparator = d.separator;
+    m_dayFirst = m_dayFirst || d.orders == DateOrders::kDmy;
+    m_monthFirst = m_monthFirst || d.orders == DateOrders::kMdy;
+    m_firstPadded = m_firstPadded || d.firstPadded;
+    m_firstUnpadded = m_firstUnpadded || d.firstUnpadded;
+    m_secondPadded = m_secondPadded || d.secondPadded;
+    m_secondUnpadded = m_secondUnpadded || d.secondUnpadded;
+    m_beforeYear1000 = m_beforeYear1000 || d.beforeYear1000;
+}
+
+inline bool SpelledValues::AddCommon(const char* field, std::size_t size, unsigned char formats) {
+    if (size == 0) {
+        ++m_empties;
+        return true;
+    }
+    DateReading date;
+    if (ReadCommonDate(field, size, date)) {
+        ++m_values;
+        m_families &= Families::kDate;
+        if (m_families != 0) AddDate(date);
+        return true;
+    }
+    NumberReading number;
+    if (!ReadCommonNumber(field, size, formats, number)) return false;
+    ++m_values;
+    m_families &= Families::kNumber;
+    if (m_families != 0) AddNumber(number);
+    return true;
+}

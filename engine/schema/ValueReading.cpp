@@ -6,16 +6,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int DaysIn(int month, int year) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-bool RealDay(int year, int month, int day) {
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysIn(month, year);
-}
-
 // The digits at p[at...] up to `most` of them: their value and count.
 std::size_t Digits(const char* p, std::size_t size, std::size_t at, std::size_t most, int& value) {
     value = 0;
@@ -286,50 +276,12 @@ bool MayGroupThousands(const char* field, std::size_t size) {
 }
 
 bool ReadCommonValue(const char* p, std::size_t size, unsigned char formats, ValueReading& value) {
-    if (size == 10 && p[2] == p[5] && (p[2] == '/' || p[2] == '.' || p[2] == '-')) {
-        for (const int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-            if (!IsDigit(p[i])) return false;
-        }
-        const int first = (p[0] - '0') * 10 + (p[1] - '0');
-        const int second = (p[3] - '0') * 10 + (p[4] - '0');
-        const int year =
-            ((p[6] - '0') * 10 + (p[7] - '0')) * 100 + (p[8] - '0') * 10 + (p[9] - '0');
-        DateReading& date = value.date;
-        date.separator = p[2];
-        if (RealDay(year, second, first)) date.orders |= DateOrders::kDmy;
-        if (date.separator == '/' && RealDay(year, first, second)) date.orders |= DateOrders::kMdy;
-        if (date.orders == 0) return false;
-        date.firstPadded = first < 10;
-        date.secondPadded = second < 10;
-        date.beforeYear1000 = year < 1000;
+    if (ReadCommonDate(p, size, value.date)) {
         value.family = ValueFamily::Date;
         return true;
     }
-    const bool negative = size != 0 && p[0] == '-';
-    const std::size_t start = negative ? 1 : 0;
-    std::size_t comma = start;
-    while (comma < size && IsDigit(p[comma])) ++comma;
-    const std::size_t whole = comma - start;
-    if (comma == size || p[comma] != ',' || whole == 0 || (whole > 1 && p[start] == '0')) {
-        return false;
-    }
-    bool zero = whole == 1 && p[start] == '0';
-    for (std::size_t i = comma + 1; i < size; ++i) {
-        if (!IsDigit(p[i])) return false;
-        zero = zero && p[i] == '0';
-    }
-    const std::size_t scale = size - comma - 1;
-    // 1,234 may be a thousand too; -0,0 is no value.
-    if (scale == 0 || (whole <= 3 && scale == 3) || (negative && zero)) return false;
-    NumberReading& number = value.number;
-    number.formats = static_cast<unsigned char>(
-        formats &
-        (whole <= 3 ? NumberFormat::kDecimalComma : NumberFormat::Bit(1, NumberFormat::kNoGroup)));
-    if (number.formats == 0) return false;
-    number.negative = negative;
-    number.digits = whole;
-    number.scale = scale;
-    number.trailingZero = p[size - 1] == '0';
+    // A field of a date's shape holds no comma after its first digits.
+    if (!ReadCommonNumber(p, size, formats, value.number)) return false;
     value.family = ValueFamily::Number;
     return true;
 }

@@ -101,6 +101,75 @@ ValueReading ReadValue(const char* field, std::size_t size, unsigned char format
 bool ReadCommonValue(const char* field, std::size_t size, unsigned char formats,
                      ValueReading& value);
 
+// Whether the day exists (years from 1).
+inline bool RealDay(int year, int month, int day) {
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    if (day <= 28) return true;
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
+}
+
+// ReadCommonValue's two readings, here to be inlined where every field of a
+// column is read: a date of ten bytes and a number with a decimal comma.
+// False, the reading left half written, for any other field.
+inline bool ReadCommonDate(const char* p, std::size_t size, DateReading& date) {
+    if (size != 10) return false;
+    const char separator = p[2];
+    if (p[5] != separator || (separator != '/' && separator != '.' && separator != '-')) {
+        return false;
+    }
+    int digit[10];
+    bool digits = true;
+    for (const int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        digit[i] = p[i] - '0';
+        digits = digits && static_cast<unsigned>(digit[i]) <= 9;
+    }
+    if (!digits) return false;
+    const int first = digit[0] * 10 + digit[1];
+    const int second = digit[3] * 10 + digit[4];
+    const int year = digit[6] * 1000 + digit[7] * 100 + digit[8] * 10 + digit[9];
+    date.separator = separator;
+    date.orders = 0;
+    if (RealDay(year, second, first)) date.orders |= DateOrders::kDmy;
+    if (separator == '/' && RealDay(year, first, second)) date.orders |= DateOrders::kMdy;
+    if (date.orders == 0) return false;
+    date.firstPadded = first < 10;
+    date.secondPadded = second < 10;
+    date.beforeYear1000 = year < 1000;
+    return true;
+}
+
+inline bool ReadCommonNumber(const char* p, std::size_t size, unsigned char formats,
+                             NumberReading& number) {
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+    const bool negative = size != 0 && p[0] == '-';
+    const std::size_t start = negative ? 1 : 0;
+    std::size_t comma = start;
+    while (comma < size && isDigit(p[comma])) ++comma;
+    const std::size_t whole = comma - start;
+    if (comma == size || p[comma] != ',' || whole == 0 || (whole > 1 && p[start] == '0')) {
+        return false;
+    }
+    bool zero = whole == 1 && p[start] == '0';
+    for (std::size_t i = comma + 1; i < size; ++i) {
+        if (!isDigit(p[i])) return false;
+        zero = zero && p[i] == '0';
+    }
+    const std::size_t scale = size - comma - 1;
+    // 1,234 may be a thousand too; -0,0 is no value.
+    if (scale == 0 || (whole <= 3 && scale == 3) || (negative && zero)) return false;
+    number.formats = static_cast<unsigned char>(
+        formats &
+        (whole <= 3 ? NumberFormat::kDecimalComma : NumberFormat::Bit(1, NumberFormat::kNoGroup)));
+    if (number.formats == 0) return false;
+    number.negative = negative;
+    number.digits = whole;
+    number.scale = scale;
+    number.trailingZero = p[size - 1] == '0';
+    return true;
+}
+
 // Whether a written decimal (the exact rule's) could be an integer with a
 // thousands point: 1 to 3 digits, the first not 0, a point and 3 digits.
 bool MayGroupThousands(const char* field, std::size_t size);

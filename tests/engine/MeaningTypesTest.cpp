@@ -6,6 +6,7 @@
 
 #include "ColumnTypes.h"
 #include "FieldRespelling.h"
+#include "SpelledValues.h"
 #include "ValueReading.h"
 
 namespace {
@@ -383,6 +384,55 @@ TEST(MeaningTypesTest, CommonValuesReadAsAnyOther) {
         }
         // Six dates, and five numbers where a comma may be a decimal mark.
         EXPECT_EQ(taken, formats == NumberFormat::kAll ? 11 : 6);
+    }
+}
+
+// The commonest values and empty fields are added to a column in one step:
+// the column comes out as where each is read by ReadValue and added.
+TEST(MeaningTypesTest, CommonValuesAddAsAnyOther) {
+    const std::vector<std::vector<std::string>> columns = {
+        {"31/12/2024", "01/02/2024"},
+        {"01/02/2024", "03/04/2024"},
+        {"12/31/2024", "01/02/2024"},
+        {"31/12/2024", "12/31/2024"},
+        {"31.12.2024", "31/12/2024"},
+        {"31-12-2024", "", "01-02-2024"},
+        {"31/12/0999", "01/01/2024"},
+        {"31/12/2024", "1/2/2024"},
+        {"09/10/2024", "9/10/2024", "31/12/2024"},
+        {"10/09/2024", "10/9/2024", "31/12/2024"},
+        {"31/12/2024", "31/02/2024"},
+        {"31/12/2024", "1,5"},
+        {"31/12/2024", "2024-12-31"},
+        {"1234,5", "-0,25", ""},
+        {"1,5", "1,50"},
+        {"1,5", "1.234,5"},
+        {"1,234", "1,5"},
+        {"12,5000", "9999,99", "0,5"},
+        {"1,5", "x"},
+        {"", ""},
+    };
+    for (const std::vector<std::string>& fields : columns) {
+        for (const unsigned char formats : {NumberFormat::kAll, NumberFormat::Separated(',')}) {
+            const bool commas = formats != NumberFormat::kAll;
+            SpelledValues quick(formats, commas);
+            SpelledValues one(formats, commas);
+            for (const std::string& field : fields) {
+                const ValueReading value = ReadValue(field.data(), field.size(), formats);
+                if (!quick.AddCommon(field.data(), field.size(), formats)) quick.Add(value);
+                one.Add(value);
+            }
+            EXPECT_EQ(quick.Seen(), one.Seen()) << Shown(fields);
+            for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
+                const ColumnType a = quick.Decide(ExactValues{}, syntax);
+                const ColumnType b = one.Decide(ExactValues{}, syntax);
+                EXPECT_EQ(TypeName(a, syntax), TypeName(b, syntax)) << Shown(fields);
+                EXPECT_EQ(SpellingText(a), SpellingText(b)) << Shown(fields);
+                EXPECT_EQ(a.respelled, b.respelled) << Shown(fields);
+                EXPECT_EQ(a.emptyAsNull, b.emptyAsNull) << Shown(fields);
+                EXPECT_EQ(a.textReason, b.textReason) << Shown(fields);
+            }
+        }
     }
 }
 

@@ -112,12 +112,37 @@ HAND_COLUMNS = [
     ["", ""],
 ]
 
+def late_columns(rows):
+    """Columns whose first MiB of records says one type, and their last records another: the
+    output goes out respelled as the first records say, and a second pass mends it."""
+    draw = random.Random(13)
+    first = rows - 3
+
+    def dates(low, high):
+        return [f"{draw.randrange(low, 29):02}/{draw.randrange(high, 13):02}/20{draw.randrange(10, 26)}"
+                for _ in range(first)]
+
+    return [
+        # Padded, then both paddings: text.
+        dates(1, 1) + ["01/02/2024", "1/2/2024", "03/04/2024"],
+        # No day or month below 10, then one unpadded: D/M/YYYY.
+        dates(10, 10) + ["1/2/2024", "11/12/2024", "3/4/2024"],
+        # Decimal commas, then a decimal point: text.
+        [f"{draw.randrange(10**6)},{draw.randrange(100):02}" for _ in range(first)]
+        + ["12.5", "1,5", "2,25"],
+        # Integers, their first empty field last: NULL.
+        [str(draw.randrange(1, 10**6)) for _ in range(first)] + ["7", "8", ""],
+    ]
+
+
 CASES = [
     dict(name="hand-picked columns, ; between fields", separator=";", columns=HAND_COLUMNS),
     dict(name="generated columns, ; between fields", separator=";",
          columns=generated_columns(300, 11)),
     dict(name="generated columns, TAB between fields", separator="\t",
          columns=generated_columns(50, 12)),
+    dict(name="columns whose last records decide otherwise than their first MiB",
+         separator=";", columns=late_columns(40000)),
     # Between commas a comma in a field is no decimal mark (1,5 stays text), and stands
     # between groups only where a value has a decimal point after them too.
     dict(name="a comma between fields", separator=",",
