@@ -145,14 +145,14 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-unsigned TableLoader::Connections(std::uint64_t bytes) {
+unsigned TableLoader::Connections(std::uint64_t bytes, unsigned most) {
     if (const char* forced = std::getenv("KESTROVA_LOAD_CONNECTIONS")) {
         const unsigned long wanted = std::strtoul(forced, nullptr, 10);
         if (wanted >= 1)
             return static_cast<unsigned>(std::min<unsigned long>(wanted, kMostConnections));
     }
     const std::uint64_t slices = std::max<std::uint64_t>(1, bytes / kLeastSlice);
-    return static_cast<unsigned>(std::min<std::uint64_t>(kMostConnections, slices));
+    return static_cast<unsigned>(std::min<std::uint64_t>(most, slices));
 }
 
 void TableLoader::Interrupt() {
@@ -241,7 +241,9 @@ LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
     if (!CutAtRecords(path, start, 1, whole, reason)) {
         return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
     }
-    const unsigned connections = Connections(whole.front().end - whole.front().begin);
+    const bool postgres = m_request.url.kind == DatabaseUrl::Kind::PostgreSql;
+    const unsigned connections =
+        Connections(whole.front().end - whole.front().begin, postgres ? kMostConnections : 1);
     if (m_coordinator->TransactionalTables() && connections == 1) {
         return InOneTransaction(table, path, start, progress);
     }

@@ -85,11 +85,13 @@ public:
     // a signal handler.
     static void Interrupt();
 
-    // The connections a load of `bytes` of text uses: up to kMostConnections,
-    // each with at least kLeastSlice bytes; KESTROVA_LOAD_CONNECTIONS=N sets
-    // it. The client cannot tell the server's cores; four did best on the
-    // bench (HACKING.md, "Loading into a database").
-    static unsigned Connections(std::uint64_t bytes);
+    // The connections a load of `bytes` of text uses: up to `most`, each with
+    // at least kLeastSlice bytes; KESTROVA_LOAD_CONNECTIONS=N sets it (up to
+    // kMostConnections). The client cannot tell the server's cores; on the
+    // bench four did best for PostgreSQL and one for MariaDB, whose InnoDB
+    // inserts into one table gain nothing from more (HACKING.md, "Loading into
+    // a database").
+    static unsigned Connections(std::uint64_t bytes, unsigned most);
     static constexpr unsigned kMostConnections = 4;
     static constexpr std::uint64_t kLeastSlice = std::uint64_t{8} << 20;
 
