@@ -146,6 +146,16 @@ bool SetSkipLines(CommandLine& commandLine, const std::string& value, std::strin
     return true;
 }
 
+bool SetSkipLastLines(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t lines = 0;
+    if (!ReadCount(value, lines)) {
+        error = "--skip-last-lines needs a number of lines (0 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.inputFormat.skipLastLines = lines;
+    return true;
+}
+
 bool SetMaxRejects(CommandLine& commandLine, const std::string& value, std::string& error) {
     std::uint64_t most = 0;
     if (!ReadCount(value, most)) {
@@ -241,6 +251,14 @@ constexpr Option kOptions[] = {
      "rules take the first record after them, and the lines kestrova names count the lines "
      "left out",
      SetSkipLines},
+    {"--skip-last-lines", '\0', "N", "a number",
+     "leave out the last N lines of each INPUT (notes, a source or totals below the table, "
+     "which a spreadsheet pads with separators to the table's width, so that they would load "
+     "as rows), counted as --skip-lines counts them; a quote in them opens nothing. With "
+     "--rejects they go to that file as the input has them, after the input's records set "
+     "aside; without it they are left out. A record still open where they begin is cut short "
+     "there",
+     SetSkipLastLines},
     {"--skip-header", '\0', nullptr, nullptr,
      "write no INPUT's first record (its first line, or with --quoted-fields its first CSV "
      "record)",

@@ -233,6 +233,14 @@ std::string FieldCounts(const InputSurvey& survey) {
     return text;
 }
 
+std::string NotesBelow(std::uint64_t lines) {
+    return (lines == 1 ? std::string("the last line follows")
+                       : "the last " + Grouped(lines) + " lines follow") +
+           " the table, padded to its width (a source, a note, an empty row): --skip-last-lines " +
+           std::to_string(lines) + " holds " + (lines == 1 ? "it" : "them") +
+           " back, and the rejects file gets " + (lines == 1 ? "it" : "them");
+}
+
 // "--codepage 1252 or --codepage 1250, whichever reads line 2 right".
 std::string Choice(const std::string& option, const std::vector<std::string>& values,
                    const TellingLine& telling, const char* verb) {
@@ -296,6 +304,9 @@ const char* TextReasonText(TextReason reason) {
             return "time zones that differ";
         case TextReason::NoZoneType:
             return "times with a zone, which MariaDB cannot keep";
+        case TextReason::CodeDigits:
+            return "digits of one width in every value, as codes are written (postcodes, "
+                   "identifiers): one of the same kind may begin with 0";
     }
     return nullptr;
 }
@@ -376,6 +387,7 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        if (survey.lastLines != 0) report += Line("notes", NotesBelow(survey.lastLines));
         // Set aside is no failure: the report says how many the command sets aside, and where.
         if (survey.misfits.count != 0 && !command.rejects.empty() && !sniffed.Undecided()) {
             report += Line("rejects", "the command below sets " +
@@ -398,7 +410,9 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
 }
 
 void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey) {
-    if (survey.misfits.count != 0) command.rejects = RejectsBeside(path);
+    // Notes held back go to the rejects file too, so that nothing is dropped without a word.
+    command.inputFormat.skipLastLines = survey.lastLines;
+    if (survey.misfits.count != 0 || survey.lastLines != 0) command.rejects = RejectsBeside(path);
 }
 
 CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
@@ -436,6 +450,9 @@ std::string CommandText(const CommandLine& command) {
     }
     if (command.inputFormat.skipLines != 0) {
         given["--skip-lines"] = std::to_string(command.inputFormat.skipLines);
+    }
+    if (command.inputFormat.skipLastLines != 0) {
+        given["--skip-last-lines"] = std::to_string(command.inputFormat.skipLastLines);
     }
     if (command.inputFormat.header && command.header == HeaderPolicy::Skip) given["--skip-header"];
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];

@@ -14,7 +14,8 @@ CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed);
 
 // Where the survey found records with another number of fields, the
 // command sets them aside in a rejects file beside the input rather than
-// stopping at the first (as --schema does without one).
+// stopping at the first (as --schema does without one); where it found notes
+// padded to the table's width, the command holds them back for that file.
 void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey);
 
 // The command line that runs `command`: its options in the order --help

@@ -19,6 +19,7 @@
 #include "RecordWriter.h"
 #include "SkippedLines.h"
 #include "TextConverter.h"
+#include "TrailingLines.h"
 #include "Utf8Decoder.h"
 #include "Utf8Table.h"
 
@@ -93,13 +94,15 @@ public:
             pipeline.m_records->NextInput(std::move(misread));
         }
         if (pipeline.m_emptyNulls) pipeline.m_emptyNulls->NextInput();
+        // The marks that the decoder or the quoted fields read stay; the plain rules read none.
+        const SkippedLines::Marks marks = options.toUtf8           ? SkippedLines::Marks::Unicode
+                                          : options.input.Quoted() ? SkippedLines::Marks::Utf8
+                                                                   : SkippedLines::Marks::None;
         if (options.input.skipLines != 0) {
-            // The marks that the decoder or the quoted fields read stay; the
-            // plain rules read none.
-            const SkippedLines::Marks marks = options.toUtf8 ? SkippedLines::Marks::Unicode
-                                              : options.input.Quoted() ? SkippedLines::Marks::Utf8
-                                                                       : SkippedLines::Marks::None;
             m_skipped.emplace(options.input.skipLines, marks, !options.input.Quoted());
+        }
+        if (options.input.skipLastLines != 0) {
+            m_trailing.emplace(options.input.skipLastLines, marks, !options.input.Quoted(), files);
         }
         if constexpr (std::is_same_v<Converter, TextConverter>) {
             // The raw records never look at the text decoded on its own, and
@@ -115,7 +118,8 @@ public:
         m_pipeline.m_headers.NextInput(m_inputPath);
         bool first = true;
         // After 0x1A nothing counts, so nothing more is read.
-        while (!m_converter.Ended() && !(m_skipped && m_skipped->Ended())) {
+        while (!m_converter.Ended() && !(m_skipped && m_skipped->Ended()) &&
+               !(m_trailing && m_trailing->Ended())) {
             std::size_t got = 0;
             bool read = m_input.Read(piece, kPieceSize, got, reason);
             // A pipe may hand over the first bytes one at a time: a UTF-16 or
@@ -158,20 +162,23 @@ public:
             m_bytesRead += got;
             if (m_progress) m_progress->BytesRead(m_bytesRead);
             if (!m_skipped) {
-                if (!Steps(piece, got)) return Stopped();
+                if (!Forward(piece, got)) return Stopped();
                 continue;
             }
             const SkippedLines::Passed passed = m_skipped->Pass(piece, got);
-            if (!Steps(passed.held.data(), passed.held.size()) ||
-                !Steps(passed.rest, passed.size)) {
+            if (!Forward(passed.held.data(), passed.held.size()) ||
+                !Forward(passed.rest, passed.size)) {
                 return Stopped();
             }
         }
         if (m_skipped) {
             const std::string_view held = m_skipped->Finish();
-            if (!Steps(held.data(), held.size())) return Stopped();
+            if (!Forward(held.data(), held.size())) return Stopped();
         }
+        if (m_trailing && !m_trailing->Finish(StepsSink())) return Stopped();
         if (!FinalStep()) return Stopped();
+        // After every record, and every record set aside, of the input.
+        if (m_trailing && !SetAsideLastLines()) return Stopped();
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
         // Without the record check, the record cut short is written as read;
@@ -212,6 +219,56 @@ private:
     // The lines left out before the stages read the input: every line they
     // count comes after them.
     std::uint64_t LinesBefore() const { return m_skipped ? m_skipped->Skipped() : 0; }
+
+    // Passes the `size` bytes of input at `raw`, after the lines left out at
+    // the start, to the steps, holding back the last lines where asked.
+    bool Forward(const char* raw, std::size_t size) {
+        if (!m_trailing) return Steps(raw, size);
+        return m_trailing->Pass(raw, size, StepsSink());
+    }
+    TrailingLines::Sink StepsSink() {
+        return [this](const char* raw, std::size_t size) { return Steps(raw, size); };
+    }
+
+    // The last lines held back go to the rejects file, as the input has them,
+    // where there is one (with a line end of the input's, where the last has
+    // none, so that what comes after it stays apart); nowhere otherwise.
+    bool SetAsideLastLines() {
+        RejectsFile* const rejects = m_pipeline.m_rejects.get();
+        if (!rejects || !m_raw || m_trailing->Held() == 0) return true;
+        if (!m_markKept) KeepMark();
+        RawSink* sink = rejects;
+        // The plain rules read a UTF-8 mark as the first line's, and a new
+        // rejects file has it at its start already.
+        std::optional<AfterMark> afterMark;
+        if (std::is_same_v<Converter, TextConverter> && !m_decoder && !m_skipped &&
+            m_trailing->HeldFromStart() && m_start.starts_with(MarkBytes(ByteOrderMark::Utf8))) {
+            afterMark.emplace(rejects, MarkBytes(ByteOrderMark::Utf8).size());
+            sink = &*afterMark;
+        }
+        const auto to = [&](const char* data, std::size_t size) {
+            if (sink->Write(data, size)) return true;
+            m_rejectsFailed = true;
+            return false;
+        };
+        if (!m_trailing->HandOver(to)) return false;
+        const std::string lineEnd = InputCrLf();
+        return m_trailing->LastLineEnded() || to(lineEnd.data(), lineEnd.size());
+    }
+
+    // CR LF as the input spells it: in UTF-16 after its mark, where decoded.
+    std::string InputCrLf() const {
+        if (!m_decoder) return "\r\n";
+        switch (ReadByteOrderMark(m_start, kUtf8Mark | kUtf16Marks, true).mark) {
+            case ByteOrderMark::Utf16Le:
+                return std::string("\r\0\n\0", 4);
+            case ByteOrderMark::Utf16Be:
+                return std::string("\0\r\0\n", 4);
+            default:
+                break;
+        }
+        return "\r\n";
+    }
 
     // Converts the `size` bytes of input at `raw` a step at a time: decoded,
     // in steps that still fit the converter's room.
@@ -459,6 +516,9 @@ private:
             return Counted(
                 WriteFailure(m_pipeline.m_rejects->Problem(), m_pipeline.m_rejects->Path()));
         }
+        if (m_trailing && !m_trailing->FailedFile().empty()) {
+            return Counted(CannotWriteOutput(m_trailing->FailedFile(), m_trailing->Reason()));
+        }
         if (m_rawFailed) {
             // The input's bytes kept in a file of their own may have been what failed.
             const std::string spill = m_raw->SpillFailed();
@@ -517,8 +577,10 @@ private:
     Converter m_converter;
     std::optional<Utf8Decoder> m_decoder;
     std::optional<QuotedFieldNotice> m_notice;
-    // The lines left out at the input's start, where there are any to leave out.
+    // The lines left out at the input's start, and those held back at its end,
+    // where there are any to leave out.
     std::optional<SkippedLines> m_skipped;
+    std::optional<TrailingLines> m_trailing;
     std::optional<RawRecords<Converter>> m_raw;
     bool m_decodes = false;  // Step may take DecodingStep's way
     SetAside m_setAside;
@@ -540,7 +602,7 @@ private:
 
 ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem& files,
                                        const FileIdentity& input, const ConversionOptions& options,
-                                       const Kernels& kernels, ColumnTypes* types)
+                                       const Kernels& kernels, FieldSink* types)
     : m_options(options),
       m_kernels(kernels),
       m_piece(std::make_unique<Buffer>(kPieceSize)),

@@ -5,7 +5,7 @@
 #include <vector>
 #include <string>
 
-#include "ColumnTypes.h"
+#include "FieldSink.h"
 #include "ConversionOptions.h"
 #include "ConversionOutcome.h"
 #include "ConversionProgress.h"
@@ -36,7 +36,7 @@ public:
     // options check the records; it is whole once Finish returns.
     ConversionPipeline(const std::string& outputName, FileSystem& files, const FileIdentity& input,
                        const ConversionOptions& options, const Kernels& kernels,
-                       ColumnTypes* types = nullptr);
+                       FieldSink* types = nullptr);
     ~ConversionPipeline();
 
     ConversionPipeline(const ConversionPipeline&) = delete;

@@ -9,6 +9,7 @@
 #include "ForwardingFileSystem.h"
 #include "JoinedConversion.h"
 #include "Kernels.h"
+#include "TrailingNotes.h"
 
 namespace {
 
@@ -52,18 +53,33 @@ ConversionOptions LookingOnly(ConversionOptions options) {
     return options;
 }
 
-}  // namespace
+// The fields of every record kept, to the types and to the last records.
+class BothSinks final : public FieldSink {
+public:
+    BothSinks(FieldSink& first, FieldSink& second) : m_first(first), m_second(second) {}
+    void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
+                std::size_t count, std::size_t begin, std::size_t end) override {
+        m_first.Fields(firstColumn, base, tabs, count, begin, end);
+        m_second.Fields(firstColumn, base, tabs, count, begin, end);
+    }
+    void LongField(std::size_t column, std::uint64_t length) override {
+        m_first.LongField(column, length);
+        m_second.LongField(column, length);
+    }
 
-InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
-                        SqlSyntax syntax, TypeRule rule) {
+private:
+    FieldSink& m_first;
+    FieldSink& m_second;
+};
+
+InputSurvey Survey(const std::string& path, FileSystem& files, const ConversionOptions& options,
+                   SqlSyntax syntax, TypeRule rule, std::size_t& notes) {
     InputSurvey survey;
     const KernelChoice& kernels = ChosenKernels();
     if (!kernels.kernels) {
         survey.outcome = KernelRefused(kernels.refusal);
         return survey;
     }
-    options = LookingOnly(options);
-    options.headerWritten = false;
     SurveyFiles surveyFiles(files);
     std::string reason;
     const std::unique_ptr<InputFile> input = surveyFiles.OpenForReading(path, reason);
@@ -72,8 +88,10 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         return survey;
     }
     ColumnTypes types(syntax, rule, options.input.separator);
+    LastRecords last;
+    BothSinks sinks(types, last);
     ConversionPipeline pipeline(kNowhere, surveyFiles, FileIdentity{}, options, *kernels.kernels,
-                                &types);
+                                &sinks);
     ConversionOutcome outcome = pipeline.Convert(path, *input, nullptr);
     survey.outcome = pipeline.Finish(outcome);
     survey.records = pipeline.RecordsOfInput();
@@ -85,12 +103,36 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
         run.count <= kMostTrailing && run.count < survey.records - survey.misfits.count) {
         survey.trailing = run;
     }
+    notes = survey.outcome.completed ? CountTrailingNotes(last.Records()) : 0;
     const unsigned written = WrittenCodePage(options.input.codePage.Number(), options.toUtf8);
     survey.names = ColumnNames(pipeline.Header(), survey.fields, syntax, written);
     survey.types = types.Types();
     survey.types.resize(survey.fields);
     survey.syntax = syntax;
     return survey;
+}
+
+}  // namespace
+
+InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
+                        SqlSyntax syntax, TypeRule rule) {
+    options = LookingOnly(options);
+    options.headerWritten = false;
+    std::size_t notes = 0;
+    InputSurvey survey = Survey(path, files, options, syntax, rule, notes);
+    // Standard input cannot be read again; lines held back already were met so.
+    if (notes == 0 || path == "-" || options.input.skipLastLines != 0) return survey;
+    // Each note and each record set aside after them taken for one line: the
+    // input met again with those held back must lose them and nothing else.
+    options.input.skipLastLines = notes + survey.trailing.count;
+    std::size_t again = 0;
+    InputSurvey held = Survey(path, files, options, syntax, rule, again);
+    if (!held.outcome.completed || held.records + notes + survey.trailing.count != survey.records ||
+        held.misfits.count + survey.trailing.count != survey.misfits.count) {
+        return survey;
+    }
+    held.lastLines = options.input.skipLastLines;
+    return held;
 }
 
 RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,

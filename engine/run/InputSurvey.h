@@ -22,6 +22,11 @@ struct InputSurvey {
     // (notes, sources or totals below the table): a few, fewer than the
     // records that fit; none where none fits.
     SetAside::Run trailing;
+    // Lines at the input's end that are notes padded to the table's width
+    // (which no record check sets aside), with the records set aside after
+    // them: what --skip-last-lines holds back. The survey then met the input
+    // with them held back, as the command that names them does. 0 for none.
+    std::uint64_t lastLines = 0;
     // Each column's name as the table gets it (a quoted identifier) and type,
     // in the database the survey was for.
     std::vector<std::string> names;
@@ -31,7 +36,9 @@ struct InputSurvey {
 
 // Converts the input at `path` as `options` say (their files, schema and
 // rejects are not looked at) and reads what a table of it would be in
-// `syntax`, its types chosen by `rule`.
+// `syntax`, its types chosen by `rule`. Where no lines are held back at the
+// end and the table ends in notes padded to its width, one line each, the
+// input is met again with them held back (lastLines).
 InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOptions options,
                         SqlSyntax syntax, TypeRule rule = TypeRule::Meaning);
 

@@ -88,6 +88,10 @@ enum class TextReason : unsigned char {
     ZoneOnSomeValues,
     ZonesVary,
     NoZoneType,  // MariaDB keeps no time zone
+    // 9160023, 1020072: every value the same number of digits, five or more,
+    // as postcodes and other codes are written; they identify, and a code of
+    // the same kind may begin with 0
+    CodeDigits,
 };
 
 // A column's type, decided once from every value of it, and how its values

@@ -73,6 +73,7 @@ inline void ColumnTypes::Merge(Column& c, const FieldClass& value, std::size_t s
     const bool first = c.values++ == 0;
     const FieldKind kind = value.kind;
     c.longest = std::max(c.longest, size);
+    c.shortest = std::min(c.shortest, size);
     c.allowed &= kAllowedBy[static_cast<unsigned char>(kind)];
     // Branches, not ORs: the compiler would read the two flags as one word
     // just written a byte at a time, a store the processor cannot forward.
@@ -111,6 +112,7 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
         if (!IsDateField(field, beforeYear1000)) return false;
         ++c.values;
         c.longest = std::max(c.longest, size);
+        c.shortest = std::min(c.shortest, size);
         if (beforeYear1000) c.beforeYear1000 = true;
         c.padded |= PaddedDateParts(field);
         return true;
@@ -120,6 +122,7 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
         if (size > 9 || !AllDigits(field + 1, field + size)) return false;
         ++c.values;
         c.longest = std::max(c.longest, size);
+        c.shortest = std::min(c.shortest, size);
         c.digits = std::max(c.digits, size);
         return true;
     }
@@ -131,6 +134,7 @@ bool ColumnTypes::MergeCommon(Column& c, const char* field, std::size_t size) {
         }
         ++c.values;
         c.longest = std::max(c.longest, size);
+        c.shortest = std::min(c.shortest, size);
         c.digits = std::max(c.digits, whole);
         if (field[size - 1] == '0') c.fractionEndsInZero = true;
         return true;
@@ -169,6 +173,8 @@ void ColumnTypes::Noted(std::size_t column, std::size_t size) {
     Column& c = m_columns[column];
     const SpelledValues& spelled = m_spelled[column];
     c.longest = std::max(c.longest, size);
+    // An empty field is no value: a code with gaps is still one.
+    if (size != 0) c.shortest = std::min(c.shortest, size);
     unsigned char exact = Families::kAll;
     if (c.values != 0) {
         exact = c.Allows(Column::kNumeric)     ? Families::kNumber
@@ -223,6 +229,7 @@ void ColumnTypes::Fields(std::size_t firstColumn, const char* base, const std::u
                     Noted(firstColumn + i, size);
                 } else {
                     c.longest = std::max(c.longest, size);
+                    if (size != 0) c.shortest = std::min(c.shortest, size);
                     if (m_spelled[firstColumn + i].Families() == 0) c.text = true;
                 }
             } else {
@@ -259,6 +266,10 @@ std::vector<ColumnType> ColumnTypes::Types() const {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
         types.push_back(m_rule == TypeRule::Exact ? ExactType(c) : MeaningType(i));
+        if (m_rule == TypeRule::Meaning && CodeDigits(c, types.back())) {
+            types.back() = ColumnType{};
+            types.back().textReason = TextReason::CodeDigits;
+        }
         types.back().length = c.longest;
         seen.push_back(c.values != 0 || (m_rule == TypeRule::Meaning && m_spelled[i].Seen() != 0));
     }
@@ -327,6 +338,14 @@ ColumnType ColumnTypes::ExactType(const Column& c) const {
     }
     // BOOLEAN prints 0 and 1: t and f stay text.
     return type;
+}
+
+bool ColumnTypes::CodeDigits(const Column& c, const ColumnType& type) {
+    constexpr std::size_t kCodeDigits = 5;
+    const bool integers = type.kind == ColumnKind::Integer || type.kind == ColumnKind::BigInt;
+    // No sign, nothing but digits: the widest value is as long as its digits.
+    return integers && c.values >= 2 && c.digits >= kCodeDigits && c.longest == c.digits &&
+           c.shortest == c.longest;
 }
 
 ColumnType ColumnTypes::MeaningType(std::size_t column) const {

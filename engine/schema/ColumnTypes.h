@@ -70,13 +70,16 @@ private:
         std::size_t scale = 0;     // the first value's scale
         std::size_t largestScale = 0;
         std::size_t longest = 0;  // the longest value as written: bytes >= characters
-        bool text = false;        // no other type is left: only the length can still matter
+        std::size_t shortest = static_cast<std::size_t>(-1);  // the shortest value not NULL
+        bool text = false;  // no other type is left: only the length can still matter
     };
 
     static const unsigned char kAllowedBy[];
 
     ColumnType ExactType(const Column& column) const;
     ColumnType MeaningType(std::size_t column) const;
+    // By meaning: integers that are all digits of one width, five or more, are a code.
+    static bool CodeDigits(const Column& column, const ColumnType& type);
     // MariaDB's text types of the text columns, within its and InnoDB's row sizes.
     // `seen`: the column holds a value, an empty one included (a column of
     // NULLs alone stays TEXT).

@@ -33,6 +33,10 @@ struct InputFormat {
     // record, so that a quote in them opens nothing. A line ends at LF, CR LF or
     // a lone CR, as an editor counts lines.
     std::uint64_t skipLines = 0;
+    // Lines at the end of every input that are no records (notes, a source,
+    // totals below the table, often padded with separators to its width):
+    // held back whole until the input ends, counted as the first lines are.
+    std::uint64_t skipLastLines = 0;
     // Quoted fields only: false reads no quote specially (tab-separated
     // exports that never quote, whose quotes are data: 12" pizza).
     bool quotes = true;

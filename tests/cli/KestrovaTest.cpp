@@ -187,6 +187,11 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--skip-lines", "99999999999999999999999", input},
          "--skip-lines needs a number of lines (0 or more), not '99999999999999999999999'"},
         {{input, "--skip-lines"}, "--skip-lines needs a number"},
+        {{"--skip-last-lines", "x", input},
+         "--skip-last-lines needs a number of lines (0 or more), not 'x'"},
+        {{"--skip-last-lines=-2", input},
+         "--skip-last-lines needs a number of lines (0 or more), not '-2'"},
+        {{input, "--skip-last-lines"}, "--skip-last-lines needs a number"},
         {{"--codepage", "1200", input},
          "--codepage 1200 is UTF-16, which kestrova reads only with --to-utf8 and from its "
          "byte-order mark, whatever --codepage says; without the mark, save the file as UTF-8 "
@@ -1144,6 +1149,42 @@ TEST_F(KestrovaTest, SniffFindsTheTableInsideTheFile) {
               "District,Men,Women\r\nNote: figures are rounded\r\n");
 }
 
+// Notes a spreadsheet padded to the table's width, below it: the sniff's
+// command holds them back, its counts are what that command meets, and its
+// run hands them to the rejects file byte for byte and loads none as a row.
+TEST_F(KestrovaTest, SniffHoldsBackNotesPaddedToTheTablesWidth) {
+    std::string report = "District,Men,Women\r\n";
+    std::string table;
+    for (int i = 1; i <= 20; ++i) {
+        // Appended a piece at a time: GCC 12 warns of a false overlap in "D" + number.
+        const std::string number = std::to_string(i);
+        report += "D";
+        report += number + "," + std::to_string(100 + i) + ",7\r\n";
+        table += "D";
+        table += number + "\t" + std::to_string(100 + i) + "\t7\r\n";
+    }
+    const std::string notes = ",,\r\n\"Note: figures are rounded, as the office does\",, \r\n";
+    WriteBytes(input, report + notes);
+    const ProgramRun sniff = RunKestrova({"--sniff", input});
+    EXPECT_EQ(sniff.exitCode, 0) << sniff.output;
+    const std::string said = WithoutCr(sniff.output);
+    for (const std::string& line : std::vector<std::string>{
+             "\n  records     21, the header included\n  fields      3 fields in every record\n",
+             "\n  notes       the last 2 lines follow the table, padded to its width (a source, a "
+             "note, an empty row): --skip-last-lines 2 holds them back, and the rejects file "
+             "gets them\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
+    }
+    const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(last.find(" --skip-last-lines 2 --skip-header "), std::string::npos) << last;
+    std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+    words.erase(words.begin());
+    const ProgramRun convert = RunKestrova(words);
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(ReadBytes(folder / "in.tab"), table);
+    EXPECT_EQ(ReadBytes(folder / "in-rejects.csv"), "District,Men,Women\r\n" + notes);
+}
+
 // A sniff that cannot tell the code page hands out no command to run; given
 // the page, it does.
 TEST_F(KestrovaTest, SniffHandsOutNoGuess) {
@@ -1303,6 +1344,30 @@ TEST_F(KestrovaTest, SchemaLoadsNoBytesAsTextTheyAreNot) {
     EXPECT_EQ(ReadBytes(output), "1\tAnna\r\n3\tZ\xC3\xBCrich\r\n");
     EXPECT_EQ(ReadBytes(rejects), "id;name\n2;Caf\xE9\n");
     EXPECT_TRUE(std::filesystem::exists(script));
+}
+
+// Notes padded to the table's width below it are no rows: they go to the
+// rejects file as the file has them, after the records set aside, and count as
+// none of those; without a rejects file they are left out.
+TEST_F(KestrovaTest, SkipLastLinesSetsNotesBelowTheTableAside) {
+    WriteBytes(input, "id,n,v\r\n1,x,2\r\n2\r\n3,y,4\r\n,,\r\nSource: \"office\", 2011,,");
+    const std::string rejects = folder / "rejects.csv";
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-last-lines", "2",
+                                        "--skip-header", "--rejects", rejects, input, output});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(
+        WithoutCr(run.errors).find("1 record set aside in '" + rejects + "', the first on line 3"),
+        std::string::npos)
+        << run.errors;
+    EXPECT_EQ(ReadBytes(output), "1\tx\t2\r\n3\ty\t4\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,n,v\r\n2\r\n,,\r\nSource: \"office\", 2011,,\r\n");
+
+    std::filesystem::remove(rejects);
+    std::filesystem::remove(output);
+    const ProgramRun plain = RunKestrova({"--skip-last-lines=2", input, output});
+    EXPECT_EQ(plain.exitCode, 0) << plain.errors;
+    EXPECT_EQ(ReadBytes(output), "id\tn\tv\r\n1\tx\t2\r\n2\r\n3\ty\t4\r\n");
+    EXPECT_FALSE(std::filesystem::exists(rejects));
 }
 
 TEST_F(KestrovaTest, ToUtf8NamesThePageAnInputReadsAsAfterAWrongOne) {

@@ -22,11 +22,11 @@ std::vector<std::string> ModelRecords(const std::string& text, const ConversionO
     const Dialect dialect(options.input, options.output);
     if (options.input.Quoted()) {
         return reference::ConvertQuotedRecords(text, options.input.codePage, dialect, true,
-                                               options.input.skipLines)
+                                               options.input.skipLines, options.input.skipLastLines)
             .records;
     }
-    return reference::ConvertRecords(text, options.input.codePage, dialect,
-                                     options.input.skipLines);
+    return reference::ConvertRecords(text, options.input.codePage, dialect, options.input.skipLines,
+                                     options.input.skipLastLines);
 }
 
 std::string Joined(const std::vector<std::string>& records, std::size_t from = 0) {
@@ -305,6 +305,108 @@ TEST_F(DialectRunTest, SkipLinesAsTheModelsHaveIt) {
                         const reference::QuotedRecords model = reference::ConvertQuotedRecords(
                             text, options.input.codePage, dialect, true, lines);
                         expected += Joined(model.records, from);
+                        unclosedLine = model.unclosedQuoteLine;
+                        if (unclosedLine != 0) break;
+                    }
+                    for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{3}}) {
+                        files.CutReadsTo(cut);
+                        WriteBytes(output, "");
+                        const ConversionOutcome outcome = RunAll(paths, options);
+                        if (ReadBytes(output) == expected && outcome.line == unclosedLine) {
+                            continue;
+                        }
+                        ADD_FAILURE() << dialects::Describe(dialect) << ", reads of " << cut << ": "
+                                      << outcome.problem;
+                        if (++failures == 10) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Each input's last lines are held back until it ends and are no records:
+// notes padded with separators to the table's width, a quote in them that
+// opens nothing, a last line without a line end; the plain rules end the input
+// at a 0x1A and count back from there; quoted 0x1A padding is no line.
+TEST_F(DialectRunTest, SkipLastLinesLeavesOutEachInputsLastLines) {
+    const struct {
+        const char* name;
+        TestDialect dialect;
+        std::vector<std::string> texts;
+        std::string output;
+    } cases[] = {
+        {"padded notes below each input's table, a quote in them",
+         dialects::SkipLastLines(dialects::WithHeader(kQuoted, HeaderPolicy::Skip), 2),
+         {"id,n\n1,\"a,b\"\n,,\nNote: \"rounded,,", "id,n\r\n2,x\r\nSource: office,,\r\n\r\n"},
+         "1\ta,b\r\n2\tx\r\n"},
+        {"the plain rules: a lone CR ends a line held back, but no record",
+         dialects::SkipLastLines(kPlain, 1),
+         {"a,b\r\"c\",d\rnote,", "e,f\n"},
+         "a\tb\rc\td\r\n"},
+        {"a 0x1A ends a plain input first",
+         dialects::SkipLastLines(kPlain, 1),
+         {"a,b\nc,d\nnote\x1A"
+          "e,f\n"},
+         "a\tb\r\nc\td\r\n"},
+        {"quoted padding is no line",
+         dialects::SkipLastLines(kQuoted, 1),
+         {"a,b\nc,d\nnote\n\x1A\x1A"},
+         "a\tb\r\nc\td\r\n"},
+        {"with lines left out above too, and the mark the quoted fields drop",
+         dialects::SkipLastLines(dialects::SkipLines(kQuoted, 1), 1),
+         {"\xEF\xBB\xBFTitle\na,b\nnote\n"},
+         "a\tb\r\n"},
+        {"fewer lines than asked: nothing",
+         dialects::SkipLastLines(kQuoted, 3),
+         {"a\nb\n", "\xEF\xBB\xBF", "", "x\ny\nz"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            files.CutReadsTo(cut);
+            WriteBytes(output, "");
+            const ConversionOutcome outcome = RunAll(Inputs(c.texts), Options(c.dialect));
+            EXPECT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output) << "reads of " << cut;
+        }
+    }
+}
+
+// Generated inputs with their last lines (and first lines) left out: what the
+// models make of them, in every dialect, however the reads cut them; where the
+// lines held back begin inside quotes, the input is cut short there.
+TEST_F(DialectRunTest, SkipLastLinesAsTheModelsHaveIt) {
+    std::mt19937 random(20261215);
+    const std::string kBytes[] = {"a",  "b",  ",",    ";",    "\t",           "|",   "\\", "\"",
+                                  "\r", "\n", "\r\n", "\x1A", "\xEF\xBB\xBF", "\\N", "'"};
+    std::vector<std::string> texts;
+    for (int n = 0; n < 8; ++n) {
+        std::string text;
+        const std::size_t size = random() % 60;
+        for (std::size_t i = 0; i < size; ++i) text += kBytes[random() % std::size(kBytes)];
+        texts.push_back(text);
+    }
+    const std::vector<std::string> paths = Inputs(texts);
+    int failures = 0;
+    for (const FieldRules fields : {FieldRules::Plain, FieldRules::Quoted}) {
+        for (const TestDialect& each : dialects::EachOption(fields)) {
+            for (const std::uint64_t skip : {0u, 1u}) {
+                for (const std::uint64_t last : {1u, 2u, 5u}) {
+                    const TestDialect dialect =
+                        dialects::SkipLastLines(dialects::SkipLines(each, skip), last);
+                    const ConversionOptions options = Options(dialect);
+                    std::string expected;
+                    std::uint64_t unclosedLine = 0;
+                    for (const std::string& text : texts) {
+                        if (!dialect.Quoted()) {
+                            expected += Joined(ModelRecords(text, options));
+                            continue;
+                        }
+                        const reference::QuotedRecords model = reference::ConvertQuotedRecords(
+                            text, options.input.codePage, dialect, true, skip, last);
+                        expected += Joined(model.records);
                         unclosedLine = model.unclosedQuoteLine;
                         if (unclosedLine != 0) break;
                     }

@@ -287,6 +287,23 @@ TEST(MeaningTypesTest, TextSaysWhy) {
     }
 }
 
+// Integers that are all digits of one width, five or more, are a code
+// (postcodes, identifiers): text, in both databases, its empty fields kept.
+// Counts of varying width, a sign, a single value or fewer digits stay numbers.
+TEST(MeaningTypesTest, DigitsOfOneWidthAreACode) {
+    Check({
+        {{"9160023", "1020072", "1000000"}, "text", "", "text", ""},
+        {{"50569", "50667", ""}, "text", "", "text", ""},
+        {{"13101", "13102", "13101"}, "text", "", "text", ""},
+        {{"10231", "5059", "12308"}, "integer", "", "INT", ""},
+        {{"-1234", "-5678"}, "integer", "", "INT", ""},
+        {{"50569"}, "integer", "", "INT", ""},
+        {{"1949", "2021"}, "integer", "", "INT", ""},
+    });
+    EXPECT_EQ(TypeOf({"50569", "50667"}, SqlSyntax::PostgreSql, ';').textReason,
+              TextReason::CodeDigits);
+}
+
 // The rule by meaning takes whole records too, whose common values are taken
 // without classifying them: the types come out as one value at a time.
 TEST(MeaningTypesTest, WholeRecordsDecideAsSingleValues) {

@@ -210,6 +210,26 @@ TEST(QuotedMemoryTest, OneGibibyteLineLeftOutTakesLittleMemory) {
     EXPECT_LT(grown, 16u * 1024) << "KiB";
 }
 
+// A line of 1 GiB held back at the end (--skip-last-lines) waits in a file
+// of its own, and arrives whole in the rejects file.
+TEST(QuotedMemoryTest, OneGibibyteLineHeldBackTakesLittleMemory) {
+    GeneratedFiles files(1, "a,b\n", std::uint64_t{1} << 30);
+    ConversionOptions options = Quoted(CodePage());
+    options.input.skipLastLines = 4;
+    options.checkFields = true;
+    options.rejectsPath = "rejects";
+    std::string output = "counted";
+    const std::uint64_t before = PeakResidentKiB();
+    const ConversionOutcome outcome = ConvertFile("generated", output, files, options);
+    const std::uint64_t grown = PeakResidentKiB() - before;
+    EXPECT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(files.counted.written, 0u);
+    EXPECT_EQ(files.other.written, (std::uint64_t{1} << 30) + 16);
+    EXPECT_EQ(files.other.tail.substr(files.other.tail.size() - 20),
+              "xxx\na,b\n\"ab,\"\"cd\r\n\"\n");
+    EXPECT_LT(grown, 16u * 1024) << "KiB";
+}
+
 // A record of 1 GiB set aside arrives whole in the rejects file, as the input
 // has it, and nothing of it in the output; it waits in files of its own until
 // its end decides, so memory does not grow with it either.

@@ -201,12 +201,14 @@ struct QuotedRecords {
 // `dropsMark`: a UTF-8 byte-order mark at the start is no data; text decoded
 // into UTF-8 had its mark taken already, and one more is a character.
 // `skipLines` lines at the start (after the mark) are no records, and the
-// line of an unclosed quote counts them.
+// line of an unclosed quote counts them; nor are `lastLines` at the end.
 inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage& codePage,
                                           const Dialect& dialect = {}, bool dropsMark = true,
-                                          std::uint64_t skipLines = 0) {
-    const std::string kept =
-        SkipLines(file, skipLines, dropsMark ? MarksRead::Utf8 : MarksRead::None, false);
+                                          std::uint64_t skipLines = 0,
+                                          std::uint64_t lastLines = 0) {
+    const MarksRead marks = dropsMark ? MarksRead::Utf8 : MarksRead::None;
+    std::string kept = SkipLines(file, skipLines, marks, false);
+    if (lastLines != 0) kept = HoldBackLines(kept, lastLines, marks, false).passed;
     file = kept;
     if (dropsMark && file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
@@ -230,9 +232,9 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
 
 inline QuotedOutput ConvertQuotedFile(std::string_view file, const CodePage& codePage,
                                       const Dialect& dialect = {}, bool dropsMark = true,
-                                      std::uint64_t skipLines = 0) {
+                                      std::uint64_t skipLines = 0, std::uint64_t lastLines = 0) {
     const QuotedRecords converted =
-        ConvertQuotedRecords(file, codePage, dialect, dropsMark, skipLines);
+        ConvertQuotedRecords(file, codePage, dialect, dropsMark, skipLines, lastLines);
     QuotedOutput output;
     for (const std::string& record : converted.records) output.text += record;
     output.unclosedQuoteLine = converted.unclosedQuoteLine;

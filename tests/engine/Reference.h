@@ -88,15 +88,20 @@ enum class MarksRead { None, Utf8, Unicode };
 // reading takes stays at the start and is no part of the first line; a line
 // ends at LF, CR LF or a lone CR, counted in code units after a UTF-16 mark;
 // with `endsAtEof` a 0x1A ends the file. Fewer lines leave nothing.
+// The byte-order mark at the start of `file` that a reading takes, or none.
+inline std::string_view MarkRead(std::string_view file, MarksRead marks) {
+    if (marks != MarksRead::None && file.starts_with("\xEF\xBB\xBF")) return file.substr(0, 3);
+    if (marks == MarksRead::Unicode &&
+        (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF"))) {
+        return file.substr(0, 2);
+    }
+    return {};
+}
+
 inline std::string SkipLines(std::string_view file, std::uint64_t lines, MarksRead marks,
                              bool endsAtEof) {
     if (lines == 0) return std::string(file);
-    std::string_view mark;
-    if (marks != MarksRead::None && file.starts_with("\xEF\xBB\xBF")) mark = file.substr(0, 3);
-    if (marks == MarksRead::Unicode &&
-        (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF"))) {
-        mark = file.substr(0, 2);
-    }
+    const std::string_view mark = MarkRead(file, marks);
     const std::size_t unitSize = mark.size() == 2 ? 2 : 1;
     // The code unit at `at`, or -1 where the file has no whole one there.
     const auto unit = [&](std::size_t at) -> long {
@@ -123,13 +128,80 @@ inline std::string SkipLines(std::string_view file, std::uint64_t lines, MarksRe
     return std::string(mark) + std::string(file.substr(at));
 }
 
+// `file` as a run that holds back its last `lines` lines splits it.
+struct HeldBack {
+    std::string passed;  // a mark the reading takes, then the lines before the last ones
+    std::string held;    // the last lines, as the file has them
+    std::uint64_t heldLines = 0;
+    bool lastLineEnded = true;
+
+    bool operator==(const HeldBack&) const = default;
+};
+
+// The rule: a mark that the reading takes is no line's; a line ends at LF,
+// CR LF or a lone CR (in code units after a UTF-16 mark), and a last line
+// needs none; with `endsAtEof` a 0x1A ends the file, otherwise a run of 1 to
+// 512 0x1A at its very end is padding, which goes nowhere.
+inline HeldBack HoldBackLines(std::string_view file, std::uint64_t lines, MarksRead marks,
+                              bool endsAtEof) {
+    const std::string_view mark = MarkRead(file, marks);
+    const std::size_t unit = mark.size() == 2 ? 2 : 1;
+    std::string_view body = file.substr(mark.size());
+    // The code units' values, and where each begins.
+    std::vector<unsigned> units;
+    for (std::size_t at = 0; at + unit <= body.size(); at += unit) {
+        const auto byte = [&](std::size_t k) { return unsigned(std::uint8_t(body[at + k])); };
+        units.push_back(unit == 1            ? byte(0)
+                        : mark == "\xFE\xFF" ? byte(0) << 8 | byte(1)
+                                             : byte(1) << 8 | byte(0));
+    }
+    if (endsAtEof) {
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            if (units[k] == 0x1A) {
+                body = body.substr(0, k * unit);
+                units.resize(k);
+                break;
+            }
+        }
+    } else if (body.size() == units.size() * unit) {
+        std::size_t run = 0;
+        while (run < units.size() && units[units.size() - 1 - run] == 0x1A) ++run;
+        if (run <= 512) {
+            body = body.substr(0, body.size() - run * unit);
+            units.resize(units.size() - run);
+        }
+    }
+    // Where each line begins: at the start, and after each line end.
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < units.size();) {
+        starts.push_back(k);
+        while (k < units.size() && units[k] != '\n' && units[k] != '\r') ++k;
+        if (k == units.size()) break;
+        k += units[k] == '\r' && k + 1 < units.size() && units[k + 1] == '\n' ? 2u : 1u;
+    }
+    HeldBack split;
+    // A last byte that is no whole unit is the last line's, or one of its own.
+    const bool halfUnit = body.size() > units.size() * unit;
+    const bool ended = !units.empty() && (units.back() == '\n' || units.back() == '\r');
+    if (halfUnit && (starts.empty() || ended)) starts.push_back(units.size());
+    const std::size_t first = starts.size() > lines ? starts.size() - lines : 0;
+    const std::size_t heldFrom = first < starts.size() ? starts[first] * unit : body.size();
+    split.passed = std::string(mark) + std::string(body.substr(0, heldFrom));
+    split.held = std::string(body.substr(heldFrom));
+    split.heldLines = starts.size() - first;
+    split.lastLineEnded = !halfUnit && (units.empty() || ended);
+    return split;
+}
+
 // A whole file's conversion, record by record, each with its line end. The last
 // line counts as a record even without its LF. `skipLines` lines at the start
-// are no records.
+// and `lastLines` at the end are no records.
 inline std::vector<std::string> ConvertRecords(std::string_view file, const CodePage& codePage,
                                                const Dialect& dialect = {},
-                                               std::uint64_t skipLines = 0) {
-    const std::string kept = SkipLines(file, skipLines, MarksRead::None, true);
+                                               std::uint64_t skipLines = 0,
+                                               std::uint64_t lastLines = 0) {
+    std::string kept = SkipLines(file, skipLines, MarksRead::None, true);
+    if (lastLines != 0) kept = HoldBackLines(kept, lastLines, MarksRead::None, true).passed;
     file = kept;
     file = file.substr(0, file.find('\x1A'));
     std::string text;
@@ -156,9 +228,11 @@ inline std::vector<std::string> ConvertRecords(std::string_view file, const Code
 }
 
 inline std::string ConvertFile(std::string_view file, const CodePage& codePage,
-                               const Dialect& dialect = {}, std::uint64_t skipLines = 0) {
+                               const Dialect& dialect = {}, std::uint64_t skipLines = 0,
+                               std::uint64_t lastLines = 0) {
     std::string output;
-    for (const std::string& record : ConvertRecords(file, codePage, dialect, skipLines)) {
+    for (const std::string& record :
+         ConvertRecords(file, codePage, dialect, skipLines, lastLines)) {
         output += record;
     }
     return output;

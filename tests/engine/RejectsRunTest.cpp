@@ -224,6 +224,112 @@ TEST_F(RejectsRunTest, TheSurveyNamesTheNotesBelowATable) {
     }
 }
 
+// Notes below a table padded to its width are no misfits: the survey finds
+// them (an empty row, a sentence in the first field and the rest empty, below
+// records that hold values), with the misfits after them, and meets the input
+// again with those lines held back, as the command that names them does. A
+// note it cannot take for one line, a sparse record of data, a narrow table
+// are left as they are.
+TEST_F(RejectsRunTest, TheSurveyHoldsBackNotesPaddedToTheTablesWidth) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::uint64_t lastLines;
+        std::uint64_t records;
+    } cases[] = {
+        {"an empty row and a source", "id,n,v\n1,x,2\n3,y,4\n,,\nSource: the office,,\n", 2, 3},
+        {"a note in words, spaces after it, then a misfit",
+         "id,n,v\r\n1,x,2\r\n3,y,4\r\nfigures are rounded to tens,, \r\nSource\r\n", 2, 3},
+        {"a full-width colon", "id,n,v\n1,x,2\n3,y,4\n\xE6\xB3\xA8\xEF\xBC\x9A\xE6\x95\xB0,,\n", 1,
+         3},
+        {"a sparse last record of data", "id,n,v\n1,x,2\n3,,\n", 0, 3},
+        {"a table of two columns", "id,n\n1,2\nNote: x,\n", 0, 3},
+        {"columns above mostly empty", "id,n,v,w\n1,,,\nSource: x,,,\n", 0, 3},
+        {"a note over two lines", "id,n,v\n1,x,2\n3,y,4\n\"Note: a\nb\",,\n", 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.csv";
+        WriteBytes(path, c.input);
+        const InputSurvey survey =
+            SurveyInput(path, files, Options(kQuoted), SqlSyntax::PostgreSql);
+        ASSERT_TRUE(survey.outcome.completed) << survey.outcome.problem;
+        EXPECT_EQ(survey.lastLines, c.lastLines);
+        EXPECT_EQ(survey.records, c.records);
+        EXPECT_EQ(survey.misfits.count, 0u);
+    }
+}
+
+// The last lines held back go to the rejects file as the input has them,
+// after the input's misfits, each input's after its own; a last line without
+// a line end gets the input's CR LF. They are no records set aside: the
+// count names the misfits alone.
+TEST_F(RejectsRunTest, TheLastLinesGoToTheRejectsFileWhole) {
+    const struct {
+        const char* name;
+        TestDialect dialect;
+        bool toUtf8;
+        std::vector<std::string> inputs;
+        std::string output;
+        std::string rejects;
+        std::uint64_t setAside;
+    } cases[] = {
+        {"notes padded to the table's width, after a misfit, quotes opening nothing",
+         dialects::SkipLastLines(dialects::WithHeader(kQuoted, Header::Skip), 2),
+         false,
+         {"id,n\r\n1,x\r\n2\r\n,,\r\nNote: \"rounded,,"},
+         "1\tx\r\n",
+         "id,n\r\n2\r\n,,\r\nNote: \"rounded,,\r\n",
+         1},
+        {"each input's own, one after the other",
+         dialects::SkipLastLines(dialects::WithHeader(kQuoted, Header::Once), 1),
+         false,
+         {"id,n\n1,x\nSource: a,\n", "id,n\n2,y\nSource: b,\n"},
+         "id\tn\r\n1\tx\r\n2\ty\r\n",
+         "id,n\nSource: a,\nSource: b,\n",
+         0},
+        {"the plain rules keep the mark with the first line; the rejects file has it once",
+         dialects::SkipLastLines(kPlain, 5),
+         false,
+         {"\xEF\xBB\xBFid,n\n1,x\n"},
+         "",
+         "\xEF\xBB\xBFid,n\n1,x\n",
+         0},
+        {"UTF-16 read into UTF-8: the lines stay UTF-16",
+         dialects::SkipLastLines(dialects::WithHeader(kQuoted, Header::Skip), 1),
+         true,
+         {"\xFF\xFE" + Utf16Le("id,n\r\n1,x\r\nnote,")},
+         "1\tx\r\n",
+         "\xFF\xFE" + Utf16Le("id,n\r\nnote,\r\n"),
+         0},
+        {"lines held back from inside quotes: the record before them is cut short",
+         dialects::SkipLastLines(kQuoted, 1),
+         false,
+         {"a,b\n1,\"x\ny\",2\n"},
+         "a\tb\r\n",
+         "1,\"x\n\r\ny\",2\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            ConversionOptions options = Options(c.dialect);
+            options.toUtf8 = c.toUtf8;
+            const ConversionOutcome outcome = Run(c.inputs, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output);
+            EXPECT_EQ(ReadBytes(rejects), c.rejects);
+            std::uint64_t setAside = 0;
+            for (const SetAside& each : outcome.setAside) setAside += each.count;
+            EXPECT_EQ(setAside, c.setAside);
+        }
+    }
+}
+
 // A rejects file that holds records already gets no second header; several
 // inputs each get their own count and line, and the later inputs' headers are
 // not records of the table.

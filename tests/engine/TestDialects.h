@@ -17,6 +17,7 @@ struct TestDialect : Dialect {
     FieldRules fields = FieldRules::Plain;
     HeaderPolicy header = HeaderPolicy::Keep;
     std::uint64_t skipLines = 0;
+    std::uint64_t skipLastLines = 0;
 
     bool Quoted() const { return fields == FieldRules::Quoted; }
     // A run's options for it, in code page `codePage`.
@@ -26,6 +27,7 @@ struct TestDialect : Dialect {
         options.input.escape = escape;
         options.input.header = header != HeaderPolicy::Keep;
         options.input.skipLines = skipLines;
+        options.input.skipLastLines = skipLastLines;
         options.input.quotes = quotes;
         options.output.lfOnly = lfOnly;
         options.output.nulls = nulls;
@@ -78,6 +80,11 @@ inline TestDialect SkipLines(TestDialect dialect, std::uint64_t lines) {
     return dialect;
 }
 
+inline TestDialect SkipLastLines(TestDialect dialect, std::uint64_t lines) {
+    dialect.skipLastLines = lines;
+    return dialect;
+}
+
 inline std::string Describe(const TestDialect& dialect) {
     std::string words = dialect.Quoted() ? "quoted" : "plain";
     words += ", separator ";
@@ -96,6 +103,9 @@ inline std::string Describe(const TestDialect& dialect) {
         words += dialect.escape;
     }
     if (dialect.skipLines != 0) words += ", skip " + std::to_string(dialect.skipLines) + " lines";
+    if (dialect.skipLastLines != 0) {
+        words += ", skip the last " + std::to_string(dialect.skipLastLines) + " lines";
+    }
     return words;
 }
 
@@ -129,6 +139,7 @@ inline std::string Name(const TestDialect& dialect) {
         name += "Escape" + std::to_string(static_cast<int>(dialect.escape));
     }
     if (dialect.skipLines != 0) name += "Skip" + std::to_string(dialect.skipLines);
+    if (dialect.skipLastLines != 0) name += "SkipLast" + std::to_string(dialect.skipLastLines);
     return name;
 }
 

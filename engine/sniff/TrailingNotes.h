@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "FieldSink.h"
+
+// Notes below a table that a spreadsheet padded with separators to the
+// table's width: a source, a note, an empty row. They have the table's number
+// of fields, so no record check sets them aside; only their place and their
+// shape tell them. This keeps the last records of a table as written, each
+// field cut to a few bytes, to look at once the table ended.
+class LastRecords final : public FieldSink {
+public:
+    void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
+                std::size_t count, std::size_t begin, std::size_t end) override;
+    void LongField(std::size_t column, std::uint64_t length) override;
+
+    // The last records, the latest last.
+    const std::deque<std::vector<std::string>>& Records() const { return m_records; }
+
+    // More notes than this below a table are no notes.
+    static constexpr std::size_t kKept = 50;
+
+private:
+    void Add(std::size_t column, std::string field);
+
+    std::deque<std::vector<std::string>> m_records;
+};
+
+// How many of `records` (a table's last, as written, the latest last) are
+// notes padded to the table's width: from the end, each record whose fields
+// after the first are all empty (or spaces) and whose first is empty or a
+// sentence (a colon, or four words or more), below a record that holds values
+// in most of those columns. None where the table has fewer than three
+// columns, or the notes are all there is.
+std::size_t CountTrailingNotes(const std::deque<std::vector<std::string>>& records);
