@@ -396,9 +396,10 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         // Standard input is converted to standard output, which no script loads.
         if (command.outputGiven) {
-            report += Line("table", TableName(command) +
-                                        " (--schema's, from the output's name; --table NAME gives "
-                                        "another)");
+            report +=
+                Line("table name", TableName(command) +
+                                       " (--schema's, from the output's name; --table NAME gives "
+                                       "another)");
         }
         for (std::size_t c = 0; c < survey.names.size(); ++c) {
             report += Line("column " + std::to_string(c + 1),

@@ -46,6 +46,19 @@ TellingLine SeparatorsApart(std::string_view text, bool wholeInput, const InputF
     return FirstRecordReadApart(samples);
 }
 
+// The text after its first `lines` lines, each ended by CR LF, LF or CR, as
+// an editor counts them.
+std::string_view PastLines(std::string_view text, std::uint64_t lines) {
+    std::size_t i = 0;
+    for (; lines != 0 && i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            --lines;
+        }
+    }
+    return text.substr(i);
+}
+
 }  // namespace
 
 SniffedInput SniffInput(std::string_view start, bool wholeInput, const GivenFormat& given) {
@@ -128,6 +141,12 @@ SniffedInput SniffInput(std::string_view start, bool wholeInput, const GivenForm
     sniffed.leading = FindLeadingLines(
         sample, separator.readings.empty() ? MostFields(sample) : separator.readings[0].fields);
     format.skipLines = sniffed.leading.lines;
+    // A title padded with separators is no empty field of the table's: how
+    // its NULLs are written is read below the lines skipped.
+    if (sniffed.leading.lines != 0) {
+        sniffed.quoting =
+            CountQuotingHabits(PastLines(text, sniffed.leading.lines), taken, codePage);
+    }
     sniffed.header = SniffHeader(std::vector<std::string_view>(
         sample.records.begin() + static_cast<std::ptrdiff_t>(sniffed.leading.records),
         sample.records.end()));

@@ -1018,7 +1018,7 @@ TEST_F(KestrovaTest, SniffReportsHowAFileIsWrittenAndItsLastLineConvertsIt) {
              "\n  records     301, the header included\n",
              "\n  fields      3 fields in every record\n",
              // "in" is a reserved word.
-             "\n  table       in_ (--schema's, from the output's name; --table NAME gives "
+             "\n  table name  in_ (--schema's, from the output's name; --table NAME gives "
              "another)\n",
              // The names as the table gets them, in UTF-8 as the command writes them.
              "\n  column 1    \"\xE7\x95\xAA\xE5\x8F\xB7\" integer\n",
@@ -1081,7 +1081,7 @@ TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
                "id;day;price;paid;ref\r\n1;31/12/2024;1.234,5;true;01/02/2024\r\n"
                "2;;-0,25;false;03/04/2024\r\n3;1/2/2024;7;true;05/06/2024\r\n");
     const ProgramRun sniff = RunKestrova({"--sniff", input});
-    EXPECT_EQ(sniff.exitCode, 0) << sniff.errors;
+    ASSERT_EQ(sniff.exitCode, 0) << sniff.errors;
     const std::string report = WithoutCr(sniff.output);
     for (const std::string& line : std::vector<std::string>{
              "\n  column 1    \"id\" integer\n",

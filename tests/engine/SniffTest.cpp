@@ -305,6 +305,21 @@ TEST(TableInTheFile, SkipsTheLinesAboveTheTable) {
     }
 }
 
+// A title padded with separators holds empty fields that are none of the
+// table's: \N below it still says how the table writes NULL.
+TEST(TableInTheFile, ReadsHowNullsAreWrittenBelowTheLinesSkipped) {
+    const std::string text =
+        Rows(30, "Sales 2023,,,\r\n,,,\r\nDistrict,Men,Women,Total\r\n", [](int i) {
+            return "District " + std::to_string(i) + "," +
+                   (i % 3 == 0 ? std::string("\\N") : std::to_string(1000 + i)) + "," +
+                   std::to_string(1100 + i) + "," + std::to_string(2100 + 2 * i) + "\r\n";
+        });
+    const SniffedInput sniffed = SniffInput(text, true);
+    EXPECT_EQ(sniffed.format.skipLines, 2u);
+    EXPECT_EQ(sniffed.quoting.emptyFields, 0u);
+    EXPECT_TRUE(sniffed.quoting.WritesNulls());
+}
+
 // Where every column is text, a header is told by names that stand apart from
 // the values below them: letters over codes, another shape than every value's.
 TEST(HeaderSniff, TellsNamesOverTextByTheirShape) {
