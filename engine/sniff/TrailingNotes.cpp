@@ -23,26 +23,28 @@ std::size_t Words(std::string_view field) {
     return words;
 }
 
-bool Sentence(std::string_view field) {
-    // A colon, or the full-width one of Chinese and Japanese notes ("注：", "数据来源：").
-    return field.find(':') != std::string_view::npos ||
-           field.find("\xEF\xBC\x9A") != std::string_view::npos || Words(field) >= 4;
+// "Source: ...", "Note: ...", "注：...", "数据来源：...": a label without
+// digits before a colon and a space (a time or a URL has a colon too), or the
+// full-width colon of Chinese and Japanese notes.
+bool Labelled(std::string_view field) {
+    const std::size_t colon = field.find(':');
+    const std::size_t wide = field.find("\xEF\xBC\x9A");
+    const std::size_t at = std::min(colon, wide);
+    if (at == 0 || at == std::string_view::npos) return false;
+    if (at == colon && at + 1 < field.size() && field[at + 1] != ' ') return false;
+    const std::string_view label = field.substr(0, at);
+    return std::none_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool PaddedNote(const std::vector<std::string>& record) {
-    if (record.empty()) return false;
-    if (!std::all_of(record.begin() + 1, record.end(),
-                     [](const std::string& f) { return Blank(f); })) {
-        return false;
-    }
-    return Blank(record.front()) || Sentence(record.front());
+bool Sentence(std::string_view field) { return Labelled(field) || Words(field) >= 4; }
+
+bool PaddedNote(const LastRecords::Record& record) {
+    return record.filled == 0 && (Blank(record.first) || Sentence(record.first));
 }
 
 // Most of the columns after the first hold a value.
-bool HoldsValues(const std::vector<std::string>& record) {
-    const auto filled = std::count_if(record.begin() + 1, record.end(),
-                                      [](const std::string& f) { return !Blank(f); });
-    return filled != 0 && static_cast<std::size_t>(filled) * 2 >= record.size() - 1;
+bool HoldsValues(const LastRecords::Record& record) {
+    return record.filled != 0 && record.filled * 2 >= record.fields - 1;
 }
 
 }  // namespace
@@ -52,29 +54,43 @@ void LastRecords::Fields(std::size_t firstColumn, const char* base, const std::u
     std::size_t from = begin;
     for (std::size_t i = 0; i <= count; ++i) {
         const std::size_t to = i < count ? tabs[i] : end;
-        Add(firstColumn + i, std::string(base + from, std::min(to - from, kFieldBytes)));
+        const std::string_view field(base + from, to - from);
+        Add(firstColumn + i, field.substr(0, kFieldBytes), !Blank(field));
         from = to + 1;
     }
 }
 
 void LastRecords::LongField(std::size_t column, std::uint64_t) {
     // Too long for a note's padding: a value.
-    Add(column, std::string(kFieldBytes, 'x'));
+    Add(column, std::string(kFieldBytes, 'x'), true);
 }
 
-void LastRecords::Add(std::size_t column, std::string field) {
-    if (column == 0) {
+void LastRecords::Add(std::size_t column, std::string_view field, bool value) {
+    if (column == 0 || m_records.empty()) {
         if (m_records.size() == kKept + 1) m_records.pop_front();
         m_records.emplace_back();
     }
-    if (m_records.empty()) m_records.emplace_back();
-    m_records.back().push_back(std::move(field));
+    Record& record = m_records.back();
+    if (column == 0) {
+        record.first = std::string(field);
+    } else if (value) {
+        ++record.filled;
+    }
+    ++record.fields;
 }
 
-std::size_t CountTrailingNotes(const std::deque<std::vector<std::string>>& records) {
-    if (records.empty() || records.back().size() < 3) return 0;
+std::size_t CountTrailingNotes(const std::deque<LastRecords::Record>& records) {
+    if (records.empty() || records.back().fields < 3) return 0;
     std::size_t notes = 0;
     while (notes < records.size() && PaddedNote(records[records.size() - 1 - notes])) ++notes;
     if (notes == 0 || notes == records.size() || notes > LastRecords::kKept) return 0;
+    // A column whose values read as notes ("Step 1: ...", descriptions) tells
+    // none apart from its last values.
+    const auto above = records.begin() + static_cast<std::ptrdiff_t>(records.size() - notes);
+    if (std::any_of(records.begin(), above, [](const LastRecords::Record& record) {
+            return !Blank(record.first) && Sentence(record.first);
+        })) {
+        return 0;
+    }
     return HoldsValues(records[records.size() - 1 - notes]) ? notes : 0;
 }

@@ -4,37 +4,45 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "FieldSink.h"
 
 // Notes below a table that a spreadsheet padded with separators to the
 // table's width: a source, a note, an empty row. They have the table's number
 // of fields, so no record check sets them aside; only their place and their
-// shape tell them. This keeps the last records of a table as written, each
-// field cut to a few bytes, to look at once the table ended.
+// shape tell them. This keeps what tells them of the last records of a table:
+// the first field, cut to a few bytes, and how many of the others hold a
+// value, so that its memory does not grow with the records' width.
 class LastRecords final : public FieldSink {
 public:
+    struct Record {
+        std::string first;
+        std::size_t fields = 0;
+        std::size_t filled = 0;  // fields after the first that hold a value
+    };
+
     void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
                 std::size_t count, std::size_t begin, std::size_t end) override;
     void LongField(std::size_t column, std::uint64_t length) override;
 
     // The last records, the latest last.
-    const std::deque<std::vector<std::string>>& Records() const { return m_records; }
+    const std::deque<Record>& Records() const { return m_records; }
 
     // More notes than this below a table are no notes.
     static constexpr std::size_t kKept = 50;
 
 private:
-    void Add(std::size_t column, std::string field);
+    void Add(std::size_t column, std::string_view field, bool value);
 
-    std::deque<std::vector<std::string>> m_records;
+    std::deque<Record> m_records;
 };
 
-// How many of `records` (a table's last, as written, the latest last) are
-// notes padded to the table's width: from the end, each record whose fields
-// after the first are all empty (or spaces) and whose first is empty or a
-// sentence (a colon, or four words or more), below a record that holds values
-// in most of those columns. None where the table has fewer than three
-// columns, or the notes are all there is.
-std::size_t CountTrailingNotes(const std::deque<std::vector<std::string>>& records);
+// How many of `records` (a table's last, the latest last) are notes padded to
+// the table's width: from the end, each record whose fields after the first
+// are all empty (or spaces) and whose first is empty or reads as a note (a
+// label and a colon, "Source: ...", or four words or more) where none of the
+// records above holds such a first field, below a record that holds values in
+// most of those columns. None where the table has fewer than three columns,
+// or the notes are all there is.
+std::size_t CountTrailingNotes(const std::deque<LastRecords::Record>& records);

@@ -246,6 +246,11 @@ TEST_F(RejectsRunTest, TheSurveyHoldsBackNotesPaddedToTheTablesWidth) {
         {"a table of two columns", "id,n\n1,2\nNote: x,\n", 0, 3},
         {"columns above mostly empty", "id,n,v,w\n1,,,\nSource: x,,,\n", 0, 3},
         {"a note over two lines", "id,n,v\n1,x,2\n3,y,4\n\"Note: a\nb\",,\n", 0, 4},
+        {"a last reading whose time holds a colon",
+         "t,a,b\n2024-05-01 10:00:00,21.5,40\n2024-05-01 10:05:00,,\n", 0, 3},
+        {"a link", "url,a,b\nhttp://a.example,1,2\nhttp://b.example,,\n", 0, 3},
+        {"a column of sentences, its last with empty fields",
+         "what,a,b\nthe first of many steps,1,2\nthe last of many steps,,\n", 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
