@@ -184,7 +184,8 @@ inline HeldBack HoldBackLines(std::string_view file, std::uint64_t lines, MarksR
     const bool halfUnit = body.size() > units.size() * unit;
     const bool ended = !units.empty() && (units.back() == '\n' || units.back() == '\r');
     if (halfUnit && (starts.empty() || ended)) starts.push_back(units.size());
-    const std::size_t first = starts.size() > lines ? starts.size() - lines : 0;
+    const std::size_t first =
+        starts.size() > lines ? starts.size() - static_cast<std::size_t>(lines) : 0;
     const std::size_t heldFrom = first < starts.size() ? starts[first] * unit : body.size();
     split.passed = std::string(mark) + std::string(body.substr(0, heldFrom));
     split.held = std::string(body.substr(heldFrom));

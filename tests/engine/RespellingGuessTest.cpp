@@ -130,7 +130,7 @@ std::vector<std::string> Fields() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         std::string field;
         for (std::uint64_t n = (state >> 33) % 12, bits = state; n != 0; --n, bits /= 21) {
-            field += alphabet[bits % alphabet.size()];
+            field += alphabet[static_cast<std::size_t>(bits % alphabet.size())];
         }
         fields.push_back(field);
     }
