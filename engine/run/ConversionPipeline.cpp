@@ -239,10 +239,12 @@ private:
         if (!m_markKept) KeepMark();
         RawSink* sink = rejects;
         // The plain rules read a UTF-8 mark as the first line's, and a new
-        // rejects file has it at its start already.
+        // rejects file has it at its start already; one that held records
+        // before gets it with the line.
         std::optional<AfterMark> afterMark;
         if (std::is_same_v<Converter, TextConverter> && !m_decoder && !m_skipped &&
-            m_trailing->HeldFromStart() && m_start.starts_with(MarkBytes(ByteOrderMark::Utf8))) {
+            !rejects->HeldBytes() && m_trailing->HeldFromStart() &&
+            m_start.starts_with(MarkBytes(ByteOrderMark::Utf8))) {
             afterMark.emplace(rejects, MarkBytes(ByteOrderMark::Utf8).size());
             sink = &*afterMark;
         }

@@ -9,7 +9,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 RejectsFile::RejectsFile(std::string path, FileSystem& files, bool heldBytes)
-    : m_path(std::move(path)), m_files(files), m_started(heldBytes) {}
+    : m_path(std::move(path)), m_files(files), m_heldBytes(heldBytes), m_started(heldBytes) {}
 
 RejectsFile::~RejectsFile() { Close(); }
 

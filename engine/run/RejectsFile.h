@@ -27,6 +27,8 @@ public:
     bool Close();
 
     const std::string& Path() const { return m_path; }
+    // The file held bytes before the run: it begins with none of this run's.
+    bool HeldBytes() const { return m_heldBytes; }
     // Why writing it stopped: it could not be opened, or not written.
     WriteProblem Problem() const {
         return {m_openFailed ? WriteProblem::Kind::CannotOpen : WriteProblem::Kind::CannotWrite,
@@ -38,6 +40,7 @@ private:
 
     std::string m_path;
     FileSystem& m_files;
+    bool m_heldBytes;
     bool m_started;
     std::string m_mark;
     const std::string* m_header = nullptr;

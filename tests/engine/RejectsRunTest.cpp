@@ -353,6 +353,22 @@ TEST_F(RejectsRunTest, AppendsToRejectsAndCountsEachInput) {
     EXPECT_EQ(outcome.setAside[1].fields, 3u);
 }
 
+// Lines held back from an input's start go to a rejects file that held
+// records before with the input's byte-order mark, which it does not begin with.
+TEST_F(RejectsRunTest, HeldLinesKeepTheirMarkInARejectsFileThatHeldRecords) {
+    WriteBytes(rejects, "old,line\r\n");
+    ConversionOptions options = Options(dialects::SkipLastLines(kPlain, 5));
+    options.rejectsHeldBytes = true;
+    const ConversionOutcome outcome = Run({"\xEF\xBB\xBF"
+                                           "a,b\n1,2\n"},
+                                          options);
+    ASSERT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(ReadBytes(output), "");
+    EXPECT_EQ(ReadBytes(rejects),
+              "old,line\r\n\xEF\xBB\xBF"
+              "a,b\n1,2\n");
+}
+
 // An input whose header the input's end cuts short inside quotes has no
 // header: the next input's is the first, written once, whose names the
 // script takes, whatever the reads cut.
