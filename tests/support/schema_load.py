@@ -817,7 +817,7 @@ def keyword_names_fault(database, kestrova, folder):
         with open(path, "wb") as file:
             file.write(b"a,b\n1,2\n")
     sniffed = subprocess.run([kestrova, "--sniff"] + paths, stdout=subprocess.PIPE, timeout=120)
-    names = re.findall(r"^  table +(\S+) ", sniffed.stdout.decode(), re.M)
+    names = re.findall(r"^  table name +(\S+) ", sniffed.stdout.decode(), re.M)
     if len(names) != len(words):
         return f"kestrova --sniff named {len(names)} tables for {len(words)} files"
     wrong = [(word, name) for word, name in zip(words, names) if name not in (word, word + "_")]
