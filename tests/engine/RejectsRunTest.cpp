@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiUtf16.h"
 #include "FaultyFiles.h"
 #include "InputSurvey.h"
 #include "JoinedConversion.h"
@@ -17,12 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 using Header = HeaderPolicy;
-
-std::string Utf16Le(const std::string& ascii) {
-    std::string wide;
-    for (const char c : ascii) wide += std::string{c, '\0'};
-    return wide;
-}
 
 class RejectsRunTest : public testing::Test {
 protected:

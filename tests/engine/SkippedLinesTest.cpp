@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiUtf16.h"
 #include "Reference.h"
 #include "SkippedLines.h"
 
@@ -12,18 +13,6 @@ namespace {
 
 using namespace std::string_literals;
 using Marks = SkippedLines::Marks;
-
-std::string Utf16Le(const std::string& ascii) {
-    std::string wide;
-    for (const char c : ascii) wide += std::string{c, '\0'};
-    return wide;
-}
-
-std::string Utf16Be(const std::string& ascii) {
-    std::string wide;
-    for (const char c : ascii) wide += std::string{'\0', c};
-    return wide;
-}
 
 reference::MarksRead ModelMarks(Marks marks) {
     switch (marks) {
