@@ -12,6 +12,7 @@
 #include "Kernels.h"
 #include "RecordWriter.h"
 #include "RespelledRecords.h"
+#include "RespellingOutput.h"
 #include "RunFiles.h"
 #include "SchemaScript.h"
 #include "WholeFile.h"

@@ -214,22 +214,30 @@ bool RespelledRecords::Quick(std::size_t column, const char* data, std::size_t f
         case Plan::IsoDate:
             return size == 10 && TenByteDate(m_types[column].spelling, field);
         case Plan::TenByteDate: {
-            if (size != 10) return false;
-            Copy(data, from);
-            if (!RespellTenByteDate(m_types[column].spelling, field, Room(10))) return false;
-            m_used += 10;
-            m_copied = from + 10;
+            // Written over itself: the runs of bytes around it are copied as they are.
+            char date[10];
+            if (!m_writable || size != 10 ||
+                !RespellTenByteDate(m_types[column].spelling, field, date)) {
+                return false;
+            }
+            std::memcpy(m_writable + from, date, 10);
             m_guess.changed[column] = true;
             return true;
         }
         case Plan::DecimalComma: {
-            Copy(data, from);
-            if (!RespellDecimalComma(field, size, Room(size))) return false;
-            m_used += size;
-            m_copied = from + size;
-            if (!m_guess.changed[column]) {
-                m_guess.changed[column] = std::memchr(field, ',', size) != nullptr;
+            if (!m_writable) return false;
+            // A field with a point stays for Write, which takes it as a whole.
+            bool comma = false;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (field[i] == '.') return false;
+                comma = comma || field[i] == ',';
             }
+            if (!comma) return true;
+            char* const value = m_writable + from;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (value[i] == ',') value[i] = '.';
+            }
+            m_guess.changed[column] = true;
             return true;
         }
         case Plan::Any:
@@ -259,8 +267,9 @@ void RespelledRecords::Record(const char* data, const std::uint32_t* tabs, std::
     m_fieldStart = end + 1;
 }
 
-void RespelledRecords::Begin(std::size_t size) {
+void RespelledRecords::Begin(std::size_t size, char* writable) {
     m_size = size;
+    m_writable = writable;
     m_used = 0;
     m_copied = 0;
     m_fieldStart = 0;
@@ -331,67 +340,6 @@ std::string_view RespelledRecords::Finish() {
     Begin(held.size());
     EndField(held.data(), held.size(), true);
     return {m_out.data(), m_used};
-}
-
-RespellingOutput::RespellingOutput(ColumnTypes& types, SqlSyntax syntax, bool headerLine,
-                                   TabKernel tabs, RecordEndKernel recordEnds)
-    : m_types(types),
-      m_fields(types, tabs, recordEnds, headerLine),
-      m_syntax(syntax),
-      m_headerLine(headerLine),
-      m_findTabs(tabs),
-      m_findRecordEnds(recordEnds) {}
-
-bool RespellingOutput::Append(OutputFile& file, const char* data, std::size_t size,
-                              std::string& reason) {
-    std::string_view out;
-    if (m_records) {
-        // The types and the respelling read one finding of the fields.
-        m_records->Begin(size);
-        m_fields.Read(data, size, &*m_records);
-        out = m_records->End(data, size);
-    } else {
-        m_fields.Read(data, size);
-        if (m_started) return file.Append(data, size, reason);
-        m_started = true;
-        // The types have heard the first piece: they are the guess.
-        if (!file.Identity().known) return file.Append(data, size, reason);
-        std::vector<ColumnType> guess = m_types.Types();
-        for (ColumnType& type : guess) type = GuessedType(type);
-        if (!RespelledRecords::Needed(guess)) return file.Append(data, size, reason);
-        m_records.emplace(std::move(guess), m_syntax, m_headerLine, m_findTabs, m_findRecordEnds);
-        m_records->Guess();
-        out = m_records->Respell(data, size);
-    }
-    return out.empty() || file.Append(out.data(), out.size(), reason);
-}
-
-bool RespellingOutput::Finish(OutputFile& file, std::string& reason) {
-    if (!m_records) return true;
-    const std::string_view out = m_records->Finish();
-    return out.empty() || file.Append(out.data(), out.size(), reason);
-}
-
-bool RespellingOutput::Settled(const std::vector<ColumnType>& types) const {
-    if (!m_records) return !RespelledRecords::Needed(types);
-    const RespelledGuess& guess = m_records->Guessed();
-    const ColumnType none;
-    for (std::size_t i = 0; i < std::max(types.size(), guess.types.size()); ++i) {
-        const ColumnType& guessed = i < guess.types.size() ? guess.types[i] : none;
-        const ColumnType& type = i < types.size() ? types[i] : none;
-        if (type.respelled) {
-            // After a stop the fields are as written: only a column that
-            // respells nothing leaves them so.
-            if (guess.Stopped() || !RespellsAlike(guessed, type)) return false;
-        } else if (guessed.respelled && guess.changed[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-const RespelledGuess* RespellingOutput::Guessed() const {
-    return m_records ? &m_records->Guessed() : nullptr;
 }
 
 bool RespellFile(FileSystem& files, const std::string& fromPath, OutputFile& to,

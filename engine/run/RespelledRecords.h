@@ -67,8 +67,11 @@ public:
     // nothing in them is respelled) stay until the next call.
     std::string_view Respell(const char* data, std::size_t size);
     // Respell in parts, where WrittenFields finds the fields: Begin with the
-    // piece's size, each of its slices, End.
-    void Begin(std::size_t size);
+    // piece's size, each of its slices, End. `writable`: the piece's bytes,
+    // which the slices and End are given, may be changed: a value respelled
+    // to as many bytes is written over itself, so that the runs around it
+    // need no copy.
+    void Begin(std::size_t size, char* writable = nullptr);
     void Slice(const char* data, const std::uint32_t* recordEnds, const std::uint32_t* tabCounts,
                std::size_t records, const std::uint32_t* tabs, std::size_t after) override;
     std::string_view End(const char* data, std::size_t size);
@@ -92,8 +95,9 @@ private:
     // Writes the field of `column` (without the CR of a CR LF).
     void Write(std::size_t column, const char* field, std::size_t size);
     void WriteGuessed(std::size_t column, const char* field, std::size_t size);
-    // Guess: writes the field at `from` of `data` where its column's plan
-    // takes it quickly (the bytes before it first); false where Write must.
+    // Guess: takes the field at `from` of `data` where its column's plan
+    // does it quickly: as it is, or respelled over itself in a writable
+    // piece; false where Write must.
     bool Quick(std::size_t column, const char* data, std::size_t from, std::size_t size);
     // Guess: whether an empty field or \N can be taken back; notes them.
     bool Takes(std::size_t column, const char* field, std::size_t size);
@@ -134,43 +138,8 @@ private:
     std::vector<std::uint32_t> m_tabCounts;
     std::vector<char> m_out;  // a piece's respelled bytes
     std::size_t m_used = 0;
-    std::size_t m_size = 0;  // of the piece at hand
-};
-
-// The output of a run by meaning: each piece's fields are handed to the
-// types (WrittenFields), and the records written respelled by the types the
-// first piece says (GuessedType of each), so that a second pass is needed
-// only where later records decide otherwise. An output that cannot be read
-// again (a pipe) is written as it is: there is no guessing where no second
-// pass could mend a wrong guess.
-class RespellingOutput {
-public:
-    // `headerLine`: the first record is the header line, no record of the table.
-    RespellingOutput(ColumnTypes& types, SqlSyntax syntax, bool headerLine, TabKernel tabs,
-                     RecordEndKernel recordEnds);
-
-    // Writes the piece to `file`, respelled.
-    bool Append(OutputFile& file, const char* data, std::size_t size, std::string& reason);
-    // Writes what is held back: a last record without a line feed.
-    bool Finish(OutputFile& file, std::string& reason);
-    // The records of the table written (the header line not counted).
-    std::uint64_t Records() const { return m_fields.Records(); }
-
-    // Whether every field went out as the second pass would write it by
-    // `types`: then there is none.
-    bool Settled(const std::vector<ColumnType>& types) const;
-    // What the guess did, for the second pass; null where nothing was guessed.
-    const RespelledGuess* Guessed() const;
-
-private:
-    const ColumnTypes& m_types;
-    WrittenFields m_fields;
-    SqlSyntax m_syntax;
-    bool m_headerLine;
-    TabKernel m_findTabs;
-    RecordEndKernel m_findRecordEnds;
-    bool m_started = false;
-    std::optional<RespelledRecords> m_records;  // where it guesses
+    std::size_t m_size = 0;      // of the piece at hand
+    char* m_writable = nullptr;  // the piece at hand, where it may be changed
 };
 
 // Writes the converted file at `fromPath` respelled by `records` to `to`.

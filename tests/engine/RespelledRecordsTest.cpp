@@ -484,4 +484,31 @@ TEST_F(RespellRunTest, FailedSecondPassLeavesOutputAsItWas) {
     }
 }
 
+// The records go out respelled on a thread of their own: a write that fails
+// there, in the first piece or a later one, fails the run with the system's
+// reason and writes no script; with --replace OUTPUT stays as it was.
+TEST_F(RespellRunTest, FailedWriteOfRespelledRecordsIsReported) {
+    std::string records = "id;day;price\r\n";
+    for (int id = 1; id <= 200000; ++id) records += std::to_string(id) + ";31/12/2024;1,5\r\n";
+    WriteBytes(late, records);
+    for (const int count : {1, 3}) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE("write " + std::to_string(count) + (replace ? ", --replace" : ""));
+            std::filesystem::remove(script);
+            std::filesystem::remove(output);
+            if (replace) WriteBytes(output, "old\r\n");
+            files.FailAt(Call::Append, count, "No space left on device");
+            const ConversionOutcome outcome = Run({late}, replace);
+            EXPECT_EQ(files.Failed(), Call::Append);
+            EXPECT_FALSE(outcome.completed);
+            EXPECT_EQ(outcome.file, output);
+            EXPECT_EQ(outcome.reason, "No space left on device");
+            EXPECT_FALSE(std::filesystem::exists(script));
+            if (replace) {
+                EXPECT_TRUE(ReadBytes(output) == "old\r\n");
+            }
+        }
+    }
+}
+
 }  // namespace

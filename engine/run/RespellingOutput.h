@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppendThread.h"
+#include "ColumnType.h"
+#include "FieldEnds.h"
+#include "FieldPlaces.h"
+#include "FileSystem.h"
+#include "RespelledRecords.h"
+#include "WrittenFields.h"
+
+class ColumnTypes;
+
+// The output of a run by meaning: each piece's fields are handed to the
+// types (WrittenFields), and the records written respelled by the types the
+// first piece says (GuessedType of each), so that a second pass is needed
+// only where later records decide otherwise. An output that cannot be read
+// again (a pipe) is written as it is: there is no guessing where no second
+// pass could mend a wrong guess.
+//
+// The types hear a piece on the calling thread; its respelling and writing
+// happen on a thread of their own, from a copy of the piece and the places
+// of its fields found for the types, so that the two take a core each.
+class RespellingOutput {
+public:
+    // `headerLine`: the first record is the header line, no record of the table.
+    RespellingOutput(ColumnTypes& types, SqlSyntax syntax, bool headerLine, TabKernel tabs,
+                     RecordEndKernel recordEnds);
+    ~RespellingOutput();
+
+    // Writes the piece to `file`, respelled: every piece to the same file.
+    // A failure to write an earlier piece may show here.
+    bool Append(OutputFile& file, const char* data, std::size_t size, std::string& reason);
+    // Writes what is handed over, then what is held back: a last record
+    // without a line feed.
+    bool Finish(OutputFile& file, std::string& reason);
+    // The records of the table written (the header line not counted).
+    std::uint64_t Records() const { return m_fields.Records(); }
+
+    // After Finish: whether every field went out as the second pass would
+    // write it by `types`: then there is none.
+    bool Settled(const std::vector<ColumnType>& types) const;
+    // After Finish: what the guess did, for the second pass; null where
+    // nothing was guessed.
+    const RespelledGuess* Guessed() const;
+
+private:
+    // A piece handed over: its bytes and the places of its fields.
+    struct Piece {
+        std::string bytes;
+        FieldPlaces places;
+    };
+    // Three pieces, one being read for the types while two wait for the
+    // writing thread (AppendThread takes up to four).
+    static constexpr std::size_t kPieces = 3;
+    class Respelled;
+
+    void HandOver(Piece& piece);
+
+    const ColumnTypes& m_types;
+    WrittenFields m_fields;
+    SqlSyntax m_syntax;
+    bool m_headerLine;
+    TabKernel m_findTabs;
+    RecordEndKernel m_findRecordEnds;
+    bool m_started = false;
+    std::optional<RespelledRecords> m_records;  // where it guesses
+    Piece m_pieces[kPieces];
+    std::size_t m_next = 0;  // the piece to fill next
+    std::unique_ptr<Respelled> m_respelled;
+    // Last: it ends, writing what was handed over, before the rest goes.
+    std::optional<AppendThread> m_thread;
+};
