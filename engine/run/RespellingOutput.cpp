@@ -13,8 +13,9 @@ public:
         : m_file(file), m_records(records), m_pieces(pieces) {}
 
     bool Append(const char* data, std::size_t size, std::string& reason) override {
-        Piece* piece = m_pieces;
-        while (piece->bytes.data() != data) ++piece;
+        // Pieces are handed over in turn, from the first.
+        Piece* const piece = m_pieces + m_turn;
+        m_turn = (m_turn + 1) % kPieces;
         // The piece is a copy of the run's own: its values are respelled in place.
         m_records.Begin(size, piece->bytes.data());
         piece->places.Replay(data, m_records);
@@ -28,6 +29,7 @@ private:
     OutputFile& m_file;
     RespelledRecords& m_records;
     Piece* m_pieces;
+    std::size_t m_turn = 0;  // the piece the next Append writes
 };
 
 RespellingOutput::RespellingOutput(ColumnTypes& types, SqlSyntax syntax, bool headerLine,
