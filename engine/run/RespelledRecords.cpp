@@ -66,6 +66,7 @@ void RespelledRecords::TakeBack(RespelledGuess guess) {
     m_earlier.changed.resize(guessed);
     m_visit.resize(std::max(m_visit.size(), guessed));
     m_kept.assign(guessed, false);
+    m_beforeStop = m_visit;
     for (std::size_t i = 0; i < guessed; ++i) {
         const ColumnType& early = m_earlier.types[i];
         if (!early.respelled) continue;
@@ -73,7 +74,20 @@ void RespelledRecords::TakeBack(RespelledGuess guess) {
         // Where the guess wrote the fields as the types do, they stay as they
         // are: before its stop only the columns it wrote otherwise are read.
         m_kept[i] = respelled ? RespellsAlike(early, m_types[i]) : !m_earlier.changed[i];
-        m_visit[i] = m_kept[i] ? respelled && m_earlier.Stopped() : true;
+        m_beforeStop[i] = !m_kept[i];
+    }
+    VisitFor(0);
+}
+
+void RespelledRecords::VisitFor(std::uint64_t record) {
+    // From the guess's stop on, the fields are as converted: only the
+    // columns the types respell are read there, so that a long field of
+    // another is never held.
+    const std::uint64_t stop = m_earlier.stopRecord;
+    for (std::size_t i = 0; i < m_visit.size(); ++i) {
+        const bool respelled = i < m_types.size() && m_types[i].respelled;
+        const bool before = record < stop || (record == stop && i < m_earlier.stopColumn);
+        m_visit[i] = before ? m_beforeStop[i] : respelled;
     }
     m_visited = Columns(m_visit);
 }
@@ -173,6 +187,10 @@ void RespelledRecords::EndRecord() {
         m_header = false;
     } else {
         ++m_record;
+        if (m_takingBack && m_earlier.Stopped() &&
+            (m_record == m_earlier.stopRecord || m_record == m_earlier.stopRecord + 1)) {
+            VisitFor(m_record);
+        }
     }
     m_column = 0;
 }

@@ -102,6 +102,8 @@ private:
     // Guess: whether an empty field or \N can be taken back; notes them.
     bool Takes(std::size_t column, const char* field, std::size_t size);
     void Stop(std::size_t column);
+    // TakeBack: the columns looked at in the table's record `record`.
+    void VisitFor(std::uint64_t record);
     bool Visited(std::size_t column) const {
         return !m_header && column < m_visit.size() && m_visit[column];
     }
@@ -125,8 +127,9 @@ private:
     enum class Plan : unsigned char { Any, AsWritten, IsoDate, TenByteDate, DecimalComma };
     std::vector<Plan> m_plans;
     bool m_takingBack = false;
-    RespelledGuess m_earlier;  // TakeBack: the guess to take back
-    std::vector<bool> m_kept;  // TakeBack: its columns written as the types write them
+    RespelledGuess m_earlier;        // TakeBack: the guess to take back
+    std::vector<bool> m_kept;        // TakeBack: its columns written as the types write them
+    std::vector<bool> m_beforeStop;  // TakeBack: the columns looked at before the guess's stop
     std::string m_takenBack;
     std::uint64_t m_record = 0;    // of the table, the header line not counted
     std::size_t m_column = 0;      // of the field at hand
