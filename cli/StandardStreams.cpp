@@ -1,13 +1,45 @@
 #include "StandardStreams.h"
 
+#include <filesystem>
+
 #include "ReplayedInput.h"
 #include "SystemFiles.h"
 
+namespace {
+
+// A pipe, a socket or a device: opened again, it does not begin again.
+bool ReadOnce(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return false;
+    const std::filesystem::file_type type = status.type();
+    return type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket ||
+           type == std::filesystem::file_type::character;
+}
+
+}  // namespace
+
 std::unique_ptr<InputFile> StandardStreams::OpenForReading(const std::string& path,
                                                            std::string& reason) {
-    if (path != "-") return Files().OpenForReading(path, reason);
-    if (!m_standardStart) return OpenStandardInput();
-    return std::make_unique<ReplayedInput>(*m_standardStart, OpenStandardInput());
+    if (path == "-") {
+        if (!m_standardStart) return OpenStandardInput();
+        return std::make_unique<ReplayedInput>(*m_standardStart, OpenStandardInput());
+    }
+    const auto kept = m_streams.find(path);
+    if (kept != m_streams.end()) {
+        if (!kept->second.rest) {
+            // Opened again, it would wait for a writer that never comes.
+            reason = "it is a pipe or a device, which cannot be read twice, and was read already";
+            return nullptr;
+        }
+        std::unique_ptr<InputFile> input = std::make_unique<ReplayedInput>(
+            std::move(kept->second.start), std::move(kept->second.rest));
+        kept->second = {};
+        return input;
+    }
+    std::unique_ptr<InputFile> input = Files().OpenForReading(path, reason);
+    if (input && ReadOnce(path)) m_streams[path] = {};
+    return input;
 }
 
 bool StandardStreams::ReadStart(const std::string& path, std::size_t limit, std::string& start,
@@ -16,7 +48,11 @@ bool StandardStreams::ReadStart(const std::string& path, std::size_t limit, std:
     opened = input != nullptr;
     if (!input) return false;
     const bool read = ::ReadStart(*input, limit, start, whole, reason);
-    if (path == "-") m_standardStart = start;
+    if (path == "-") {
+        m_standardStart = start;
+    } else if (read && ReadOnce(path)) {
+        m_streams[path] = {start, std::move(input)};
+    }
     return read;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,9 @@
 #include "ForwardingFileSystem.h"
 
 // The system's files, with "-" standing for standard input or standard output.
+// An input that cannot be read twice (standard input, a named pipe, a device
+// such as the /dev/fd/63 of a shell's <(...)) is opened once: its start, read
+// to look at it, is read again from memory by its next opening.
 class StandardStreams final : public ForwardingFileSystem {
 public:
     explicit StandardStreams(FileSystem& files) : ForwardingFileSystem(files) {}
@@ -18,13 +22,20 @@ public:
 
     // Reads the first `limit` bytes of the input at `path` into `start`, and
     // whether that is `whole`; on a failure `opened` tells whether the open
-    // or a read failed. Standard input's are read again by its conversion: it
-    // cannot be opened twice.
+    // or a read failed. An input that cannot be read twice gives its next
+    // opening the start again, then the rest of the same stream.
     bool ReadStart(const std::string& path, std::size_t limit, std::string& start, bool& whole,
                    bool& opened, std::string& reason);
 
 private:
+    // A stream read from its start, kept for the next opening of its path.
+    struct Opened {
+        std::string start;
+        std::unique_ptr<InputFile> rest;
+    };
+
     // Standard input's start, once read: every later opening of "-" reads it
     // again first (the system's handle is past it).
     std::optional<std::string> m_standardStart;
+    std::map<std::string, Opened> m_streams;
 };

@@ -363,6 +363,29 @@ TEST_F(KestrovaTest, AnEmptyInputNameSaysNoInputWasGiven) {
     EXPECT_NE(std::string(kNoInputGiven).find("- reads standard input"), std::string::npos);
 }
 
+#ifndef _WIN32
+// An input named by a path that cannot be read twice, a shell's <(...) or a
+// named pipe: the start read to look at it is read again, so no record is
+// lost and nothing waits for a writer that is gone.
+TEST_F(KestrovaTest, PipeGivenByNameIsReadOnce) {
+    WriteBytes(input, "a;b\n1;2\n");
+    const ProgramRun substituted = RunProgram(
+        "/bin/bash", {"-c", "timeout 20 \"$0\" --quoted-fields -d auto <(cat \"$1\") \"$2\"",
+                      KestrovaProgramPath(), input, output});
+    EXPECT_EQ(substituted.exitCode, 0) << substituted.errors;
+    EXPECT_EQ(ReadBytes(output), "a\tb\r\n1\t2\r\n");
+
+    const std::string pipe = folder / "named.pipe";
+    const ProgramRun sniffed = RunProgram(
+        "/bin/sh",
+        {"-c", "mkfifo \"$1\" && { cat \"$2\" >\"$1\" & } && timeout 20 \"$0\" --sniff \"$1\"",
+         KestrovaProgramPath(), pipe, input});
+    EXPECT_EQ(sniffed.exitCode, 0) << sniffed.errors;
+    EXPECT_NE(sniffed.output.find("records     2, the header included"), std::string::npos)
+        << sniffed.output;
+}
+#endif
+
 TEST_F(KestrovaTest, WithoutAnInputReadsStandardInputWhenItIsNoTerminal) {
     const ProgramRun toStdout = RunKestrova({}, "a,\"b\"\n");
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.errors;
