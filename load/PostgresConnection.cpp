@@ -1,6 +1,7 @@
 #include "PostgresConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +32,12 @@ std::uint64_t LineInContext(const char* context) {
 class PostgresConnection final : public TableConnection {
 public:
     explicit PostgresConnection(PGconn* connection) : m_connection(connection) {
-        // libpq would print the server's notices on standard error.
+        // libpq would print the server's notices on standard error: they are
+        // counted instead, so that a copy tells them from the server's error.
         PQsetNoticeProcessor(
-            m_connection, [](void*, const char*) {}, nullptr);
+            m_connection,
+            [](void* self, const char*) { ++static_cast<PostgresConnection*>(self)->m_notices; },
+            this);
     }
     ~PostgresConnection() override { PQfinish(m_connection); }
     PostgresConnection(const PostgresConnection&) = delete;
@@ -118,15 +122,21 @@ public:
         }
         std::string readFailure;
         std::vector<char> piece(kPiece);
+        bool spoke = false;
         for (;;) {
             std::size_t got = 0;
             if (!source.Read(piece.data(), piece.size(), got, readFailure)) break;
             if (got == 0) break;
-            // -1: the server stopped the copy (its error comes below) or the
-            // connection broke.
+            // -1: the connection broke.
             if (PQputCopyData(m_connection, piece.data(), static_cast<int>(got)) != 1) break;
+            // The server refused a record: it reads no more of the copy, and
+            // what is left of the text is not sent for nothing.
+            if ((spoke = ServerSpoke())) break;
         }
-        PQputCopyEnd(m_connection, readFailure.empty() ? nullptr : readFailure.c_str());
+        // Ended short of the text's end, the copy must not take a record cut short.
+        PQputCopyEnd(m_connection, !readFailure.empty() ? readFailure.c_str()
+                                   : spoke              ? "kestrova stopped sending"
+                                                        : nullptr);
         bool succeeded = false;
         bool failed = false;
         while (PGresult* const next = PQgetResult(m_connection)) {
@@ -155,6 +165,13 @@ public:
         return Execute("ALTER TABLE " + work + " RENAME TO " + table, problem);
     }
 
+    bool TakesRowsBack(const std::string&, bool& takesBack, std::string& storage,
+                       LoadProblem&) override {
+        takesBack = true;
+        storage.clear();
+        return true;
+    }
+
     bool TransactionalTables() const override { return true; }
     int Socket() const override { return PQsocket(m_connection); }
 
@@ -165,6 +182,23 @@ private:
         for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
         return PQexecParams(m_connection, statement, static_cast<int>(values.size()), nullptr,
                             values.data(), nullptr, nullptr, 0);
+    }
+
+    // Whether the server sent something during a copy besides notices: in
+    // the middle of a copy only its error. libpq leaves that unread until the
+    // copy ends; the notices it reads are counted.
+    bool ServerSpoke() {
+        pollfd ready{PQsocket(m_connection), POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) return false;
+        const std::uint64_t notices = m_notices;
+        if (PQconsumeInput(m_connection) == 0) return true;  // the connection broke
+        PQisBusy(m_connection);  // reads the notices and notifications that came
+        bool notified = false;
+        while (PGnotify* const notify = PQnotifies(m_connection)) {
+            PQfreemem(notify);
+            notified = true;
+        }
+        return m_notices == notices && !notified;
     }
 
     // True for a result without an error; otherwise fills `problem`.
@@ -185,6 +219,7 @@ private:
     }
 
     PGconn* m_connection;
+    std::uint64_t m_notices = 0;
 };
 
 }  // namespace
