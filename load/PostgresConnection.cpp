@@ -2,7 +2,9 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +12,8 @@
 
 namespace {
 
-constexpr std::size_t kPiece = 256 * 1024;  // bytes handed to libpq at a time
+constexpr std::size_t kPiece = 256 * 1024;  // the most bytes handed to libpq at a time
+constexpr std::size_t kLeastPiece = 16 * 1024;
 
 // Frees a result when it goes out of scope.
 struct Result {
@@ -121,17 +124,18 @@ public:
             }
         }
         std::string readFailure;
-        std::vector<char> piece(kPiece);
+        std::vector<char> piece(PieceSize());
         bool spoke = false;
         for (;;) {
             std::size_t got = 0;
             if (!source.Read(piece.data(), piece.size(), got, readFailure)) break;
             if (got == 0) break;
-            // -1: the connection broke.
-            if (PQputCopyData(m_connection, piece.data(), static_cast<int>(got)) != 1) break;
             // The server refused a record: it reads no more of the copy, and
             // what is left of the text is not sent for nothing.
-            if ((spoke = ServerSpoke())) break;
+            if ((spoke = ServerSpoke(true))) break;
+            // -1: the connection broke.
+            if (PQputCopyData(m_connection, piece.data(), static_cast<int>(got)) != 1) break;
+            if ((spoke = ServerSpoke(false))) break;
         }
         // Ended short of the text's end, the copy must not take a record cut short.
         PQputCopyEnd(m_connection, !readFailure.empty() ? readFailure.c_str()
@@ -186,10 +190,16 @@ private:
 
     // Whether the server sent something during a copy besides notices: in
     // the middle of a copy only its error. libpq leaves that unread until the
-    // copy ends; the notices it reads are counted.
-    bool ServerSpoke() {
-        pollfd ready{PQsocket(m_connection), POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0) return false;
+    // copy ends; the notices it reads are counted. `untilWritable`: waits
+    // until the socket takes a piece, or the server speaks. libpq reads what
+    // comes while a piece waits to go, where this cannot see it: a piece the
+    // socket takes whole once it is writable does not wait.
+    bool ServerSpoke(bool untilWritable) {
+        pollfd ready{PQsocket(m_connection),
+                     static_cast<short>(untilWritable ? POLLIN | POLLOUT : POLLIN), 0};
+        if (poll(&ready, 1, untilWritable ? -1 : 0) <= 0 || (ready.revents & POLLIN) == 0) {
+            return false;
+        }
         const std::uint64_t notices = m_notices;
         if (PQconsumeInput(m_connection) == 0) return true;  // the connection broke
         PQisBusy(m_connection);  // reads the notices and notifications that came
@@ -199,6 +209,17 @@ private:
             notified = true;
         }
         return m_notices == notices && !notified;
+    }
+
+    // The bytes handed to libpq at a time: up to half the socket's send
+    // buffer, which a socket that polls writable has room for.
+    std::size_t PieceSize() const {
+        int buffer = 0;
+        socklen_t size = sizeof(buffer);
+        if (getsockopt(PQsocket(m_connection), SOL_SOCKET, SO_SNDBUF, &buffer, &size) != 0) {
+            return kPiece;
+        }
+        return std::clamp<std::size_t>(static_cast<std::size_t>(buffer) / 2, kLeastPiece, kPiece);
     }
 
     // True for a result without an error; otherwise fills `problem`.
