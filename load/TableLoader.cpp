@@ -564,6 +564,8 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     if (!setAside.empty() && !refused->SetAside(setAside, reason)) {
         return failed({reason, 0, false});
     }
+    // Setting them aside reads the inputs again, which an interruption may cut short.
+    if (g_interrupted) return failed({"interrupted", 0, false});
     if (!coordinator.Execute("COMMIT", problem)) return failed(problem);
     LoadResult result;
     result.kind = LoadResult::Kind::Loaded;

@@ -222,6 +222,13 @@ def dumped(server, table):
     return sorted((rows.decode("utf-8") if isinstance(rows, bytes) else rows).splitlines())
 
 
+def load_statements(server):
+    """MariaDB: the LOAD DATA statements the server ran so far; None for PostgreSQL."""
+    if server.dialect != schema_load.MARIADB:
+        return None
+    return int(server.query("SHOW GLOBAL STATUS LIKE 'Com_load'").split()[-1])
+
+
 def check_refused_set_aside(server, kestrova, folder):
     """--append with --rejects: the records whose values the table refuses go to the rejects
     file with their input's bytes, among those that do not fit, and the others are added;
@@ -265,9 +272,14 @@ def check_refused_set_aside(server, kestrova, folder):
         return (f"past --max-rejects: exit status {status}, {fault}, {errors.strip()!r} should "
                 f"name {place}")
     rejects = os.path.join(folder, "aside-rejects.csv")
+    loads = load_statements(server)
     status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
                                        "--table", "aside", "--max-rejects", "5", "--rejects",
                                        rejects, "--load", server.url, source])
+    # MariaDB names every row it refused in one go: one LOAD DATA that names the four, one of
+    # the records before the last of them (which ends the file).
+    if loads is not None and load_statements(server) - loads != 2:
+        return f"{load_statements(server) - loads} LOAD DATA statements, not 2"
     said = (f"'{source}': 4 records set aside in '{rejects}', the first on line 2: the table "
             f'"aside" refused it: ')
     if status != 0 or said not in errors or f"loaded {len(good):,} records" not in errors:
