@@ -24,12 +24,15 @@ A database test hands run_checks() an object that knows its server:
   query_refusing(sql)      runs SQL in that database; its text output
   table_count(name)        the table's rows
   dump(name)               the table's rows in the load's own format, LF after each
+  socket_folder            PostgreSQL only: the folder of the server's Unix socket
 """
 
 import os
 import re
 import signal
+import socket
 import subprocess
+import threading
 import time
 
 import schema_load
@@ -222,6 +225,97 @@ def dumped(server, table):
     return sorted((rows.decode("utf-8") if isinstance(rows, bytes) else rows).splitlines())
 
 
+class CountingProxy:
+    """A Unix socket in `folder` for PostgreSQL's `port` that passes every connection on to
+    the server's socket in `server_folder` and counts the bytes the clients send."""
+
+    def __init__(self, server_folder, folder, port):
+        self.sent = 0
+        self.lock = threading.Lock()
+        self.target = os.path.join(server_folder, f".s.PGSQL.{port}")
+        path = os.path.join(folder, f".s.PGSQL.{port}")
+        if os.path.exists(path):
+            os.unlink(path)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            upstream.connect(self.target)
+            threading.Thread(target=self.pass_on, args=(client, upstream, True),
+                             daemon=True).start()
+            threading.Thread(target=self.pass_on, args=(upstream, client, False),
+                             daemon=True).start()
+
+    def pass_on(self, source, target, counted):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                if counted:
+                    with self.lock:
+                        self.sent += len(data)
+                target.sendall(data)
+        except OSError:
+            pass
+        for end in (source, target):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+
+
+def check_refused_bytes(server, kestrova, folder):
+    """PostgreSQL stops reading a copy at the record it refuses, and kestrova stops sending it
+    then: each record goes to the server about twice at most, however many are refused (here
+    ten together at the start, one in the middle and the last; sending each copy's rest would
+    take 13 times the file)."""
+    if server.dialect != schema_load.POSTGRESQL:
+        return None
+    count = 300000
+    refused = set(range(10)) | {count // 2, count - 1}
+    source = write(os.path.join(folder, "refused-bytes.csv"), "".join(
+        f"{'x' if k in refused else ''}{k},name {k} with some more text\r\n"
+        for k in range(count)).encode())
+    created = write(os.path.join(folder, "bytes.csv"), b"1000000,name with some more text\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--table", "bytes", "--load",
+                                       server.url, created])
+    if status != 0:
+        return f"creating the table: exit status {status}, {errors.strip()!r}"
+    proxy_folder = os.path.join(folder, "proxy")
+    os.makedirs(proxy_folder, exist_ok=True)
+    proxy = CountingProxy(server.socket_folder, proxy_folder, server.port)
+    try:
+        status, errors, _ = run(kestrova, [
+            "--quoted-fields", "--append", "--table", "bytes", "--rejects",
+            os.path.join(folder, "bytes-rejects.csv"), "--load",
+            f"postgresql:///kestrova_load?host={proxy_folder}&port={server.port}&user=kestrova",
+            source])
+    finally:
+        proxy.close()
+    size = os.path.getsize(source)
+    # What is sent besides twice the records: up to a piece and the sockets' buffers for
+    # each refusal, well under 1 MiB (measured: 27.6 MB for this 11.8 MB file; 147 MB when
+    # each copy's rest is sent).
+    most = 2 * size + len(refused) * (2 << 20)
+    if status != 0 or server.table_count("bytes") != 1 + count - len(refused):
+        return f"exit status {status}, {errors.strip()!r}"
+    if proxy.sent > most:
+        return f"{proxy.sent:,} bytes sent for a file of {size:,}: more than {most:,}"
+    return None
+
+
 def load_statements(server):
     """MariaDB: the LOAD DATA statements the server ran so far; None for PostgreSQL."""
     if server.dialect != schema_load.MARIADB:
@@ -376,6 +470,7 @@ CHECKS = [
     ("a table that exists: refused, replaced, appended to", check_existing_table),
     ("a refused record named by its input's line", check_refused_value),
     ("--append sets aside the records the table refuses", check_refused_set_aside),
+    ("records the table refuses sent about twice at most", check_refused_bytes),
     ("SIGTERM, SIGINT, the connections cut", check_interruptions),
     ("the server stopped, and the next load's clean-up", check_server_stopped),
 ]
