@@ -223,19 +223,15 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
             int loaded = status;
             if (result.setAside != 0) {
                 std::string reason;
-                const std::vector<std::string> summary = refused->Summary("\"" + table + "\"");
-                if (refused->PutInPlace(reason)) {
-                    for (const std::string& said : summary) Say(said);
-                } else {
-                    // Added to the table are the others: these are nowhere but named.
+                const bool placed = refused->PutInPlace(reason);
+                if (!placed) {
+                    // The others were added: these are named, though in no file.
                     Say("cannot put the records the table refused in " +
                         OutputName(commandLine.rejects) + ": " + reason);
-                    for (const std::string& said : summary) {
-                        Say(said.substr(0, said.find(" set aside in ")) +
-                            " refused: not set aside" +
-                            said.substr(said.find(", the first on line")));
-                    }
                     loaded = 1;
+                }
+                for (const std::string& said : refused->Summary("\"" + table + "\"", placed)) {
+                    Say(said);
                 }
             }
             if (!commandLine.quiet) {

@@ -63,14 +63,15 @@ bool RefusedRecordsFile::SetAside(const std::vector<NamedRecord>& refused, std::
 
 bool RefusedRecordsFile::PutInPlace(std::string& reason) { return m_draft.Replace(m_path, reason); }
 
-std::vector<std::string> RefusedRecordsFile::Summary(const std::string& table) const {
+std::vector<std::string> RefusedRecordsFile::Summary(const std::string& table, bool placed) const {
     std::vector<std::string> lines;
     for (std::size_t first = 0; first < m_places.size();) {
         std::size_t end = first;
         while (end < m_places.size() && m_places[end].file == m_places[first].file) ++end;
+        const std::string went = placed ? " set aside in " + OutputName(m_path)
+                                        : " refused by the table and set aside nowhere";
         lines.push_back(InputName(m_places[first].file) + ": " +
-                        CountOf(end - first, "record", "records") + " set aside in " +
-                        OutputName(m_path) + ", the first on line " +
+                        CountOf(end - first, "record", "records") + went + ", the first on line " +
                         std::to_string(m_places[first].line) + ": the table " + table +
                         " refused it: " + m_reasons[first]);
         first = end;

@@ -29,9 +29,10 @@ public:
 
     // Once the load is whole: the new rejects file takes the old one's place.
     bool PutInPlace(std::string& reason);
-    // For each input that had records refused: how many, where they went, the
-    // first one's line and the table's reason (`table` as messages show it).
-    std::vector<std::string> Summary(const std::string& table) const;
+    // For each input that had records refused: how many, where they went
+    // (`placed`: in the rejects file; else nowhere), the first one's line and
+    // the table's reason (`table` as messages show it).
+    std::vector<std::string> Summary(const std::string& table, bool placed) const;
 
 private:
     const std::vector<std::string>& m_inputs;

@@ -67,34 +67,8 @@ bool Size(std::FILE* file, const std::string& path, std::uint64_t& size, std::st
 }  // namespace
 
 bool AfterFirstLine(const std::string& path, std::uint64_t& start, std::string& reason) {
-    return AfterRecords(path, 0, 1, start, reason);
-}
-
-bool AfterRecords(const std::string& path, std::uint64_t from, std::uint64_t count,
-                  std::uint64_t& after, std::string& reason) {
     const File file = Open(path, reason);
-    if (!file || !Seek(file.get(), from, path, reason)) return false;
-    after = from;
-    std::vector<char> piece(256 * 1024);
-    while (count != 0) {
-        errno = 0;
-        const std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
-        if (got == 0) {
-            if (!std::ferror(file.get())) return true;
-            reason = "cannot read '" + path + "': " + SystemReason();
-            return false;
-        }
-        const char* at = piece.data();
-        const char* const end = at + got;
-        while (count != 0) {
-            const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-            if (lineFeed == nullptr) break;
-            at = static_cast<const char*>(lineFeed) + 1;
-            --count;
-        }
-        after += count == 0 ? static_cast<std::uint64_t>(at - piece.data()) : got;
-    }
-    return true;
+    return file && NextRecord(file.get(), path, 0, start, reason);
 }
 
 bool CutAtRecords(const std::string& path, std::uint64_t start, unsigned count,

@@ -26,11 +26,6 @@ bool CutAtRecords(const std::string& path, std::uint64_t start, unsigned count,
 // header: after the first line feed (its size when there is none).
 bool AfterFirstLine(const std::string& path, std::uint64_t& start, std::string& reason);
 
-// Where the `count` records of the file at `path` that begin at byte `from`
-// end: after their last line feed (the file's size when it has fewer).
-bool AfterRecords(const std::string& path, std::uint64_t from, std::uint64_t count,
-                  std::uint64_t& after, std::string& reason);
-
 // What the slices of one load handed out so far, together.
 struct LoadCounters {
     std::atomic<std::uint64_t> bytes{0};
