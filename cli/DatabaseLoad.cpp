@@ -15,6 +15,7 @@
 #include "JoinedConversion.h"
 #include "ProgressLine.h"
 #include "QuotedName.h"
+#include "RefusedRecordsFile.h"
 #include "RecordWriter.h"
 #include "SchemaScript.h"
 #include "SystemFiles.h"
@@ -193,7 +194,14 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     // From here an interruption cuts the loading connections and the load
     // takes back what it began before the program ends.
     DeferInterruption(StopTheLoad);
-    const LoadResult result = loader->Load(*described, dataPath, progress.get());
+    // Appended to, the table may refuse values: with --rejects those records
+    // are set aside with the others, and the rest added.
+    std::optional<RefusedRecordsFile> refused;
+    if (commandLine.append && !commandLine.rejects.empty()) {
+        refused.emplace(commandLine.inputs, files, convert, outcome, commandLine.rejects);
+    }
+    const LoadResult result =
+        loader->Load(*described, dataPath, progress.get(), refused ? &*refused : nullptr);
     if (progress) progress->Clear();
     removeOwnFile();
     std::string line = result.problem;
@@ -211,13 +219,28 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     }
     line = WithoutSecrets(line, *url);
     switch (result.kind) {
-        case LoadResult::Kind::Loaded:
+        case LoadResult::Kind::Loaded: {
+            int loaded = status;
+            if (result.setAside != 0) {
+                std::string reason;
+                const bool placed = refused->PutInPlace(reason);
+                if (!placed) {
+                    // The others were added: these are named, though in no file.
+                    Say("cannot put the records the table refused in " +
+                        OutputName(commandLine.rejects) + ": " + reason);
+                    loaded = 1;
+                }
+                for (const std::string& said : refused->Summary("\"" + table + "\"", placed)) {
+                    Say(said);
+                }
+            }
             if (!commandLine.quiet) {
                 Say("loaded " + CountOf(result.records, "record", "records") + " into \"" + table +
                     "\" (" + CountOf(result.columns, "column", "columns") + ") in " +
                     Seconds(Clock::now() - started));
             }
-            return status;
+            return loaded;
+        }
         case LoadResult::Kind::Interrupted:
             Say(line);
             EndIfInterrupted();

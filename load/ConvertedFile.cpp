@@ -95,6 +95,72 @@ bool CutAtRecords(const std::string& path, std::uint64_t start, unsigned count,
     return true;
 }
 
+bool RecordSlices(const std::string& path, std::uint64_t from,
+                  const std::vector<std::uint64_t>& records, std::vector<Slice>& slices,
+                  std::string& reason) {
+    slices.clear();
+    const File file = Open(path, reason);
+    if (!file || !Seek(file.get(), from, path, reason)) return false;
+    std::vector<char> piece(256 * 1024);
+    std::uint64_t record = 1;  // the record that begins at `begin`
+    std::uint64_t begin = from;
+    std::uint64_t offset = from;  // of the piece's first byte
+    std::size_t wanted = 0;       // of `records`, the next one
+    while (wanted < records.size()) {
+        errno = 0;
+        const std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
+        if (got == 0) {
+            if (std::ferror(file.get())) {
+                reason = "cannot read '" + path + "': " + SystemReason();
+                return false;
+            }
+            break;
+        }
+        const char* at = piece.data();
+        const char* const end = at + got;
+        while (wanted < records.size()) {
+            const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+            if (lineFeed == nullptr) break;
+            at = static_cast<const char*>(lineFeed) + 1;
+            const std::uint64_t after = offset + static_cast<std::uint64_t>(at - piece.data());
+            if (record == records[wanted]) {
+                slices.push_back({begin, after});
+                ++wanted;
+            }
+            ++record;
+            begin = after;
+        }
+        offset += got;
+    }
+    if (wanted == records.size()) return true;
+    reason = "'" + path + "' holds no record " + std::to_string(records[wanted]) + " after byte " +
+             std::to_string(from);
+    return false;
+}
+
+SlicesSource::SlicesSource(const std::string& path, const std::vector<Slice>& slices,
+                           LoadCounters& counters) {
+    for (const Slice& slice : slices) {
+        if (slice.end > slice.begin)
+            m_sources.push_back(std::make_unique<SliceSource>(path, slice, counters));
+    }
+}
+
+bool SlicesSource::Read(char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) {
+    got = 0;
+    for (; m_next < m_sources.size(); ++m_next) {
+        if (!m_sources[m_next]->Read(buffer, capacity, got, reason)) return false;
+        if (got != 0) return true;
+    }
+    return true;
+}
+
+std::uint64_t SlicesSource::Records() const {
+    std::uint64_t records = 0;
+    for (const auto& source : m_sources) records += source->Records();
+    return records;
+}
+
 SliceSource::SliceSource(std::string path, Slice slice, LoadCounters& counters)
     : m_path(std::move(path)), m_slice(slice), m_counters(counters), m_at(slice.begin) {}
 

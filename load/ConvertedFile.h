@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,28 @@ private:
     std::FILE* m_file = nullptr;
     std::uint64_t m_at = 0;
     std::uint64_t m_records = 0;
+};
+
+// The bytes of each of `records` (ascending, each from 1 among the records of
+// the file at `path` that begin at byte `from`). False, with the reason, where
+// the file cannot be read or holds fewer.
+bool RecordSlices(const std::string& path, std::uint64_t from,
+                  const std::vector<std::uint64_t>& records, std::vector<Slice>& slices,
+                  std::string& reason);
+
+// Hands out the bytes of several slices of one file, one after the other:
+// the records of a part of it with some left out.
+class SlicesSource final : public LoadSource {
+public:
+    SlicesSource(const std::string& path, const std::vector<Slice>& slices, LoadCounters& counters);
+
+    bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) override;
+    // The records handed out so far.
+    std::uint64_t Records() const;
+
+private:
+    std::vector<std::unique_ptr<SliceSource>> m_sources;
+    std::size_t m_next = 0;
 };
 
 // The records (line feeds) of `slice` of the file at `path`.

@@ -4,6 +4,7 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,27 @@ int InfileError(void* handle, char* buffer, unsigned int capacity) {
     const std::string& failure = static_cast<Infile*>(handle)->failure;
     std::snprintf(buffer, capacity, "%s", failure.c_str());
     return CR_UNKNOWN_ERROR;
+}
+
+// Every row the warnings name, each with its first warning, where each warning
+// names one; none where any names none (a duplicate key, ...).
+std::vector<NamedRecord> NamedRows(const std::vector<std::vector<std::string>>& warnings) {
+    std::vector<NamedRecord> named;
+    for (const std::vector<std::string>& warning : warnings) {
+        const std::string message = OneLine(warning.at(2));
+        const std::uint64_t row = RowNamed(message.c_str());
+        if (row == 0) return {};
+        named.push_back({row, message});
+    }
+    std::stable_sort(named.begin(), named.end(), [](const NamedRecord& a, const NamedRecord& b) {
+        return a.record < b.record;
+    });
+    named.erase(std::unique(named.begin(), named.end(),
+                            [](const NamedRecord& a, const NamedRecord& b) {
+                                return a.record == b.record;
+                            }),
+                named.end());
+    return named;
 }
 
 class MariadbConnection final : public TableConnection {
@@ -142,11 +164,38 @@ public:
         // LOCAL makes the server's errors warnings, and it goes on: each is a failure.
         if (mysql_warning_count(m_connection) != 0) {
             std::vector<std::vector<std::string>> warnings;
-            if (!Rows("SHOW WARNINGS LIMIT 1", warnings, problem)) return false;
+            if (!Rows("SHOW WARNINGS", warnings, problem)) return false;
             const std::string message = warnings.empty() ? "a warning" : OneLine(warnings[0].at(2));
             problem = {message, RowNamed(message.c_str()), false};
+            problem.named = NamedRows(warnings);
             return false;
         }
+        return true;
+    }
+
+    // Rows a transaction adds to an InnoDB table go with it; a MyISAM or Aria
+    // table keeps them.
+    bool TakesRowsBack(const std::string& table, bool& takesBack, std::string& storage,
+                       LoadProblem& problem) override {
+        std::vector<std::vector<std::string>> rows;
+        std::string name;
+        for (std::size_t i = 1; i + 1 < table.size(); ++i) {
+            name += table[i];
+            if (table[i] == '`') ++i;
+        }
+        std::string escaped(name.size() * 2 + 1, '\0');
+        escaped.resize(
+            mysql_real_escape_string(m_connection, escaped.data(), name.data(), name.size()));
+        if (!Rows("SELECT t.ENGINE, e.TRANSACTIONS FROM information_schema.TABLES t LEFT JOIN "
+                  "information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "
+                  "DATABASE() AND t.TABLE_NAME = '" +
+                      escaped + "'",
+                  rows, problem)) {
+            return false;
+        }
+        // A view names no storage of its own: the server refuses what its tables cannot take back.
+        takesBack = rows.empty() || rows[0].at(0).empty() || rows[0].at(1) == "YES";
+        storage = takesBack ? "" : rows[0].at(0);
         return true;
     }
 
@@ -274,8 +323,11 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
         return nullptr;
     }
     // The statements here escape with backslashes, as the --schema script's do.
+    // Every warning of a load is kept (the default keeps 64), so that one load
+    // names all the records the table refuses.
     if (!result->Execute(
-            "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '')",
+            "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', ''), "
+            "max_error_count = 65535",
             problem)) {
         return nullptr;
     }

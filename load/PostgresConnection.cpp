@@ -1,7 +1,10 @@
 #include "PostgresConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +12,8 @@
 
 namespace {
 
-constexpr std::size_t kPiece = 256 * 1024;  // bytes handed to libpq at a time
+constexpr std::size_t kPiece = 256 * 1024;  // the most bytes handed to libpq at a time
+constexpr std::size_t kLeastPiece = 16 * 1024;
 
 // Frees a result when it goes out of scope.
 struct Result {
@@ -31,9 +35,12 @@ std::uint64_t LineInContext(const char* context) {
 class PostgresConnection final : public TableConnection {
 public:
     explicit PostgresConnection(PGconn* connection) : m_connection(connection) {
-        // libpq would print the server's notices on standard error.
+        // libpq would print the server's notices on standard error: they are
+        // counted instead, so that a copy tells them from the server's error.
         PQsetNoticeProcessor(
-            m_connection, [](void*, const char*) {}, nullptr);
+            m_connection,
+            [](void* self, const char*) { ++static_cast<PostgresConnection*>(self)->m_notices; },
+            this);
     }
     ~PostgresConnection() override { PQfinish(m_connection); }
     PostgresConnection(const PostgresConnection&) = delete;
@@ -117,16 +124,23 @@ public:
             }
         }
         std::string readFailure;
-        std::vector<char> piece(kPiece);
+        std::vector<char> piece(PieceSize());
+        bool spoke = false;
         for (;;) {
             std::size_t got = 0;
             if (!source.Read(piece.data(), piece.size(), got, readFailure)) break;
             if (got == 0) break;
-            // -1: the server stopped the copy (its error comes below) or the
-            // connection broke.
+            // The server refused a record: it reads no more of the copy, and
+            // what is left of the text is not sent for nothing.
+            if ((spoke = ServerSpoke(true))) break;
+            // -1: the connection broke.
             if (PQputCopyData(m_connection, piece.data(), static_cast<int>(got)) != 1) break;
+            if ((spoke = ServerSpoke(false))) break;
         }
-        PQputCopyEnd(m_connection, readFailure.empty() ? nullptr : readFailure.c_str());
+        // Ended short of the text's end, the copy must not take a record cut short.
+        PQputCopyEnd(m_connection, !readFailure.empty() ? readFailure.c_str()
+                                   : spoke              ? "kestrova stopped sending"
+                                                        : nullptr);
         bool succeeded = false;
         bool failed = false;
         while (PGresult* const next = PQgetResult(m_connection)) {
@@ -155,6 +169,13 @@ public:
         return Execute("ALTER TABLE " + work + " RENAME TO " + table, problem);
     }
 
+    bool TakesRowsBack(const std::string&, bool& takesBack, std::string& storage,
+                       LoadProblem&) override {
+        takesBack = true;
+        storage.clear();
+        return true;
+    }
+
     bool TransactionalTables() const override { return true; }
     int Socket() const override { return PQsocket(m_connection); }
 
@@ -165,6 +186,40 @@ private:
         for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
         return PQexecParams(m_connection, statement, static_cast<int>(values.size()), nullptr,
                             values.data(), nullptr, nullptr, 0);
+    }
+
+    // Whether the server sent something during a copy besides notices: in
+    // the middle of a copy only its error. libpq leaves that unread until the
+    // copy ends; the notices it reads are counted. `untilWritable`: waits
+    // until the socket takes a piece, or the server speaks. libpq reads what
+    // comes while a piece waits to go, where this cannot see it: a piece the
+    // socket takes whole once it is writable does not wait.
+    bool ServerSpoke(bool untilWritable) {
+        pollfd ready{PQsocket(m_connection),
+                     static_cast<short>(untilWritable ? POLLIN | POLLOUT : POLLIN), 0};
+        if (poll(&ready, 1, untilWritable ? -1 : 0) <= 0 || (ready.revents & POLLIN) == 0) {
+            return false;
+        }
+        const std::uint64_t notices = m_notices;
+        if (PQconsumeInput(m_connection) == 0) return true;  // the connection broke
+        PQisBusy(m_connection);  // reads the notices and notifications that came
+        bool notified = false;
+        while (PGnotify* const notify = PQnotifies(m_connection)) {
+            PQfreemem(notify);
+            notified = true;
+        }
+        return m_notices == notices && !notified;
+    }
+
+    // The bytes handed to libpq at a time: up to half the socket's send
+    // buffer, which a socket that polls writable has room for.
+    std::size_t PieceSize() const {
+        int buffer = 0;
+        socklen_t size = sizeof(buffer);
+        if (getsockopt(PQsocket(m_connection), SOL_SOCKET, SO_SNDBUF, &buffer, &size) != 0) {
+            return kPiece;
+        }
+        return std::clamp<std::size_t>(static_cast<std::size_t>(buffer) / 2, kLeastPiece, kPiece);
     }
 
     // True for a result without an error; otherwise fills `problem`.
@@ -185,6 +240,7 @@ private:
     }
 
     PGconn* m_connection;
+    std::uint64_t m_notices = 0;
 };
 
 }  // namespace

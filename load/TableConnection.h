@@ -16,6 +16,12 @@ public:
                       std::string& reason) = 0;
 };
 
+// A record (from 1, among those of one load) that the server named, and why.
+struct NamedRecord {
+    std::uint64_t record = 0;
+    std::string message;
+};
+
 // Why a statement failed, in the server's or the library's words on one line.
 struct LoadProblem {
     std::string message;
@@ -24,6 +30,10 @@ struct LoadProblem {
     std::uint64_t record = 0;
     // The connection is broken: nothing more can be asked on it.
     bool lost = false;
+    // Where the server went on past refused records (MariaDB's warnings) and
+    // named a record in each of its reasons: every record it named, ascending,
+    // each with its first reason. Empty otherwise: then `record` is the only one known.
+    std::vector<NamedRecord> named = {};
 };
 
 // A column of a table that exists, as the server names it and its type.
@@ -66,6 +76,11 @@ public:
     // tables at once and drops the old one after.
     virtual bool PutInPlace(const std::string& work, const std::string& table, bool replace,
                             LoadProblem& problem) = 0;
+    // Whether the rows a transaction added to the table `table` (a quoted
+    // identifier) go with it when it is taken back. Where they do not,
+    // `storage` names what stores the table (MariaDB's MyISAM, Aria, ...).
+    virtual bool TakesRowsBack(const std::string& table, bool& takesBack, std::string& storage,
+                               LoadProblem& problem) = 0;
     // Whether CREATE TABLE and a load are one transaction here, so that a
     // failure anywhere takes both back (PostgreSQL: yes; MariaDB: no).
     virtual bool TransactionalTables() const = 0;

@@ -62,7 +62,7 @@ private:
 struct CopyJob {
     TableConnection* connection = nullptr;  // null: the job connects its own
     std::unique_ptr<TableConnection> own;
-    std::unique_ptr<SliceSource> source;
+    std::unique_ptr<SlicesSource> source;
     std::uint64_t rows = 0;
     LoadProblem problem;
     bool succeeded = false;
@@ -228,14 +228,14 @@ LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& prob
 }
 
 LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
-                             LoadProgress* progress) {
+                             LoadProgress* progress, RefusedRecords* refused) {
     std::uint64_t start = 0;
     std::string reason;
     if (table.headerLine && !AfterFirstLine(path, start, reason)) {
         return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
     }
     if (m_exists && m_request.existing == ExistingTable::Append) {
-        return Append(table, path, start, progress);
+        return Append(table, path, start, progress, refused);
     }
     std::vector<Slice> whole;
     if (!CutAtRecords(path, start, 1, whole, reason)) {
@@ -309,7 +309,7 @@ LoadResult TableLoader::InOneTransaction(const TableLoad& table, const std::stri
     LoadCounters counters;
     std::vector<CopyJob> jobs(1);
     jobs[0].connection = &coordinator;
-    jobs[0].source = std::make_unique<SliceSource>(path, slices[0], counters);
+    jobs[0].source = std::make_unique<SlicesSource>(path, slices, counters);
     const auto failed = [&](const std::string& what, const LoadProblem& why) {
         LoadProblem ignored;
         if (!why.lost) coordinator.Execute("ROLLBACK", ignored);
@@ -361,7 +361,8 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
     LoadCounters counters;
     std::vector<CopyJob> jobs(slices.size());
     for (std::size_t k = 0; k < slices.size(); ++k) {
-        jobs[k].source = std::make_unique<SliceSource>(path, slices[k], counters);
+        jobs[k].source =
+            std::make_unique<SlicesSource>(path, std::vector<Slice>{slices[k]}, counters);
     }
     const int failed = RunCopies(jobs, quotedWork, "", false, counters, progress,
                                  [this](LoadProblem& why) { return Connect(why); });
@@ -399,7 +400,7 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
 }
 
 LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, std::uint64_t start,
-                               LoadProgress* progress) {
+                               LoadProgress* progress, RefusedRecords* refused) {
     TableConnection& coordinator = *m_coordinator;
     LoadProblem problem;
     std::vector<ExistingColumn> existing;
@@ -423,36 +424,154 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     for (const std::string& name : tableNames) sortedTable.push_back(key(name));
     std::sort(sortedFile.begin(), sortedFile.end());
     std::sort(sortedTable.begin(), sortedTable.end());
+    LoadResult refusal;
+    refusal.kind = LoadResult::Kind::Refused;
+    refusal.dropped = m_dropped;
     if (sortedFile != sortedTable) {
-        LoadResult result;
-        result.kind = LoadResult::Kind::Refused;
-        result.dropped = m_dropped;
-        result.problem = "--append: the table " + m_shown + " has the columns " +
-                         Listed(tableNames) + ", and the file " + Listed(fileNames);
-        result.reason = "they must have the same names";
-        return result;
+        refusal.problem = "--append: the table " + m_shown + " has the columns " +
+                          Listed(tableNames) + ", and the file " + Listed(fileNames);
+        refusal.reason = "they must have the same names";
+        return refusal;
+    }
+    // A load that failed part of the way would leave rows in a table that
+    // keeps them whatever the transaction does.
+    bool takesBack = true;
+    std::string storage;
+    if (!coordinator.TakesRowsBack(m_table, takesBack, storage, problem)) {
+        return Failure("cannot look at the table " + m_shown, problem);
+    }
+    if (!takesBack) {
+        refusal.problem = "--append: the table " + m_shown + " is stored by " + storage +
+                          ", which keeps the rows of a load that fails part of the way";
+        refusal.reason =
+            "make it a table that takes them back (ALTER TABLE ... ENGINE=InnoDB), "
+            "or give --replace";
+        return refusal;
     }
     std::vector<Slice> slices;
     std::string reason;
     if (!CutAtRecords(path, start, 1, slices, reason)) {
         return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
     }
-    LoadCounters counters;
-    std::vector<CopyJob> jobs(1);
-    jobs[0].connection = &coordinator;
-    jobs[0].source = std::make_unique<SliceSource>(path, slices[0], counters);
     const auto failed = [&](const LoadProblem& why) {
         LoadProblem ignored;
         if (!why.lost) coordinator.Execute("ROLLBACK", ignored);
         return Failure("nothing was added to " + m_shown, why);
     };
     if (!coordinator.Execute("BEGIN", problem)) return failed(problem);
-    if (RunCopies(jobs, m_table, list, false, counters, progress,
-                  [this](LoadProblem& why) { return Connect(why); }) >= 0) {
-        return failed(jobs[0].problem);
+    LoadCounters counters;
+    // One copy of `parts` of the file: whether it succeeded, the rows the
+    // table took and the records sent.
+    const auto copy = [&](const std::vector<Slice>& parts, std::uint64_t& rows, std::uint64_t& sent,
+                          LoadProblem& why) {
+        std::vector<CopyJob> jobs(1);
+        jobs[0].connection = &coordinator;
+        jobs[0].source = std::make_unique<SlicesSource>(path, parts, counters);
+        const bool copied = RunCopies(jobs, m_table, list, false, counters, progress,
+                                      [this](LoadProblem& lost) { return Connect(lost); }) < 0;
+        rows = jobs[0].rows;
+        sent = jobs[0].source->Records();
+        why = jobs[0].problem;
+        return copied;
+    };
+    // The records from byte `at` on are copied under a savepoint; where the
+    // table refuses some, the copy is taken back to it, the records before
+    // the last one it named are copied again without those it named, which
+    // are set aside, and the rest is copied anew. A record is sent at most
+    // twice, however many are refused: PostgreSQL stops at the first it
+    // refuses, MariaDB names all of them.
+    const char* const savepoint = "kestrova_set_aside";
+    std::uint64_t at = slices[0].begin;
+    const std::uint64_t end = slices[0].end;
+    std::uint64_t done = 0;  // the file's records before `at`
+    std::uint64_t added = 0;
+    std::uint64_t sentAll = 0;
+    std::vector<NamedRecord> setAside;
+    while (at < end) {
+        if (refused && !coordinator.Execute(std::string("SAVEPOINT ") + savepoint, problem)) {
+            return failed(problem);
+        }
+        std::uint64_t rows = 0;
+        std::uint64_t sent = 0;
+        LoadProblem why;
+        if (copy({{at, end}}, rows, sent, why)) {
+            added += rows;
+            sentAll += sent;
+            break;
+        }
+        std::vector<NamedRecord> named = why.named;
+        if (named.empty() && why.record != 0) named.push_back({why.record, why.message});
+        why.record = why.record == 0 ? 0 : done + why.record;
+        if (!refused || named.empty() || why.lost || g_interrupted) return failed(why);
+        for (NamedRecord& record : named) record.record += done;
+        if (setAside.size() + named.size() > refused->Most()) {
+            const NamedRecord& over = named[refused->Most() - setAside.size()];
+            return failed({"the table refused it (" + over.message +
+                               "), and --max-rejects allows no more records set aside",
+                           over.record, false});
+        }
+        std::vector<std::uint64_t> places;
+        for (const NamedRecord& record : named) places.push_back(record.record - done);
+        std::vector<Slice> refusedBytes;
+        if (!coordinator.Execute(std::string("ROLLBACK TO SAVEPOINT ") + savepoint, problem)) {
+            return failed(problem);
+        }
+        if (!RecordSlices(path, at, places, refusedBytes, reason)) {
+            return failed({reason, 0, false});
+        }
+        // The progress line counts what is added.
+        counters.records = done;
+        counters.bytes = at - start;
+        std::vector<Slice> kept;
+        for (const Slice& bytes : refusedBytes) {
+            if (bytes.begin > at) kept.push_back({at, bytes.begin});
+            at = bytes.end;
+        }
+        if (!kept.empty()) {
+            // Taken before: the table must take them again, every one.
+            const std::uint64_t wanted = places.back() - places.size();
+            if (!copy(kept, rows, sent, why)) {
+                why.message = "the table refused records it took before: " + why.message;
+                why.record = 0;
+                return failed(why);
+            }
+            if (rows != wanted || sent != wanted) {
+                return failed({"the table took " + std::to_string(rows) + " rows of the " +
+                                   std::to_string(wanted) + " records it took before",
+                               0, false});
+            }
+            added += rows;
+            sentAll += sent;
+        }
+        if (!coordinator.Execute(std::string("RELEASE SAVEPOINT ") + savepoint, problem)) {
+            return failed(problem);
+        }
+        sentAll += named.size();
+        done += places.back();
+        setAside.insert(setAside.end(), named.begin(), named.end());
     }
-    const std::string differ = CountsDiffer(jobs, table.records);
-    if (!differ.empty()) return failed({differ, 0, false});
+    if (sentAll != table.records) {
+        return failed({"the converted file holds " + std::to_string(sentAll) +
+                           " records, the run wrote " + std::to_string(table.records) +
+                           ": it changed after the conversion",
+                       0, false});
+    }
+    if (added + setAside.size() != sentAll) {
+        return failed({"the table took " + std::to_string(added) + " rows of the " +
+                           std::to_string(sentAll - setAside.size()) + " records sent",
+                       0, false});
+    }
+    if (!setAside.empty() && !refused->SetAside(setAside, reason)) {
+        return failed({reason, 0, false});
+    }
+    // Setting them aside reads the inputs again, which an interruption may cut short.
+    if (g_interrupted) return failed({"interrupted", 0, false});
     if (!coordinator.Execute("COMMIT", problem)) return failed(problem);
-    return Loaded(jobs, fileNames.size(), m_dropped);
+    LoadResult result;
+    result.kind = LoadResult::Kind::Loaded;
+    result.records = added;
+    result.setAside = setAside.size();
+    result.columns = fileNames.size();
+    result.dropped = m_dropped;
+    return result;
 }

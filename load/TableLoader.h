@@ -35,7 +35,8 @@ struct LoadResult {
     Kind kind = Kind::Failed;
     std::string problem;
     std::string reason;
-    std::uint64_t records = 0;  // loaded
+    std::uint64_t records = 0;   // loaded
+    std::uint64_t setAside = 0;  // refused by the table and set aside (RefusedRecords)
     std::size_t columns = 0;
     // The record of the table (from 1, in the order converted) that the
     // server named in its refusal; 0 where it named none.
@@ -57,6 +58,22 @@ protected:
     ~LoadProgress() = default;
 };
 
+// Where an append sets aside the records whose values the table refuses, the
+// others being added; without one, a refused value fails the whole load.
+class RefusedRecords {
+public:
+    // The most records that may be set aside.
+    virtual std::uint64_t Most() const = 0;
+    // Sets aside `refused` (records of the table, from 1 in the order
+    // converted, ascending, each with the server's reason), once, before the
+    // load is made whole; false, with the reason, where they cannot be: then
+    // nothing is added.
+    virtual bool SetAside(const std::vector<NamedRecord>& refused, std::string& reason) = 0;
+
+protected:
+    ~RefusedRecords() = default;
+};
+
 // Loads a converted file into a new table whole or not at all. It connects
 // first, before the file is made, and looks at the table's name; then Load
 // takes the file. See HACKING.md, "Loading into a database", for how.
@@ -76,8 +93,10 @@ public:
 
     // The table `table` describes (engine/schema's, the same as --schema's
     // script) with the records of the converted file at `path`, whose first
-    // line is the header where `table.headerLine`.
-    LoadResult Load(const TableLoad& table, const std::string& path, LoadProgress* progress);
+    // line is the header where `table.headerLine`. Appended to a table that
+    // exists, the records it refuses go to `refused` where one is given.
+    LoadResult Load(const TableLoad& table, const std::string& path, LoadProgress* progress,
+                    RefusedRecords* refused = nullptr);
 
     // Stops a load under way: shuts down the sockets of the connections that
     // are loading, whose sessions the servers then end, taking back what they
@@ -104,7 +123,7 @@ private:
     LoadResult ThroughWorkTable(const TableLoad& table, const std::string& path,
                                 std::uint64_t start, unsigned connections, LoadProgress* progress);
     LoadResult Append(const TableLoad& table, const std::string& path, std::uint64_t start,
-                      LoadProgress* progress);
+                      LoadProgress* progress, RefusedRecords* refused);
     // The failure `problem` as a result: interrupted where Interrupt() was called.
     LoadResult Failure(const std::string& what, const LoadProblem& problem) const;
 

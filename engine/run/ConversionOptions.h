@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ConversionProgress.h"
 #include "HeaderPolicy.h"
@@ -75,11 +76,11 @@ struct ConversionOptions {
     // aside or not: the whole input is misread.
     bool checkText = false;
     std::optional<SchemaRequest> schema = {};
-    // With checkFields: the table's record of this number (from 1, in the
-    // order written, no header among them) is taken out too, so that the
-    // outcome's SetAside::locatedLine tells where it began. For a run that
-    // only looks: a database named that record.
-    std::uint64_t locateRecord = 0;
+    // With checkFields: the table's records of these numbers (ascending, from
+    // 1, in the order written, no header among them) are taken out too, so
+    // that the outcome's SetAside::locatedLines tell where they began. For a
+    // run that only looks: a database named those records.
+    std::vector<std::uint64_t> locateRecords = {};
     // The output and the rejects file are replaced rather than appended to:
     // each is written beside the old one and put in its place once the run
     // succeeded, so a failed run leaves both as they were. A rejects file the

@@ -62,9 +62,9 @@ struct SetAside {
         std::uint64_t count = 0;
     };
     Run lastRun;
-    // With ConversionOptions::locateRecord: the line on which that record
-    // began, where it is one of this input's; 0 otherwise.
-    std::uint64_t locatedLine = 0;
+    // With ConversionOptions::locateRecords: the lines on which those of
+    // them that are this input's began, in order.
+    std::vector<std::uint64_t> locatedLines;
 
     // The first one is the record cut short: the only one, since it is the input's last.
     bool FirstCutShort() const { return unclosedQuoteLine != 0 && count == 1; }

@@ -476,7 +476,7 @@ private:
                 into.unclosedQuoteLine = LinesBefore() + UnclosedQuoteLine();
                 continue;
             }
-            if (misfit.located) into.locatedLine = line;
+            if (misfit.located) into.locatedLines.push_back(line);
             if (into.places.size() < SetAside::kPlacesKept) {
                 into.places.push_back({line, misfit.fields});
             }
@@ -628,7 +628,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
             options.rejectsPath.empty() ? 0 : options.mostSetAside, kernels.recordEnds,
             options.checkText && !options.toUtf8 ? TextCheck::For(options.input.codePage)
                                                  : std::nullopt);
-        if (options.locateRecord != 0) m_records->Locate(options.locateRecord);
+        m_records->Locate(options.locateRecords);
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

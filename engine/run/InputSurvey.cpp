@@ -1,6 +1,8 @@
 #include "InputSurvey.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "CodePageRegistry.h"
 #include "ColumnNames.h"
@@ -22,15 +24,21 @@ public:
 };
 
 // The input from the system, the output and the records set aside to
-// nowhere; records held back past the writer's buffers spill to the system's
-// temporary files as in any run.
+// nowhere (but to the file at `kept`, where one is named); records held back
+// past the writer's buffers spill to the system's temporary files as in any run.
 class SurveyFiles final : public ForwardingFileSystem {
 public:
-    explicit SurveyFiles(FileSystem& files) : ForwardingFileSystem(files) {}
+    explicit SurveyFiles(FileSystem& files, std::string kept = "")
+        : ForwardingFileSystem(files), m_kept(std::move(kept)) {}
 
-    std::unique_ptr<OutputFile> OpenForAppending(const std::string&, std::string&) override {
+    std::unique_ptr<OutputFile> OpenForAppending(const std::string& path,
+                                                 std::string& reason) override {
+        if (!m_kept.empty() && path == m_kept) return Files().OpenForAppending(path, reason);
         return std::make_unique<Discarded>();
     }
+
+private:
+    std::string m_kept;
 };
 
 // The most lines of notes, sources and totals below a table.
@@ -137,15 +145,35 @@ InputSurvey SurveyInput(const std::string& path, FileSystem& files, ConversionOp
 
 RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
                          ConversionOptions options, std::uint64_t record) {
-    RecordPlace place;
-    if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) return place;
-    options = LookingOnly(options);
-    options.locateRecord = record;
-    SurveyFiles surveyFiles(files);
-    std::string output = kNowhere;
-    const ConversionOutcome outcome = ConvertFiles(inputs, output, surveyFiles, options);
-    for (const SetAside& setAside : outcome.setAside) {
-        if (setAside.locatedLine != 0) place = {setAside.file, setAside.locatedLine};
+    const LocatedRecords located = LocateRecords(inputs, files, std::move(options), {record});
+    return located.places.empty() ? RecordPlace{} : located.places.front();
+}
+
+LocatedRecords LocateRecords(const std::vector<std::string>& inputs, FileSystem& files,
+                             ConversionOptions options, const std::vector<std::uint64_t>& records,
+                             const std::string& rejectsPath) {
+    LocatedRecords located;
+    if (std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) {
+        located.outcome = CannotReadInput("-", "standard input cannot be read again", false);
+        return located;
     }
-    return place;
+    options = LookingOnly(options);
+    options.locateRecords = records;
+    // The run that wrote the records set these aside already: they stop nothing here.
+    options.mostSetAside = std::numeric_limits<std::uint64_t>::max();
+    if (!rejectsPath.empty()) {
+        options.rejectsPath = rejectsPath;
+        options.rejectsHeldBytes = false;  // it begins with the mark and the header
+    }
+    SurveyFiles surveyFiles(files, rejectsPath);
+    std::string output = kNowhere;
+    located.outcome = ConvertFiles(inputs, output, surveyFiles, options);
+    for (const SetAside& setAside : located.outcome.setAside) {
+        located.setAside += setAside.count;
+        for (const std::uint64_t line : setAside.locatedLines) {
+            located.places.push_back({setAside.file, line});
+        }
+    }
+    located.setAside -= located.places.size();
+    return located;
 }

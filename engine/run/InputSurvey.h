@@ -52,3 +52,18 @@ struct RecordPlace {
 };
 RecordPlace LocateRecord(const std::vector<std::string>& inputs, FileSystem& files,
                          ConversionOptions options, std::uint64_t record);
+
+// The table's records `records` (ascending, counted as LocateRecord counts),
+// found by converting the inputs again to nowhere: where each began, in
+// order; those not found are left out. Where `rejectsPath` names a file (new
+// and empty), every record the run sets aside goes there as to its rejects
+// file, and these with them, each where it was in its input: what the
+// rejects file of a run that set these aside too would hold.
+struct LocatedRecords {
+    ConversionOutcome outcome;  // completed, or why the inputs could not be read again
+    std::vector<RecordPlace> places;
+    std::uint64_t setAside = 0;  // besides them: the records that did not fit
+};
+LocatedRecords LocateRecords(const std::vector<std::string>& inputs, FileSystem& files,
+                             ConversionOptions options, const std::vector<std::uint64_t>& records,
+                             const std::string& rejectsPath = "");

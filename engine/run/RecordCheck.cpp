@@ -89,7 +89,10 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             bool keep = true;
             const bool fits =
                 !header && (m_fields == 0 || fields == m_fields) && !nul && !cutShort && !notText;
-            const bool located = fits && ++m_tableRecords == m_locate;
+            // Every record kept is counted; 0 is none of them.
+            const std::uint64_t wanted = m_located < m_locate.size() ? m_locate[m_located] : 0;
+            const bool located = fits && ++m_tableRecords == wanted;
+            if (located) ++m_located;
             if (header && !cutShort) {
                 // Each input's header, whatever bytes it holds (names are
                 // mended); the first one's names the columns.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FieldEnds.h"
@@ -65,10 +66,10 @@ public:
     // is not text whether the whole input is misread: then the run stops there,
     // whether misfits are set aside or not.
     void NextInput(std::function<bool()> misread = {});
-    // The table's record `record` (from 1, among the records kept that are no
-    // header, over all inputs) is taken out as a misfit too, marked located,
-    // so that the run finds where in its input it began.
-    void Locate(std::uint64_t record) { m_locate = record; }
+    // The table's records `records` (ascending, from 1, among the records
+    // kept that are no header, over all inputs) are taken out as misfits too,
+    // marked located, so that the run finds where in their input they began.
+    void Locate(std::vector<std::uint64_t> records) { m_locate = std::move(records); }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
     // them and shrinking `size`.
     RecordVerdict Scan(char* out, std::size_t& size, const ScannedStep& step);
@@ -93,7 +94,8 @@ private:
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
-    std::uint64_t m_locate = 0;
+    std::vector<std::uint64_t> m_locate;
+    std::size_t m_located = 0;         // of m_locate, those met
     std::uint64_t m_tableRecords = 0;  // kept so far, no header among them
     // The unfinished record: TABs and NUL bytes seen in it so far, and
     // whether it holds bytes that are not text.

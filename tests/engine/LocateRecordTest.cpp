@@ -68,4 +68,40 @@ TEST(LocateRecordTest, FindsTheInputAndLineOfTheTablesRecord) {
     EXPECT_EQ(LocateRecord({"-"}, files, ConversionOptions{}, 1).line, 0u);
 }
 
+// Records a database refused are found in one pass, and written with the
+// records the run set aside to a new rejects file, each as its input has it
+// and where it was there; the file begins with the mark and the header.
+TEST(LocateRecordTest, WritesTheRecordsFoundWithThoseSetAside) {
+    TempFolder folder;
+    const std::vector<std::string> paths = {folder / "in0.csv", folder / "in1.csv"};
+    WriteBytes(paths[0], "\xEF\xBB\xBFid,name\r\n1,a\r\n2\r\n3,\"c\r\nd\"\r\n4,e\r\n");
+    WriteBytes(paths[1], "id,name\r\n5,f\r\n6,g");
+    ConversionOptions options;
+    options.input.fields = FieldRules::Quoted;
+    options.input.header = true;
+    options.header = HeaderPolicy::Skip;
+    options.input.codePage = CodePage::FromNumber(65001);
+    options.checkFields = true;
+    options.rejectsPath = folder / "rejects.csv";
+    options.mostSetAside = 1;  // the run's: it set aside one, which stops nothing here
+    const std::string found = folder / "found.csv";
+    WriteBytes(found, "");
+    SystemFiles files;
+    const LocatedRecords located = LocateRecords(paths, files, options, {2, 3, 5}, found);
+    ASSERT_TRUE(located.outcome.completed) << located.outcome.problem;
+    ASSERT_EQ(located.places.size(), 3u);
+    EXPECT_EQ(located.places[0].file, paths[0]);
+    EXPECT_EQ(located.places[0].line, 4u);
+    EXPECT_EQ(located.places[1].line, 6u);
+    EXPECT_EQ(located.places[2].file, paths[1]);
+    EXPECT_EQ(located.places[2].line, 3u);
+    EXPECT_EQ(located.setAside, 1u);
+    // The input's last record had no line end: it gets the input's.
+    EXPECT_EQ(ReadBytes(found), "\xEF\xBB\xBFid,name\r\n2\r\n3,\"c\r\nd\"\r\n4,e\r\n6,g\r\n");
+    EXPECT_FALSE(std::filesystem::exists(options.rejectsPath));
+
+    // Standard input cannot be read again.
+    EXPECT_FALSE(LocateRecords({"-"}, files, options, {1}, found).outcome.completed);
+}
+
 }  // namespace

@@ -22,11 +22,16 @@ struct FakeServer {
     std::vector<ExistingColumn> columns;
     std::uint64_t rowsLost = 0;  // each copy takes this many rows fewer than it is sent
     std::string refused;         // a record that holds this is refused, by its line
+    std::string storage;         // of a table that keeps rows a transaction added; "": none
 
     std::mutex mutex;
     int connections = 0;
     std::map<int, std::vector<std::string>> asked;  // by connection, from 1
     std::vector<std::string> copied;                // the text each copy received
+    // The rows the table took so far, and where each savepoint and the
+    // transaction began among them: a table that takes rows back.
+    std::vector<std::string> table;
+    std::vector<std::size_t> marks;
 
     // As new, for another load.
     void Reset(bool isPostgres) {
@@ -35,6 +40,9 @@ struct FakeServer {
         columns.clear();
         rowsLost = 0;
         refused.clear();
+        storage.clear();
+        table.clear();
+        marks.clear();
         connections = 0;
         asked.clear();
         copied.clear();
@@ -62,6 +70,20 @@ public:
 
     bool Execute(const std::string& statement, LoadProblem&) override {
         m_server.Note(m_id, statement);
+        const std::lock_guard<std::mutex> lock(m_server.mutex);
+        std::vector<std::size_t>& marks = m_server.marks;
+        if (statement == "BEGIN" || statement.starts_with("SAVEPOINT ")) {
+            marks.push_back(m_server.table.size());
+        } else if (statement.starts_with("ROLLBACK TO SAVEPOINT ")) {
+            m_server.table.resize(marks.back());
+        } else if (statement.starts_with("RELEASE SAVEPOINT ")) {
+            marks.pop_back();
+        } else if (statement == "ROLLBACK" && !marks.empty()) {
+            m_server.table.resize(marks.front());
+            marks.clear();
+        } else if (statement == "COMMIT") {
+            marks.clear();
+        }
         return true;
     }
     bool Exists(const std::string& table, bool& exists, LoadProblem&) override {
@@ -88,19 +110,32 @@ public:
             if (!source.Read(piece, sizeof(piece), got, reason)) return false;
             text.append(piece, got);
         }
-        {
-            const std::lock_guard<std::mutex> lock(m_server.mutex);
-            m_server.copied.push_back(text);
+        const std::lock_guard<std::mutex> lock(m_server.mutex);
+        m_server.copied.push_back(text);
+        // PostgreSQL stops at the first record it refuses; MariaDB takes
+        // every record, refused ones as other values, and names each.
+        std::istringstream lines(text);
+        std::uint64_t line = 0;
+        for (std::string record; std::getline(lines, record);) {
+            ++line;
+            if (m_server.refused.empty() || record.find(m_server.refused) == std::string::npos) {
+                m_server.table.push_back(record);
+                continue;
+            }
+            if (problem.record == 0) problem = {"refused " + record, line, false};
+            problem.named.push_back({line, "refused " + record});
+            if (m_server.postgres) break;
+            m_server.table.push_back("adjusted");
         }
-        const std::size_t at =
-            m_server.refused.empty() ? std::string::npos : text.find(m_server.refused);
-        if (at != std::string::npos) {
-            const auto line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
-            problem = {"refused", static_cast<std::uint64_t>(line) + 1, false};
-            return false;
-        }
-        rows = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) -
-               m_server.rowsLost;
+        if (m_server.postgres) problem.named.clear();
+        if (problem.record != 0) return false;
+        rows = line - m_server.rowsLost;
+        return true;
+    }
+    bool TakesRowsBack(const std::string&, bool& takesBack, std::string& storage,
+                       LoadProblem&) override {
+        takesBack = m_server.storage.empty();
+        storage = m_server.storage;
         return true;
     }
     bool PutInPlace(const std::string& work, const std::string& table, bool replace,
@@ -114,6 +149,26 @@ public:
 private:
     FakeServer& m_server;
     int m_id;
+};
+
+// Where the tests' loads set aside the records the table refuses.
+class NotedRefusals final : public RefusedRecords {
+public:
+    std::uint64_t Most() const override { return most; }
+    bool SetAside(const std::vector<NamedRecord>& refused, std::string& reason) override {
+        ++calls;
+        records.clear();
+        for (const NamedRecord& record : refused) records.push_back(record.record);
+        if (!refused.empty()) first = refused.front().message;
+        reason = "no room";
+        return !fails;
+    }
+
+    std::uint64_t most = 1000;
+    bool fails = false;
+    int calls = 0;
+    std::vector<std::uint64_t> records;
+    std::string first;
 };
 
 class TableLoaderTest : public ::testing::Test {
@@ -147,7 +202,7 @@ protected:
         table.headerLine = headerLine;
         table.records = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) -
                         (headerLine ? 1 : 0) + recordsAdded;
-        return loader->Load(table, path, nullptr);
+        return loader->Load(table, path, nullptr, refusedRecords);
     }
 
     // The records the copies received, sorted.
@@ -163,6 +218,7 @@ protected:
     }
 
     FakeServer server;
+    RefusedRecords* refusedRecords = nullptr;  // given to Load
     // Records the run is to have written besides the file's: the file changed since.
     std::uint64_t recordsAdded = 0;
     TempFolder m_folder;
@@ -254,7 +310,7 @@ TEST_F(TableLoaderTest, ARefusedRecordIsNamedByItsPlaceInTheTable) {
         const LoadResult result = Load("id\tname\r\n" + Records(100), connections);
         EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
         EXPECT_EQ(result.record, 77u);
-        EXPECT_EQ(result.reason, "refused");
+        EXPECT_EQ(result.reason, "refused 77\tname 77\r");
         EXPECT_EQ(server.asked[1].back(), connections == 1 ? "ROLLBACK" : "DROP TABLE \"W\"");
         for (const auto& [connection, asked] : server.asked) {
             EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
@@ -299,6 +355,95 @@ TEST_F(TableLoaderTest, ATableThatExistsIsRefusedReplacedOrAppendedTo) {
     result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
     EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
     EXPECT_EQ(server.asked[1], (Asked{"BEGIN", "copy `t` (`id`, `name`)", "COMMIT"}));
+}
+
+// Appended to, the table refuses the records named "bad ...": they are set
+// aside, the first, two together and the last among them, and the others
+// added, each taken once. PostgreSQL names the first it refuses and stops;
+// MariaDB takes them all as other values and names each.
+TEST_F(TableLoaderTest, AnAppendSetsAsideTheRecordsTheTableRefusesAndAddsTheRest) {
+    const std::set<int> bad = {1, 5, 6, 50};
+    std::string text;
+    std::vector<std::string> good;
+    for (int k = 1; k <= 50; ++k) {
+        const std::string record =
+            std::to_string(k) + (bad.contains(k) ? "\tbad " : "\tname ") + std::to_string(k) + "\r";
+        text += record + "\n";
+        if (!bad.contains(k)) good.push_back(record);
+    }
+    for (const bool postgres : {true, false}) {
+        SCOPED_TRACE(postgres ? "PostgreSQL" : "MariaDB");
+        const auto reset = [&] {
+            server.Reset(postgres);
+            server.tables = {postgres ? "\"t\"" : "`t`"};
+            server.columns = {{"id", "integer"}, {"name", "text"}};
+            server.refused = "bad";
+        };
+        reset();
+        NotedRefusals refusals;
+        refusedRecords = &refusals;
+        LoadResult result = Load("id\tname\r\n" + text, 1, ExistingTable::Append);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Loaded) << result.problem << ": " << result.reason;
+        EXPECT_EQ(result.records, 46u);
+        EXPECT_EQ(result.setAside, 4u);
+        EXPECT_EQ(refusals.calls, 1);
+        EXPECT_EQ(refusals.records, (std::vector<std::uint64_t>{1, 5, 6, 50}));
+        EXPECT_EQ(refusals.first, "refused 1\tbad 1\r");
+        EXPECT_EQ(server.table, good);
+        EXPECT_EQ(server.asked[1].back(), "COMMIT");
+        std::size_t sent = 0;
+        for (const std::string& copied : server.copied) sent += copied.size();
+        // MariaDB reads all of the text each time; PostgreSQL's connection
+        // stops sending at a refusal, which the test's server does not tell.
+        if (!postgres) {
+            EXPECT_LE(sent, 2 * text.size());
+        }
+
+        // --max-rejects: one more than may be set aside fails the load, named.
+        reset();
+        refusals = NotedRefusals();
+        refusals.most = 3;
+        result = Load("id\tname\r\n" + text, 1, ExistingTable::Append);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+        EXPECT_EQ(result.record, 50u);
+        EXPECT_EQ(result.reason,
+                  "the table refused it (refused 50\tbad 50\r), and --max-rejects allows no "
+                  "more records set aside");
+        EXPECT_EQ(refusals.calls, 0);
+        EXPECT_TRUE(server.table.empty());
+
+        // Where they cannot be set aside, nothing is added.
+        reset();
+        refusals = NotedRefusals();
+        refusals.fails = true;
+        result = Load("id\tname\r\n" + text, 1, ExistingTable::Append);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+        EXPECT_EQ(result.reason, "no room");
+        EXPECT_TRUE(server.table.empty());
+        EXPECT_EQ(server.asked[1].back(), "ROLLBACK");
+
+        // Without a place for them the first fails the load, named by its record.
+        reset();
+        refusedRecords = nullptr;
+        result = Load("id\tname\r\n" + text, 1, ExistingTable::Append);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+        EXPECT_EQ(result.record, 1u);
+        EXPECT_TRUE(server.table.empty());
+    }
+}
+
+// A table that keeps what a failed transaction added is not appended to.
+TEST_F(TableLoaderTest, ATableThatKeepsRowsATransactionAddedIsNotAppendedTo) {
+    server.Reset(false);
+    server.tables = {"`t`"};
+    server.columns = {{"id", "int"}, {"name", "text"}};
+    server.storage = "MyISAM";
+    const LoadResult result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
+    EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
+    EXPECT_EQ(result.problem,
+              "--append: the table \"t\" is stored by MyISAM, which keeps the rows of a load "
+              "that fails part of the way");
+    EXPECT_TRUE(server.copied.empty());
 }
 
 }  // namespace

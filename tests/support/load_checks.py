@@ -24,12 +24,15 @@ A database test hands run_checks() an object that knows its server:
   query_refusing(sql)      runs SQL in that database; its text output
   table_count(name)        the table's rows
   dump(name)               the table's rows in the load's own format, LF after each
+  socket_folder            PostgreSQL only: the folder of the server's Unix socket
 """
 
 import os
 import re
 import signal
+import socket
 import subprocess
+import threading
 import time
 
 import schema_load
@@ -204,7 +207,8 @@ def check_existing_table(server, kestrova, folder):
                                        "--table", "first", "--load", server.url, other])
     if status != 2 or "title" not in errors or server.table_count("first") != 3:
         return f"--append with other columns: exit status {status}, {errors.strip()!r}"
-    # The table's id is a number: the third record's x is refused, on the input's line 5.
+    # The table's id is a number: without --rejects the third record's x fails the load,
+    # named by the input's line 5.
     refused = write(os.path.join(folder, "refused.csv"),
                     b'id,name\r\n7,g\r\n8,"two\r\nlines"\r\nx,h\r\n9,i\r\n')
     status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
@@ -213,6 +217,184 @@ def check_existing_table(server, kestrova, folder):
     if status != 1 or place not in errors or nothing_left(server, "first", 3):
         return (f"--append with a refused value: exit status {status}, "
                 f"{nothing_left(server, 'first', 3)}, {errors.strip()!r} should name {place}")
+    return None
+
+
+def dumped(server, table):
+    rows = server.dump(table)
+    return sorted((rows.decode("utf-8") if isinstance(rows, bytes) else rows).splitlines())
+
+
+class CountingProxy:
+    """A Unix socket in `folder` for PostgreSQL's `port` that passes every connection on to
+    the server's socket in `server_folder` and counts the bytes the clients send."""
+
+    def __init__(self, server_folder, folder, port):
+        self.sent = 0
+        self.lock = threading.Lock()
+        self.target = os.path.join(server_folder, f".s.PGSQL.{port}")
+        path = os.path.join(folder, f".s.PGSQL.{port}")
+        if os.path.exists(path):
+            os.unlink(path)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            upstream.connect(self.target)
+            threading.Thread(target=self.pass_on, args=(client, upstream, True),
+                             daemon=True).start()
+            threading.Thread(target=self.pass_on, args=(upstream, client, False),
+                             daemon=True).start()
+
+    def pass_on(self, source, target, counted):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                if counted:
+                    with self.lock:
+                        self.sent += len(data)
+                target.sendall(data)
+        except OSError:
+            pass
+        for end in (source, target):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+
+
+def check_refused_bytes(server, kestrova, folder):
+    """PostgreSQL stops reading a copy at the record it refuses, and kestrova stops sending it
+    then: each record goes to the server about twice at most, however many are refused (here
+    ten together at the start, one in the middle and the last; sending each copy's rest would
+    take 13 times the file)."""
+    if server.dialect != schema_load.POSTGRESQL:
+        return None
+    count = 300000
+    refused = set(range(10)) | {count // 2, count - 1}
+    source = write(os.path.join(folder, "refused-bytes.csv"), "".join(
+        f"{'x' if k in refused else ''}{k},name {k} with some more text\r\n"
+        for k in range(count)).encode())
+    created = write(os.path.join(folder, "bytes.csv"), b"1000000,name with some more text\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--table", "bytes", "--load",
+                                       server.url, created])
+    if status != 0:
+        return f"creating the table: exit status {status}, {errors.strip()!r}"
+    proxy_folder = os.path.join(folder, "proxy")
+    os.makedirs(proxy_folder, exist_ok=True)
+    proxy = CountingProxy(server.socket_folder, proxy_folder, server.port)
+    try:
+        status, errors, _ = run(kestrova, [
+            "--quoted-fields", "--append", "--table", "bytes", "--rejects",
+            os.path.join(folder, "bytes-rejects.csv"), "--load",
+            f"postgresql:///kestrova_load?host={proxy_folder}&port={server.port}&user=kestrova",
+            source])
+    finally:
+        proxy.close()
+    size = os.path.getsize(source)
+    # What is sent besides twice the records: up to a piece and the sockets' buffers for
+    # each refusal, well under 1 MiB (measured: 27.6 MB for this 11.8 MB file; 147 MB when
+    # each copy's rest is sent).
+    most = 2 * size + len(refused) * (2 << 20)
+    if status != 0 or server.table_count("bytes") != 1 + count - len(refused):
+        return f"exit status {status}, {errors.strip()!r}"
+    if proxy.sent > most:
+        return f"{proxy.sent:,} bytes sent for a file of {size:,}: more than {most:,}"
+    return None
+
+
+def load_statements(server):
+    """MariaDB: the LOAD DATA statements the server ran so far; None for PostgreSQL."""
+    if server.dialect != schema_load.MARIADB:
+        return None
+    return int(server.query("SHOW GLOBAL STATUS LIKE 'Com_load'").split()[-1])
+
+
+def check_refused_set_aside(server, kestrova, folder):
+    """--append with --rejects: the records whose values the table refuses go to the rejects
+    file with their input's bytes, among those that do not fit, and the others are added;
+    past --max-rejects, or without --rejects, nothing is added. A table that cannot take
+    rows back (MariaDB's MyISAM) is not appended to."""
+    created = write(os.path.join(folder, "aside.csv"), b"id,name\r\n1000000,twelve letter\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--load", server.url,
+                                       created])
+    if status != 0:
+        return f"creating the table: exit status {status}, {errors.strip()!r}"
+    # About 600 KB, more than one piece of a copy: ids that are no numbers on the first two
+    # records, one holding a line break, one in the middle and the last, and a record with
+    # three fields, which the conversion sets aside, among them.
+    count = 20002
+    refused = {0: b"x1,a", 1: b'x2,"two\r\nlines"', 10000: b"x3,c", count - 1: b"x4,d"}
+    records = []
+    good = []
+    rejects_wanted = [b"id,name"]
+    for k in range(count):
+        if k in refused:
+            records.append(refused[k])
+            rejects_wanted.append(refused[k])
+        elif k == 5000:
+            records.append(b"5,e,extra")
+            rejects_wanted.append(records[-1])
+        else:
+            records.append(f"{k},name {k}".encode())
+            good.append(f"{k}\tname {k}")
+    last_line = 2 + sum(record.count(b"\n") + 1 for record in records[:-1])
+    source = write(os.path.join(folder, "refused-aside.csv"),
+                   b"id,name\r\n" + b"\r\n".join(records) + b"\r\n")
+    before = server.table_count("aside")
+    # Past --max-rejects (the record that does not fit counts too): nothing is added.
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                       "--table", "aside", "--max-rejects", "4", "--rejects",
+                                       os.path.join(folder, "aside-over.csv"), "--load",
+                                       server.url, source])
+    place = f"{source}', line {last_line:,}"
+    fault = nothing_left(server, "aside", before)
+    if status != 1 or place not in errors or "--max-rejects" not in errors or fault:
+        return (f"past --max-rejects: exit status {status}, {fault}, {errors.strip()!r} should "
+                f"name {place}")
+    rejects = os.path.join(folder, "aside-rejects.csv")
+    loads = load_statements(server)
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                       "--table", "aside", "--max-rejects", "5", "--rejects",
+                                       rejects, "--load", server.url, source])
+    # MariaDB names every row it refused in one go: one LOAD DATA that names the four, one of
+    # the records before the last of them (which ends the file).
+    if loads is not None and load_statements(server) - loads != 2:
+        return f"{load_statements(server) - loads} LOAD DATA statements, not 2"
+    said = (f"'{source}': 4 records set aside in '{rejects}', the first on line 2: the table "
+            f'"aside" refused it: ')
+    if status != 0 or said not in errors or f"loaded {len(good):,} records" not in errors:
+        return f"--rejects: exit status {status}, {errors.strip()!r} should say {said!r}"
+    rows = dumped(server, "aside")
+    if rows != sorted(good + ["1000000\ttwelve letter"]):
+        return f"the table holds {len(rows)} rows, not the {len(good) + 1} wanted"
+    with open(rejects, "rb") as file:
+        kept = file.read()
+    if kept != b"\r\n".join(rejects_wanted) + b"\r\n":
+        return f"the rejects file holds {kept!r}"
+    if work_tables(server):
+        return f"working tables are left: {work_tables(server)}"
+    if server.dialect == schema_load.MARIADB:
+        server.query("CREATE TABLE kept_rows (id INT, name VARCHAR(20)) ENGINE=MyISAM")
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                           "--table", "kept_rows", "--rejects",
+                                           os.path.join(folder, "kept-rejects.csv"), "--load",
+                                           server.url, source])
+        if status != 2 or "MyISAM" not in errors or server.table_count("kept_rows") != 0:
+            return f"a MyISAM table: exit status {status}, {errors.strip()!r}"
     return None
 
 
@@ -287,6 +469,8 @@ CHECKS = [
     ("four connections", check_many_connections),
     ("a table that exists: refused, replaced, appended to", check_existing_table),
     ("a refused record named by its input's line", check_refused_value),
+    ("--append sets aside the records the table refuses", check_refused_set_aside),
+    ("records the table refuses sent about twice at most", check_refused_bytes),
     ("SIGTERM, SIGINT, the connections cut", check_interruptions),
     ("the server stopped, and the next load's clean-up", check_server_stopped),
 ]
