@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t kPiece = 256 * 1024;  // the most bytes handed to libpq at a time
 constexpr std::size_t kLeastPiece = 16 * 1024;
+// Why kestrova ends a copy early, in the server's error when nothing else was.
+constexpr const char* kStopped = "kestrova stopped sending";
 
 // Frees a result when it goes out of scope.
 struct Result {
@@ -124,7 +126,7 @@ public:
             }
         }
         std::string readFailure;
-        std::vector<char> piece(PieceSize());
+        std::vector<char> piece(m_stopAtRefusal ? PieceSize() : kPiece);
         bool spoke = false;
         for (;;) {
             std::size_t got = 0;
@@ -132,14 +134,14 @@ public:
             if (got == 0) break;
             // The server refused a record: it reads no more of the copy, and
             // what is left of the text is not sent for nothing.
-            if ((spoke = ServerSpoke(true))) break;
+            if (m_stopAtRefusal && (spoke = ServerSpoke(true))) break;
             // -1: the connection broke.
             if (PQputCopyData(m_connection, piece.data(), static_cast<int>(got)) != 1) break;
-            if ((spoke = ServerSpoke(false))) break;
+            if (m_stopAtRefusal && (spoke = ServerSpoke(false))) break;
         }
         // Ended short of the text's end, the copy must not take a record cut short.
         PQputCopyEnd(m_connection, !readFailure.empty() ? readFailure.c_str()
-                                   : spoke              ? "kestrova stopped sending"
+                                   : spoke              ? kStopped
                                                         : nullptr);
         bool succeeded = false;
         bool failed = false;
@@ -156,6 +158,12 @@ public:
         if (!readFailure.empty()) {
             problem = {readFailure, 0, false};
             return false;
+        }
+        if (failed && spoke && problem.message.find(kStopped) != std::string::npos) {
+            // What the server sent was no refusal (a notice that had not come
+            // whole, say): its error is the end kestrova gave the copy.
+            problem.record = 0;
+            problem.falseAlarm = true;
         }
         if (failed || succeeded) return !failed;
         problem = {OneLine(PQerrorMessage(m_connection)), 0,
@@ -176,6 +184,8 @@ public:
         return true;
     }
 
+    void StopAtRefusal(bool stop) override { m_stopAtRefusal = stop; }
+
     bool TransactionalTables() const override { return true; }
     int Socket() const override { return PQsocket(m_connection); }
 
@@ -189,8 +199,10 @@ private:
     }
 
     // Whether the server sent something during a copy besides notices: in
-    // the middle of a copy only its error. libpq leaves that unread until the
-    // copy ends; the notices it reads are counted. `untilWritable`: waits
+    // the middle of a copy mostly its error, which libpq leaves unread until
+    // the copy ends; the notices it reads are counted. It may be something
+    // else (a notice that has not come whole): the copy's end tells
+    // (LoadProblem::falseAlarm). `untilWritable`: waits
     // until the socket takes a piece, or the server speaks. libpq reads what
     // comes while a piece waits to go, where this cannot see it: a piece the
     // socket takes whole once it is writable does not wait.
@@ -241,6 +253,7 @@ private:
 
     PGconn* m_connection;
     std::uint64_t m_notices = 0;
+    bool m_stopAtRefusal = false;
 };
 
 }  // namespace

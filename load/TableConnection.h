@@ -34,6 +34,9 @@ struct LoadProblem {
     // named a record in each of its reasons: every record it named, ascending,
     // each with its first reason. Empty otherwise: then `record` is the only one known.
     std::vector<NamedRecord> named = {};
+    // The copy was ended by kestrova, which took something else the server
+    // sent for its refusal: nothing was refused, and the copy may be made again.
+    bool falseAlarm = false;
 };
 
 // A column of a table that exists, as the server names it and its type.
@@ -70,6 +73,11 @@ public:
     // `rows`: the rows the server took.
     virtual bool Copy(const std::string& table, const std::string& columns, bool freeze,
                       LoadSource& source, std::uint64_t& rows, LoadProblem& problem) = 0;
+    // Whether a copy stops sending as soon as the server may have refused a
+    // record (PostgreSQL reads nothing more of it then), rather than sending
+    // the rest for nothing. Only where a copy can be taken back and made
+    // again: the sign it goes by may be something else the server sent.
+    virtual void StopAtRefusal(bool) {}
     // Gives the table `work` the name `table` (quoted identifiers), in one step
     // with dropping the table of that name where `replace`. PostgreSQL does it
     // in the transaction under way; MariaDB, whose DDL commits, renames both

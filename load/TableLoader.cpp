@@ -487,6 +487,8 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     std::uint64_t added = 0;
     std::uint64_t sentAll = 0;
     std::vector<NamedRecord> setAside;
+    // A copy stops early only where it can be taken back and made again.
+    bool early = refused != nullptr;
     while (at < end) {
         if (refused && !coordinator.Execute(std::string("SAVEPOINT ") + savepoint, problem)) {
             return failed(problem);
@@ -494,11 +496,25 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
         std::uint64_t rows = 0;
         std::uint64_t sent = 0;
         LoadProblem why;
-        if (copy({{at, end}}, rows, sent, why)) {
+        coordinator.StopAtRefusal(early);
+        const bool copied = copy({{at, end}}, rows, sent, why);
+        coordinator.StopAtRefusal(false);
+        if (copied) {
             added += rows;
             sentAll += sent;
             break;
         }
+        if (why.falseAlarm && early && !g_interrupted) {
+            // Nothing was refused: the same records again, sent whole this time.
+            if (!coordinator.Execute(std::string("ROLLBACK TO SAVEPOINT ") + savepoint, problem)) {
+                return failed(problem);
+            }
+            counters.records = done;
+            counters.bytes = at - start;
+            early = false;
+            continue;
+        }
+        early = refused != nullptr;
         std::vector<NamedRecord> named = why.named;
         if (named.empty() && why.record != 0) named.push_back({why.record, why.message});
         why.record = why.record == 0 ? 0 : done + why.record;

@@ -316,6 +316,36 @@ def check_refused_bytes(server, kestrova, folder):
     return None
 
 
+def check_notices_are_no_refusal(server, kestrova, folder):
+    """PostgreSQL: notices the table's trigger raises while records are appended, long enough
+    to come in parts, are no refusal: every record is added, none set aside, with --rejects
+    and without."""
+    if server.dialect != schema_load.POSTGRESQL:
+        return None
+    server.query("CREATE TABLE noticed (a int, b text)")
+    server.query("CREATE FUNCTION noticing() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "IF NEW.a % 50 = 0 THEN RAISE NOTICE 'row % %', NEW.a, repeat('z', 20000); "
+                 "END IF; RETURN NEW; END $$")
+    server.query("CREATE TRIGGER noticing BEFORE INSERT ON noticed FOR EACH ROW "
+                 "EXECUTE FUNCTION noticing()")
+    count = 100000
+    source = write(os.path.join(folder, "noticed.csv"), ("a,b\r\n" + "".join(
+        f"{k},v{k}\r\n" for k in range(1, count + 1))).encode())
+    rejects = os.path.join(folder, "noticed-rejects.csv")
+    try:
+        for extra, added in (([], count), (["--rejects", rejects], 2 * count)):
+            status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                               "--table", "noticed", *extra, "--load",
+                                               server.url, source])
+            if status != 0 or server.table_count("noticed") != added or os.path.exists(rejects):
+                return (f"{' '.join(extra) or 'without --rejects'}: exit status {status}, "
+                        f"{server.table_count('noticed')} rows, {errors.strip()!r}")
+    finally:
+        server.query("DROP TABLE noticed")
+        server.query("DROP FUNCTION noticing()")
+    return None
+
+
 def load_statements(server):
     """MariaDB: the LOAD DATA statements the server ran so far; None for PostgreSQL."""
     if server.dialect != schema_load.MARIADB:
@@ -471,6 +501,7 @@ CHECKS = [
     ("a refused record named by its input's line", check_refused_value),
     ("--append sets aside the records the table refuses", check_refused_set_aside),
     ("records the table refuses sent about twice at most", check_refused_bytes),
+    ("notices while appending are no refusal", check_notices_are_no_refusal),
     ("SIGTERM, SIGINT, the connections cut", check_interruptions),
     ("the server stopped, and the next load's clean-up", check_server_stopped),
 ]
