@@ -50,8 +50,9 @@ bool StandardStreams::ReadStart(const std::string& path, std::size_t limit, std:
     const bool read = ::ReadStart(*input, limit, start, whole, reason);
     if (path == "-") {
         m_standardStart = start;
-    } else if (read && ReadOnce(path)) {
-        m_streams[path] = {start, std::move(input)};
+    } else if (const auto kept = m_streams.find(path); read && kept != m_streams.end()) {
+        // Opening it marked it as read once: its next opening reads the start again.
+        kept->second = {start, std::move(input)};
     }
     return read;
 }

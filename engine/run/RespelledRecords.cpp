@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "ColumnTypes.h"
 #include "FieldRespelling.h"
 #include "RespellingGuess.h"
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +11,6 @@
 #include "FieldEnds.h"
 #include "FileSystem.h"
 #include "WrittenFields.h"
-
-class ColumnTypes;
 
 // What a first pass that respelled its records by a guess (RespellingGuess)
 // leaves for a second: the guess, the field where it stopped respelling
