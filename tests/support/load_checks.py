@@ -507,10 +507,11 @@ def check_appended_values(server, kestrova, folder):
         table = f"appended_{number}"
         server.query(f"CREATE TABLE {table} (id integer, v "
                      f"{mariadb_type if mariadb else postgres_type})")
-        # The second record's empty field: '' in a text column, NULL in any other.
+        # The value between two records of an empty field: '' in a text column, NULL in any
+        # other. Set aside, it is sent neither with the first nor with the last.
         empty = "" if postgres_type in ("text", "varchar(3)") else "NULL" if mariadb else "\\N"
         source = write(os.path.join(folder, f"{table}.csv"),
-                       b"id;v\r\n1;" + field + b"\r\n2;\r\n")
+                       b"id;v\r\n1;\r\n2;" + field + b"\r\n3;\r\n")
         rejects = os.path.join(folder, f"{table}-rejects.csv")
         for rejected in (False, True):
             server.query(f"DELETE FROM {table}")
@@ -523,7 +524,7 @@ def check_appended_values(server, kestrova, folder):
             rows = read_back(server, table)
             how = f"{what}{' with --rejects' if rejected else ''}"
             if stored:
-                wanted = [f"1\t{stored[1 if mariadb else 0]}", f"2\t{empty}"]
+                wanted = [f"1\t{empty}", f"2\t{stored[1 if mariadb else 0]}", f"3\t{empty}"]
                 if status != 0 or rows != wanted:
                     faults.append(f"{how}: exit status {status}, {rows} not {wanted}, "
                                   f"{errors.strip()!r}")
@@ -532,12 +533,12 @@ def check_appended_values(server, kestrova, folder):
                 if os.path.exists(rejects):
                     with open(rejects, "rb") as file:
                         aside = file.read()
-                if (status != 0 or rows != [f"2\t{empty}"] or reason not in errors
-                        or aside != b"id;v\r\n1;" + field + b"\r\n"):
+                if (status != 0 or rows != [f"1\t{empty}", f"3\t{empty}"] or reason not in errors
+                        or aside != b"id;v\r\n2;" + field + b"\r\n"):
                     faults.append(f"{how}: exit status {status}, {rows}, {aside!r} set aside, "
                                   f"{errors.strip()!r} should say {reason!r}")
             else:
-                place = f"{source}', line 2"
+                place = f"{source}', line 3"
                 if status != 1 or rows or place not in errors or reason not in errors:
                     faults.append(f"{how}: exit status {status}, {rows}, {errors.strip()!r} "
                                   f"should name {place} and say {reason!r}")
