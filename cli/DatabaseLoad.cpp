@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "CodePageRegistry.h"
+#include "ColumnRequests.h"
 #include "CountText.h"
 #include "DatabaseUrl.h"
 #include "DraftFile.h"
@@ -132,6 +133,13 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
         Say(line);
         return 1;
     }
+    // Added to a table that exists, its columns' types say how the file's
+    // values go in, not the file's own guess.
+    std::vector<ExistingColumn> existing;
+    if (!loader->AppendsTo(existing, opened)) {
+        Say(WithoutSecrets(opened.problem + ": " + opened.reason, *url));
+        return 1;
+    }
 
     // Without OUTPUT the records wait in a file of the run's own.
     std::string dataPath;
@@ -176,6 +184,15 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     // The table as --schema's script would make it, kept past the run.
     std::optional<TableLoad> described;
     schema.described = [&](const TableLoad& load) { described = load; };
+    if (!existing.empty()) {
+        // Only what a column's type needs is respelled: --types exact, which
+        // respells nothing, would send dates and decimal commas the columns
+        // cannot read.
+        schema.rule = TypeRule::Meaning;
+        schema.columns = [existing, syntax](const std::vector<std::string>& names) {
+            return RequestsFor(existing, names, syntax);
+        };
+    }
     convert.schema = schema;
     convert.checkFields = true;
     convert.refuseNul = postgres;  // PostgreSQL's text holds no NUL byte

@@ -329,8 +329,9 @@ constexpr Option kOptions[] = {
      SetLoad},
     {"--append", '\0', nullptr, nullptr,
      "with --load: where the table exists, add the records to it in one transaction, whole or "
-     "not at all; its columns must have the names the file's would get. With --rejects the "
-     "records whose values the table refuses are set aside there and the others added",
+     "not at all; its columns must have the names the file's would get, and their types "
+     "decide what is respelled. With --rejects the records whose values the table refuses, or "
+     "would round or cut, are set aside there and the others added",
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.append = true;
          return true;

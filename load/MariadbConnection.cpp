@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "OneLine.h"
+#include "SessionSettings.h"
 #include "WorkTable.h"
 
 namespace {
@@ -331,5 +332,6 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
             problem)) {
         return nullptr;
     }
+    if (!PinSession(*result, SqlSyntax::MySql, problem)) return nullptr;
     return result;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "OneLine.h"
+#include "SessionSettings.h"
 
 namespace {
 
@@ -275,5 +276,7 @@ std::unique_ptr<TableConnection> ConnectToPostgres(const DatabaseUrl& url, const
         PQfinish(connection);
         return nullptr;
     }
-    return std::make_unique<PostgresConnection>(connection);
+    auto result = std::make_unique<PostgresConnection>(connection);
+    if (!PinSession(*result, SqlSyntax::PostgreSql, problem)) return nullptr;
+    return result;
 }

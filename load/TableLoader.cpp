@@ -11,8 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#include "CheckedValues.h"
 #include "CodePageRegistry.h"
 #include "ColumnNames.h"
+#include "ColumnRequests.h"
 #include "ConvertedFile.h"
 #include "MariadbConnection.h"
 #include "PostgresConnection.h"
@@ -118,25 +120,6 @@ int RunCopies(std::vector<CopyJob>& jobs, const std::string& table, const std::s
     return firstFailure;
 }
 
-// A quoted identifier's name: its quotes taken off, a doubled quote one.
-std::string Unquoted(const std::string& quoted) {
-    std::string name;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        name += quoted[i];
-        if (quoted[i] == quoted[0]) ++i;
-    }
-    return name;
-}
-
-// Column names as MariaDB compares them, whatever their case: here the letters
-// of ASCII, which most headers are written in.
-std::string Folded(std::string name) {
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
-}
-
 std::string Listed(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
@@ -210,6 +193,19 @@ std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadR
         return nullptr;
     }
     return loader;
+}
+
+bool TableLoader::AppendsTo(std::vector<ExistingColumn>& columns, LoadResult& result) {
+    columns.clear();
+    if (!m_exists || m_request.existing != ExistingTable::Append) return true;
+    LoadProblem problem;
+    if (!m_columnsRead && !m_coordinator->Columns(m_table, m_columns, problem)) {
+        result = Failure("cannot read the columns of " + m_shown, problem);
+        return false;
+    }
+    m_columnsRead = true;
+    columns = m_columns;
+    return true;
 }
 
 LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) const {
@@ -404,17 +400,17 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     TableConnection& coordinator = *m_coordinator;
     LoadProblem problem;
     std::vector<ExistingColumn> existing;
-    if (!coordinator.Columns(m_table, existing, problem)) {
-        return Failure("cannot read the columns of " + m_shown, problem);
-    }
+    LoadResult unread;
+    if (!AppendsTo(existing, unread)) return unread;
     // The file's columns by name, in the file's order; MariaDB's names are
     // one whatever their case.
-    const bool postgres = table.syntax == SqlSyntax::PostgreSql;
-    const auto key = [&](const std::string& name) { return postgres ? name : Folded(name); };
+    const auto key = [&](const std::string& name) { return ColumnKey(name, table.syntax); };
+    std::vector<std::string> quotedNames;
     std::vector<std::string> fileNames;
     std::vector<std::string> tableNames;
     std::string list;
     for (const TableColumn& column : TableColumns(table)) {
+        quotedNames.push_back(column.name);
         fileNames.push_back(Unquoted(column.name));
         list += (list.empty() ? "" : ", ") + column.name;
     }
@@ -453,6 +449,27 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     if (!CutAtRecords(path, start, 1, slices, reason)) {
         return Failure("nothing was loaded into " + m_shown, {reason, 0, false});
     }
+    // A value the column would round or cut, or a date the server would
+    // order by a setting of its own, is found here, before anything is sent:
+    // the servers take most of them without a word.
+    const char* const noMore = ", and --max-rejects allows no more records set aside";
+    const std::uint64_t most = refused ? refused->Most() : 0;
+    std::vector<NamedRecord> lossy;
+    if (!RefusedValues(path, slices[0], RequestsFor(existing, quotedNames, table.syntax), fileNames,
+                       m_request.codePage, most, lossy, reason)) {
+        return Failure("nothing was added to " + m_shown, {reason, 0, false});
+    }
+    if (!lossy.empty() && (!refused || lossy.size() > most)) {
+        const NamedRecord& over = lossy[refused ? most : 0];
+        return Failure("nothing was added to " + m_shown,
+                       {refused ? over.message + noMore : over.message, over.record, false});
+    }
+    std::vector<std::uint64_t> lossyPlaces;
+    for (const NamedRecord& record : lossy) lossyPlaces.push_back(record.record);
+    std::vector<Slice> lossyBytes;
+    if (!lossy.empty() && !RecordSlices(path, slices[0].begin, lossyPlaces, lossyBytes, reason)) {
+        return Failure("nothing was added to " + m_shown, {reason, 0, false});
+    }
     const auto failed = [&](const LoadProblem& why) {
         LoadProblem ignored;
         if (!why.lost) coordinator.Execute("ROLLBACK", ignored);
@@ -489,7 +506,24 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     std::vector<NamedRecord> setAside;
     // A copy stops early only where it can be taken back and made again.
     bool early = refused != nullptr;
+    std::size_t nextLossy = 0;
     while (at < end) {
+        // A record found above is set aside unsent; the copies go up to the next.
+        if (nextLossy < lossyBytes.size() && lossyBytes[nextLossy].begin == at) {
+            if (setAside.size() + 1 > refused->Most()) {
+                const NamedRecord& over = lossy[nextLossy];
+                return failed({over.message + noMore, over.record, false});
+            }
+            setAside.push_back(lossy[nextLossy]);
+            at = lossyBytes[nextLossy++].end;
+            ++done;
+            ++sentAll;
+            counters.records = done;
+            counters.bytes = at - start;
+            continue;
+        }
+        const std::uint64_t until =
+            nextLossy < lossyBytes.size() ? lossyBytes[nextLossy].begin : end;
         if (refused && !coordinator.Execute(std::string("SAVEPOINT ") + savepoint, problem)) {
             return failed(problem);
         }
@@ -497,12 +531,18 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
         std::uint64_t sent = 0;
         LoadProblem why;
         coordinator.StopAtRefusal(early);
-        const bool copied = copy({{at, end}}, rows, sent, why);
+        const bool copied = copy({{at, until}}, rows, sent, why);
         coordinator.StopAtRefusal(false);
         if (copied) {
             added += rows;
             sentAll += sent;
-            break;
+            done += sent;
+            at = until;
+            if (refused && at < end &&
+                !coordinator.Execute(std::string("RELEASE SAVEPOINT ") + savepoint, problem)) {
+                return failed(problem);
+            }
+            continue;
         }
         if (why.falseAlarm && early && !g_interrupted) {
             // Nothing was refused: the same records again, sent whole this time.

@@ -91,6 +91,12 @@ public:
     TableLoader(const TableLoader&) = delete;
     TableLoader& operator=(const TableLoader&) = delete;
 
+    // Where the load adds to a table that exists (--append): its columns,
+    // read once and kept for Load, so that the conversion can follow their
+    // types; none where the load makes a table. False, with `result` saying
+    // why, where they cannot be read.
+    bool AppendsTo(std::vector<ExistingColumn>& columns, LoadResult& result);
+
     // The table `table` describes (engine/schema's, the same as --schema's
     // script) with the records of the converted file at `path`, whose first
     // line is the header where `table.headerLine`. Appended to a table that
@@ -134,4 +140,6 @@ private:
     std::string m_shown;  // the name as messages show it: "name"
     bool m_exists = false;
     std::vector<std::string> m_dropped;
+    std::vector<ExistingColumn> m_columns;  // of the table appended to, once read
+    bool m_columnsRead = false;
 };

@@ -11,6 +11,7 @@
 #include "HeaderPolicy.h"
 #include "InputFormat.h"
 #include "OutputFormat.h"
+#include "ColumnRequest.h"
 #include "ColumnType.h"
 #include "SqlSyntax.h"
 
@@ -31,6 +32,11 @@ struct SchemaRequest {
     // output, before the script is written; the description holds only
     // during the call. May be empty.
     std::function<void(const TableLoad&)> described = {};
+    // A table that exists: what its columns ask of the file's columns of
+    // these names (ColumnNames': quoted identifiers, in the file's order),
+    // each column's type then following its request (Requested) rather than
+    // the file. Asked once, before the first record goes out. May be empty.
+    std::function<std::vector<ColumnRequest>(const std::vector<std::string>& names)> columns = {};
 };
 
 // Everything a run is told besides its files: how to read and write the text,

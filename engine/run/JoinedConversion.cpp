@@ -1,11 +1,14 @@
 #include "JoinedConversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "CodePageRegistry.h"
+#include "ColumnNames.h"
+#include "ColumnRequest.h"
 #include "ColumnTypes.h"
 #include "ConversionPipeline.h"
 #include "DraftFile.h"
@@ -170,19 +173,37 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     // With --header-once the first record written is the header line.
     const bool headerLine = options.Headers() == HeaderPolicy::Once && !options.headerWritten;
     std::optional<RespellingOutput> respelling;
+    // Where a table that exists asks for its columns' types, the file's
+    // columns are named as the table's are matched, once the header is read.
+    const ConversionPipeline* headerFrom = nullptr;
+    std::optional<std::vector<ColumnRequest>> requests;
+    RespellingOutput::Fit fit;
+    if (options.schema && options.schema->columns) {
+        fit = [&](std::vector<ColumnType>& columnTypes) {
+            if (!requests) {
+                const std::vector<std::string>& header = headerFrom->Header();
+                requests = options.schema->columns(ColumnNames(
+                    header, std::max<std::size_t>({columnTypes.size(), header.size(), 1}),
+                    options.schema->syntax,
+                    WrittenCodePage(options.input.codePage.Number(), options.toUtf8)));
+            }
+            FitToRequests(columnTypes, *requests);
+        };
+    }
     if (options.schema) {
         types.emplace(options.schema->syntax, options.schema->rule, options.input.separator);
         // By meaning the types hear the records where they go out respelled
         // as the first of them say, so that most runs need no second pass.
         if (options.schema->rule == TypeRule::Meaning) {
             respelling.emplace(*types, options.schema->syntax, headerLine, kernels.kernels->tabs,
-                               kernels.kernels->recordEnds);
+                               kernels.kernels->recordEnds, fit);
             runFiles.RespellWith(&*respelling);
         }
     }
     // One pipeline for all: the inputs' records go through one writer, in order.
     ConversionPipeline pipeline(outputPath, runFiles, FileIdentity{}, runOptions, *kernels.kernels,
                                 types && !respelling ? &*types : nullptr);
+    headerFrom = &pipeline;
     std::string quotedFieldsIn;
     std::vector<Replacements> replaced;
     std::vector<SetAside> setAside;
@@ -235,6 +256,7 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     if (!runFiles.CommitRejects(reason)) return failed(options.rejectsPath);
     std::vector<ColumnType> columnTypes;
     if (types) columnTypes = types->Types();
+    if (fit) fit(columnTypes);
     const bool settled =
         respelling ? respelling->Settled(columnTypes) : !RespelledRecords::Needed(columnTypes);
     if (!settled && runFiles.WroteAny()) {

@@ -1,6 +1,7 @@
 #include "RespellingOutput.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ColumnTypes.h"
 #include "RespellingGuess.h"
@@ -33,13 +34,14 @@ private:
 };
 
 RespellingOutput::RespellingOutput(ColumnTypes& types, SqlSyntax syntax, bool headerLine,
-                                   TabKernel tabs, RecordEndKernel recordEnds)
+                                   TabKernel tabs, RecordEndKernel recordEnds, Fit fit)
     : m_types(types),
       m_fields(types, tabs, recordEnds, headerLine),
       m_syntax(syntax),
       m_headerLine(headerLine),
       m_findTabs(tabs),
-      m_findRecordEnds(recordEnds) {}
+      m_findRecordEnds(recordEnds),
+      m_fit(std::move(fit)) {}
 
 RespellingOutput::~RespellingOutput() = default;
 
@@ -65,6 +67,7 @@ bool RespellingOutput::Append(OutputFile& file, const char* data, std::size_t si
     // The types have heard the first piece: they are the guess.
     if (!file.Identity().known) return file.Append(data, size, reason);
     std::vector<ColumnType> guess = m_types.Types();
+    if (m_fit) m_fit(guess);
     for (ColumnType& type : guess) type = GuessedType(type);
     if (!RespelledRecords::Needed(guess)) return file.Append(data, size, reason);
     m_records.emplace(std::move(guess), m_syntax, m_headerLine, m_findTabs, m_findRecordEnds);

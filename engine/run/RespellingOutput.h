@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +30,13 @@ class ColumnTypes;
 // of its fields found for the types, so that the two take a core each.
 class RespellingOutput {
 public:
+    // Changes the types the file decides where a table that exists asks
+    // otherwise (FitToRequests); empty: they stand.
+    using Fit = std::function<void(std::vector<ColumnType>&)>;
+
     // `headerLine`: the first record is the header line, no record of the table.
     RespellingOutput(ColumnTypes& types, SqlSyntax syntax, bool headerLine, TabKernel tabs,
-                     RecordEndKernel recordEnds);
+                     RecordEndKernel recordEnds, Fit fit = {});
     ~RespellingOutput();
 
     // Writes the piece to `file`, respelled: every piece to the same file.
@@ -69,6 +74,7 @@ private:
     bool m_headerLine;
     TabKernel m_findTabs;
     RecordEndKernel m_findRecordEnds;
+    Fit m_fit;
     bool m_started = false;
     std::optional<RespelledRecords> m_records;  // where it guesses
     Piece m_pieces[kPieces];

@@ -453,6 +453,98 @@ def check_refused_value(server, kestrova, folder):
     return None
 
 
+# --append into a column of each type: (what, PostgreSQL's type, MariaDB's, the field as the
+# ;-separated file writes it, what the table then holds (PostgreSQL's, MariaDB's) or None where
+# the value is refused, a word of the reason). Only what the column's type needs is respelled;
+# a value the column would round, cut or order by a setting of its own is refused.
+APPENDED_VALUES = [
+    ("a date into text", "text", "TEXT", b"31/12/2024", ("31/12/2024",) * 2, None),
+    ("a decimal comma into text", "text", "TEXT", b"1,5", ("1,5",) * 2, None),
+    ("a boolean word into text", "text", "TEXT", b"Yes", ("Yes",) * 2, None),
+    ("a day-first date into date", "date", "DATE", b"31/12/2024", ("2024-12-31",) * 2, None),
+    ("a date of no one order into date", "date", "DATE", b"01/02/2024", None, "day or the month"),
+    ("a decimal comma into numeric(8,2)", "numeric(8,2)", "DECIMAL(8,2)", b"1,5", ("1.50",) * 2,
+     None),
+    ("a value numeric(8,2) rounds", "numeric(8,2)", "DECIMAL(8,2)", b"1.234", None, "rounded"),
+    ("a boolean word into boolean", "boolean", "BOOLEAN", b"Yes", ("t", "1"), None),
+    ("a zone into timestamp", "timestamp", "DATETIME", b"2024-01-02 10:00:00+05:00", None,
+     "time zone"),
+    ("a fraction timestamp(0) rounds", "timestamp(0)", "DATETIME", b"2024-01-02 10:00:00.5",
+     None, "fraction"),
+    ("trailing spaces varchar(3) cuts", "varchar(3)", "VARCHAR(3)", b"abc  ", None, "characters"),
+    # The session's own zone (PGOPTIONS, MariaDB's init-command) is pinned to UTC.
+    ("a time without zone is UTC", "timestamptz", "TIMESTAMP NULL", b"2024-01-02 10:00:00",
+     ("2024-01-02 10:00:00+00", "2024-01-02 10:00:00"), None),
+]
+
+
+def read_back(server, table):
+    """The table's rows, each "id<TAB>value", its times in UTC."""
+    if server.dialect == schema_load.MARIADB:
+        rows = server.query(f"SET time_zone = '+00:00'; SELECT id, v FROM {table} ORDER BY id")
+    else:
+        rows = server.query(f"SET TimeZone TO 'UTC'; SET DateStyle TO 'ISO'; "
+                            f"COPY (SELECT id, v FROM {table} ORDER BY id) TO STDOUT")
+    return rows.splitlines()
+
+
+def check_appended_values(server, kestrova, folder):
+    """--append into columns of text, date, numeric(8,2), boolean, timestamp and varchar(3):
+    each value goes in as the file writes it but where the column's type needs it respelled;
+    one the column would round or cut, or a date of no one order, fails the load naming its
+    line, or with --rejects is set aside and the others are added."""
+    mariadb = server.dialect == schema_load.MARIADB
+    home = os.path.join(folder, "zone-home")
+    os.makedirs(home, exist_ok=True)
+    # A session that would read dates day first in another zone, and round silently.
+    write(os.path.join(home, ".my.cnf"),
+          b"[client]\ninit-command=SET time_zone='+09:00', sql_mode=''\n")
+    environment = dict(os.environ, HOME=home,
+                       PGOPTIONS="-c DateStyle=SQL,DMY -c TimeZone=Asia/Tokyo")
+    faults = []
+    for number, (what, postgres_type, mariadb_type, field, stored, reason) in enumerate(
+            APPENDED_VALUES):
+        table = f"appended_{number}"
+        server.query(f"CREATE TABLE {table} (id integer, v "
+                     f"{mariadb_type if mariadb else postgres_type})")
+        # The value between two records of an empty field: '' in a text column, NULL in any
+        # other. Set aside, it is sent neither with the first nor with the last.
+        empty = "" if postgres_type in ("text", "varchar(3)") else "NULL" if mariadb else "\\N"
+        source = write(os.path.join(folder, f"{table}.csv"),
+                       b"id;v\r\n1;\r\n2;" + field + b"\r\n3;\r\n")
+        rejects = os.path.join(folder, f"{table}-rejects.csv")
+        for rejected in (False, True):
+            server.query(f"DELETE FROM {table}")
+            if os.path.exists(rejects):
+                os.remove(rejects)
+            status, errors, _ = run(kestrova, ["--quoted-fields", "-d", ";", "--skip-header",
+                                               "--append", "--table", table]
+                                    + (["--rejects", rejects] if rejected else [])
+                                    + ["--load", server.url, source], environment)
+            rows = read_back(server, table)
+            how = f"{what}{' with --rejects' if rejected else ''}"
+            if stored:
+                wanted = [f"1\t{empty}", f"2\t{stored[1 if mariadb else 0]}", f"3\t{empty}"]
+                if status != 0 or rows != wanted:
+                    faults.append(f"{how}: exit status {status}, {rows} not {wanted}, "
+                                  f"{errors.strip()!r}")
+            elif rejected:
+                aside = b""
+                if os.path.exists(rejects):
+                    with open(rejects, "rb") as file:
+                        aside = file.read()
+                if (status != 0 or rows != [f"1\t{empty}", f"3\t{empty}"] or reason not in errors
+                        or aside != b"id;v\r\n2;" + field + b"\r\n"):
+                    faults.append(f"{how}: exit status {status}, {rows}, {aside!r} set aside, "
+                                  f"{errors.strip()!r} should say {reason!r}")
+            else:
+                place = f"{source}', line 3"
+                if status != 1 or rows or place not in errors or reason not in errors:
+                    faults.append(f"{how}: exit status {status}, {rows}, {errors.strip()!r} "
+                                  f"should name {place} and say {reason!r}")
+    return "; ".join(faults) or None
+
+
 def check_interruptions(server, kestrova, folder):
     """SIGTERM and SIGINT mid-load end kestrova as the signal does, with one line, and
     nothing loaded; so do loading connections cut by the server."""
@@ -502,6 +594,7 @@ CHECKS = [
     ("--append sets aside the records the table refuses", check_refused_set_aside),
     ("records the table refuses sent about twice at most", check_refused_bytes),
     ("notices while appending are no refusal", check_notices_are_no_refusal),
+    ("--append: the values the columns' types read, or refused", check_appended_values),
     ("SIGTERM, SIGINT, the connections cut", check_interruptions),
     ("the server stopped, and the next load's clean-up", check_server_stopped),
 ]

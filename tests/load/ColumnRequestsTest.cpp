@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ColumnRequests.h"
+
+namespace {
+
+// The type names each server gives (PostgreSQL's format_type, MariaDB's
+// SHOW COLUMNS) read as the engine's requests.
+TEST(ColumnRequestsTest, ReadsTheServersTypeNames) {
+    constexpr std::size_t any = ColumnRequest::kAny;
+    const struct {
+        SqlSyntax syntax;
+        const char* type;
+        RequestKind kind;
+        std::size_t length, digits, scale;
+    } cases[] = {
+        {SqlSyntax::PostgreSql, "text", RequestKind::AsWritten, any, any, any},
+        {SqlSyntax::PostgreSql, "character varying(12)", RequestKind::AsWritten, 12, any, any},
+        {SqlSyntax::PostgreSql, "character varying", RequestKind::AsWritten, any, any, any},
+        {SqlSyntax::PostgreSql, "character(5)", RequestKind::AsWritten, 5, any, any},
+        {SqlSyntax::PostgreSql, "integer", RequestKind::Number, any, any, 0},
+        {SqlSyntax::PostgreSql, "bigint", RequestKind::Number, any, any, 0},
+        {SqlSyntax::PostgreSql, "numeric(8,2)", RequestKind::Number, any, 6, 2},
+        {SqlSyntax::PostgreSql, "numeric", RequestKind::Number, any, any, any},
+        {SqlSyntax::PostgreSql, "double precision", RequestKind::Number, any, any, any},
+        {SqlSyntax::PostgreSql, "date", RequestKind::Date, any, any, any},
+        {SqlSyntax::PostgreSql, "timestamp without time zone", RequestKind::Timestamp, any, any, 6},
+        {SqlSyntax::PostgreSql, "timestamp(3) without time zone", RequestKind::Timestamp, any, any,
+         3},
+        {SqlSyntax::PostgreSql, "timestamp(0) with time zone", RequestKind::TimestampZone, any, any,
+         0},
+        {SqlSyntax::PostgreSql, "time(2) without time zone", RequestKind::Time, any, any, 2},
+        {SqlSyntax::PostgreSql, "boolean", RequestKind::Boolean, any, any, any},
+        {SqlSyntax::PostgreSql, "integer[]", RequestKind::AsWritten, any, any, any},
+        {SqlSyntax::PostgreSql, "jsonb", RequestKind::AsWritten, any, any, any},
+        {SqlSyntax::MySql, "int(11)", RequestKind::Number, any, any, 0},
+        {SqlSyntax::MySql, "bigint(20) unsigned", RequestKind::Number, any, any, 0},
+        {SqlSyntax::MySql, "tinyint(1)", RequestKind::Boolean, any, any, any},
+        {SqlSyntax::MySql, "tinyint(4)", RequestKind::Number, any, any, 0},
+        {SqlSyntax::MySql, "decimal(8,2)", RequestKind::Number, any, 6, 2},
+        {SqlSyntax::MySql, "double", RequestKind::Number, any, any, any},
+        {SqlSyntax::MySql, "date", RequestKind::Date, any, any, any},
+        {SqlSyntax::MySql, "datetime", RequestKind::Timestamp, any, any, 0},
+        {SqlSyntax::MySql, "datetime(3)", RequestKind::Timestamp, any, any, 3},
+        {SqlSyntax::MySql, "timestamp", RequestKind::Timestamp, any, any, 0},
+        {SqlSyntax::MySql, "time(6)", RequestKind::Time, any, any, 6},
+        {SqlSyntax::MySql, "varchar(12)", RequestKind::AsWritten, 12, any, any},
+        {SqlSyntax::MySql, "char(3)", RequestKind::AsWritten, 3, any, any},
+        {SqlSyntax::MySql, "mediumtext", RequestKind::AsWritten, any, any, any},
+        {SqlSyntax::MySql, "enum('a','b')", RequestKind::AsWritten, any, any, any},
+    };
+    for (const auto& c : cases) {
+        const ColumnRequest request = RequestFor(c.type, c.syntax);
+        EXPECT_EQ(request.kind, c.kind) << c.type;
+        EXPECT_EQ(request.length, c.length) << c.type;
+        EXPECT_EQ(request.digits, c.digits) << c.type;
+        EXPECT_EQ(request.scale, c.scale) << c.type;
+    }
+}
+
+// The file's columns find the table's by name, in the file's order;
+// MariaDB's whatever the case.
+TEST(ColumnRequestsTest, MatchesTheFilesColumnsByName) {
+    const std::vector<ExistingColumn> table = {{"Amount", "numeric(8,2)"}, {"day", "date"}};
+    const std::vector<ColumnRequest> postgres =
+        RequestsFor(table, {"\"day\"", "\"amount\""}, SqlSyntax::PostgreSql);
+    ASSERT_EQ(postgres.size(), 2u);
+    EXPECT_EQ(postgres[0].kind, RequestKind::Date);
+    EXPECT_EQ(postgres[1].kind, RequestKind::Decided);  // "amount" is not "Amount" there
+    const std::vector<ExistingColumn> mariadb = {{"Amount", "decimal(8,2)"}, {"day", "date"}};
+    const std::vector<ColumnRequest> folded =
+        RequestsFor(mariadb, {"`day`", "`amount`"}, SqlSyntax::MySql);
+    ASSERT_EQ(folded.size(), 2u);
+    EXPECT_EQ(folded[0].kind, RequestKind::Date);
+    EXPECT_EQ(folded[1].kind, RequestKind::Number);
+    EXPECT_EQ(folded[1].scale, 2u);
+}
+
+}  // namespace
