@@ -45,6 +45,26 @@ struct ExistingColumn {
     std::string type;
 };
 
+// Where the rows a load adds to a table are kept, as far as it can tell.
+struct RowStore {
+    // What keeps the rows of a transaction that is taken back (MariaDB's
+    // MyISAM, Aria, ...); empty where they go with it.
+    std::string keeper;
+    // The table they land in, where it is not the one named (a view's), as the
+    // server names it.
+    std::string through;
+    // What the table named is, where it cannot be told what keeps its rows
+    // ("a view whose tables ...", "a foreign table"); empty where it can.
+    std::string unseen;
+};
+
+// An object that a table's replacement would break or take along.
+struct Dependent {
+    bool view = false;  // a view over the table; else another table's foreign key
+    std::string name;   // of the view, or of the foreign key
+    std::string table;  // the foreign key's table
+};
+
 // One connection to a database, used by one thread at a time. Names reach the
 // server only as quoted identifiers (engine/schema's QuotedIdentifier) or as
 // parameters. Each call returns false with `problem` filled when it failed.
@@ -84,11 +104,13 @@ public:
     // tables at once and drops the old one after.
     virtual bool PutInPlace(const std::string& work, const std::string& table, bool replace,
                             LoadProblem& problem) = 0;
-    // Whether the rows a transaction added to the table `table` (a quoted
-    // identifier) go with it when it is taken back. Where they do not,
-    // `storage` names what stores the table (MariaDB's MyISAM, Aria, ...).
-    virtual bool TakesRowsBack(const std::string& table, bool& takesBack, std::string& storage,
-                               LoadProblem& problem) = 0;
+    // Where the rows a load adds to the table `table` (a quoted identifier)
+    // are kept: through a view, in the tables under it.
+    virtual bool Stores(const std::string& table, RowStore& store, LoadProblem& problem) = 0;
+    // The views over the table `table` (a quoted identifier) and the foreign
+    // keys of other tables that point at it.
+    virtual bool Dependents(const std::string& table, std::vector<Dependent>& dependents,
+                            LoadProblem& problem) = 0;
     // Whether CREATE TABLE and a load are one transaction here, so that a
     // failure anywhere takes both back (PostgreSQL: yes; MariaDB: no).
     virtual bool TransactionalTables() const = 0;
