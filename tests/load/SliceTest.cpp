@@ -102,7 +102,11 @@ TEST(SliceTest, ManySlicesKeepFewFilesOpen) {
     std::vector<Slice> kept;
     std::string wanted;
     for (int k = 0; k < 3000; ++k) {
-        const std::string record = "r" + std::to_string(k) + "\t" + std::to_string(k % 7) + "\n";
+        std::string record = "r";
+        record += std::to_string(k);
+        record += '\t';
+        record += std::to_string(k % 7);
+        record += '\n';
         if (k % 2 == 0) {
             kept.push_back({text.size(), text.size() + record.size()});
             wanted += record;
