@@ -23,6 +23,10 @@ constexpr const char* kLocalFile = "kestrova";
 // The conditions GET DIAGNOSTICS reads in one statement: their rows are
 // gathered on the server in a text that grows with each, so batches keep it short.
 constexpr std::size_t kConditionsAtOnce = 1000;
+// The conditions whose rows a copy's warnings name, at most: the server finds
+// the Nth by walking the N-1 before it, so that reading all 65,535 would take
+// minutes; 2,000 take a fraction of a second (HACKING.md).
+constexpr std::size_t kConditionsNamed = 2000;
 // Views of views looked through, at most.
 constexpr std::size_t kDeepestView = 16;
 
@@ -250,12 +254,16 @@ public:
                 const unsigned long number = mysql_errno(m_connection);
                 std::vector<Condition> conditions;
                 LoadProblem ignored;
+                std::size_t error = 0;
                 if (Conditions(conditions, ignored)) {
-                    for (const Condition& condition : conditions) {
-                        if (condition.level == "Error" && condition.code == number) {
-                            problem.record = condition.row;
+                    for (std::size_t k = 0; k < conditions.size(); ++k) {
+                        if (conditions[k].level == "Error" && conditions[k].code == number) {
+                            error = k + 1;
                         }
                     }
+                }
+                if (error != 0 && NameRows(conditions, error, error, ignored)) {
+                    problem.record = conditions[error - 1].row;
                 }
             }
             return false;
@@ -263,8 +271,12 @@ public:
         rows = mysql_affected_rows(m_connection);
         // LOCAL makes the server's errors warnings, and it goes on: each is a failure.
         if (mysql_warning_count(m_connection) != 0) {
+            // The server orders them by row: the first ones name the first
+            // rows refused, and an append copies the rest again.
             std::vector<Condition> conditions;
             if (!Conditions(conditions, problem)) return false;
+            conditions.resize(std::min(conditions.size(), kConditionsNamed));
+            if (!NameRows(conditions, 1, conditions.size(), problem)) return false;
             problem = {conditions.empty() ? "a warning" : conditions[0].message,
                        conditions.empty() ? 0 : conditions[0].row, false};
             problem.named = NamedRows(conditions);
@@ -396,11 +408,8 @@ private:
     }
 
     // The conditions of the statement just run, in order, as its diagnostics
-    // area holds them: SHOW WARNINGS gives their levels, numbers and texts in
-    // one go, and GET DIAGNOSTICS (MariaDB 10.7 on) the rows they name,
-    // gathered on the server into a user variable a batch at a time. Neither
-    // changes the diagnostics area, nor does a SELECT of no table. Where the
-    // rows cannot be read (an older server, MySQL), none is named.
+    // area holds them, with their levels, numbers and texts (SHOW WARNINGS,
+    // which leaves the area as it was); no row named yet.
     bool Conditions(std::vector<Condition>& conditions, LoadProblem& problem) {
         std::vector<std::vector<std::string>> warnings;
         if (!Rows("SHOW WARNINGS", warnings, problem)) return false;
@@ -410,15 +419,26 @@ private:
                                   std::strtoul(warning.at(1).c_str(), nullptr, 10),
                                   OneLine(warning.at(2))});
         }
-        for (std::size_t first = 1; first <= conditions.size(); first += kConditionsAtOnce) {
-            const std::size_t last = std::min(conditions.size(), first + kConditionsAtOnce - 1);
+        return true;
+    }
+
+    // The rows that conditions `first` to `last` (from 1) name: GET
+    // DIAGNOSTICS's ROW_NUMBER (MariaDB 10.7 on), gathered on the server into
+    // a user variable a batch at a time by an anonymous block and read back by
+    // a SELECT of no table, none of which changes the diagnostics area. Where
+    // the rows cannot be read (an older server, MySQL) or the numbers are not
+    // SHOW WARNINGS's, no condition names one. False only where the
+    // connection was lost.
+    bool NameRows(std::vector<Condition>& conditions, std::size_t first, std::size_t last,
+                  LoadProblem& problem) {
+        for (std::size_t from = first; from <= last; from += kConditionsAtOnce) {
+            const std::size_t to = std::min(last, from + kConditionsAtOnce - 1);
             LoadProblem failed;
             std::vector<std::vector<std::string>> gathered;
-            if (!Execute("BEGIN NOT ATOMIC DECLARE i INT UNSIGNED DEFAULT " +
-                             std::to_string(first) +
+            if (!Execute("BEGIN NOT ATOMIC DECLARE i INT UNSIGNED DEFAULT " + std::to_string(from) +
                              "; DECLARE r BIGINT UNSIGNED; DECLARE e INT UNSIGNED; DECLARE l "
                              "LONGTEXT DEFAULT ''; WHILE i <= " +
-                             std::to_string(last) +
+                             std::to_string(to) +
                              " DO GET DIAGNOSTICS CONDITION i r = ROW_NUMBER, e = MYSQL_ERRNO; "
                              "SET l = CONCAT(l, IFNULL(r, 0), ' ', IFNULL(e, 0), ' '); SET i = i "
                              "+ 1; END WHILE; SET @kestrova_conditions = l; END",
@@ -430,10 +450,8 @@ private:
                 }
                 return Unnamed(conditions);
             }
-            // Each condition's row and number; a number that is not the one
-            // SHOW WARNINGS gave means they are not the same conditions.
             const char* at = gathered[0].at(0).c_str();
-            for (std::size_t k = first; k <= last; ++k) {
+            for (std::size_t k = from; k <= to; ++k) {
                 char* end = nullptr;
                 const std::uint64_t row = std::strtoull(at, &end, 10);
                 const unsigned long code = std::strtoul(end, &end, 10);

@@ -31,8 +31,9 @@ struct LoadProblem {
     // The connection is broken: nothing more can be asked on it.
     bool lost = false;
     // Where the server went on past refused records (MariaDB's warnings) and
-    // named a record in each of its reasons: every record it named, ascending,
-    // each with its first reason. Empty otherwise: then `record` is the only one known.
+    // named a record in each of its reasons: the records its first reasons
+    // name (the first ones refused), ascending, each with its first reason. Empty otherwise: then
+    // `record` is the only one known.
     std::vector<NamedRecord> named = {};
     // The copy was ended by kestrova, which took something else the server
     // sent for its refusal: nothing was refused, and the copy may be made again.

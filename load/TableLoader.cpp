@@ -518,9 +518,9 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     // The records from byte `at` on are copied under a savepoint; where the
     // table refuses some, the copy is taken back to it, the records before
     // the last one it named are copied again without those it named, which
-    // are set aside, and the rest is copied anew. A record is sent at most
-    // twice, however many are refused: PostgreSQL stops at the first it
-    // refuses, MariaDB names all of them.
+    // are set aside, and the rest is copied anew. A record is sent about
+    // twice at most: PostgreSQL stops at the first it refuses, and MariaDB
+    // names the first thousands of them at once.
     const char* const savepoint = "kestrova_set_aside";
     std::uint64_t at = slices[0].begin;
     const std::uint64_t end = slices[0].end;
