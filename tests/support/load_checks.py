@@ -535,8 +535,9 @@ def check_refusals_named_by_the_server(server, kestrova, folder):
 
 def check_promises_the_database_cannot_keep(server, kestrova, folder):
     """--replace refuses a table that a foreign key points at or a view reads, naming them, and
-    changes nothing; MariaDB's --append looks through a view to the table its rows land in:
-    refused over MyISAM, and over InnoDB each good record added once, with --rejects too."""
+    changes nothing. --append looks through a MariaDB view to the table its rows land in:
+    refused over MyISAM, and over InnoDB each good record added once, with --rejects too; a
+    PostgreSQL view is refused."""
     engine = " ENGINE=InnoDB" if server.dialect == schema_load.MARIADB else ""
     server.query(f"CREATE TABLE keyed (id INT PRIMARY KEY){engine}; "
                  f"CREATE TABLE keyed_child (kid INT, CONSTRAINT child_key FOREIGN KEY (kid) "
@@ -552,6 +553,13 @@ def check_promises_the_database_cannot_keep(server, kestrova, folder):
         if status != 2 or named not in errors or fault:
             return f"--replace of {table}: exit status {status}, {fault}, {errors.strip()!r}"
     if server.dialect != schema_load.MARIADB:
+        # A view's rows go where its rules or triggers send them: not vouched for.
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                           "--table", "viewed_view", "--load", server.url,
+                                           source])
+        if status != 2 or '"viewed_view" is a view' not in errors or nothing_left(
+                server, "viewed", 1):
+            return f"--append to a view: exit status {status}, {errors.strip()!r}"
         return None
     server.query("CREATE TABLE kept (id INT, name VARCHAR(5)) ENGINE=MyISAM; "
                  "CREATE VIEW kept_view AS SELECT k.id AS id, k.name AS name FROM kept k; "
