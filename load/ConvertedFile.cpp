@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -138,27 +139,30 @@ bool RecordSlices(const std::string& path, std::uint64_t from,
     return false;
 }
 
-SlicesSource::SlicesSource(const std::string& path, const std::vector<Slice>& slices,
-                           LoadCounters& counters) {
+SlicesSource::SlicesSource(std::string path, const std::vector<Slice>& slices,
+                           LoadCounters& counters)
+    : m_path(std::move(path)), m_counters(counters) {
     for (const Slice& slice : slices) {
-        if (slice.end > slice.begin)
-            m_sources.push_back(std::make_unique<SliceSource>(path, slice, counters));
+        if (slice.end > slice.begin) m_slices.push_back(slice);
     }
 }
 
 bool SlicesSource::Read(char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) {
     got = 0;
-    for (; m_next < m_sources.size(); ++m_next) {
-        if (!m_sources[m_next]->Read(buffer, capacity, got, reason)) return false;
+    for (; m_next < m_slices.size(); ++m_next) {
+        if (!m_source)
+            m_source = std::make_unique<SliceSource>(m_path, m_slices[m_next], m_counters);
+        if (!m_source->Read(buffer, capacity, got, reason)) return false;
         if (got != 0) return true;
+        // The slice is done: its file is closed before the next one's opens.
+        m_records += m_source->Records();
+        m_source.reset();
     }
     return true;
 }
 
 std::uint64_t SlicesSource::Records() const {
-    std::uint64_t records = 0;
-    for (const auto& source : m_sources) records += source->Records();
-    return records;
+    return m_records + (m_source ? m_source->Records() : 0);
 }
 
 SliceSource::SliceSource(std::string path, Slice slice, LoadCounters& counters)

@@ -62,18 +62,23 @@ bool RecordSlices(const std::string& path, std::uint64_t from,
                   std::string& reason);
 
 // Hands out the bytes of several slices of one file, one after the other:
-// the records of a part of it with some left out.
+// the records of a part of it with some left out. One slice's file is open at
+// a time, however many slices an append that sets records aside is cut into.
 class SlicesSource final : public LoadSource {
 public:
-    SlicesSource(const std::string& path, const std::vector<Slice>& slices, LoadCounters& counters);
+    SlicesSource(std::string path, const std::vector<Slice>& slices, LoadCounters& counters);
 
     bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) override;
     // The records handed out so far.
     std::uint64_t Records() const;
 
 private:
-    std::vector<std::unique_ptr<SliceSource>> m_sources;
-    std::size_t m_next = 0;
+    std::string m_path;
+    std::vector<Slice> m_slices;
+    LoadCounters& m_counters;
+    std::size_t m_next = 0;                 // of m_slices, the one `m_source` reads or will
+    std::unique_ptr<SliceSource> m_source;  // null between slices
+    std::uint64_t m_records = 0;            // of the slices before it
 };
 
 // The records (line feeds) of `slice` of the file at `path`.

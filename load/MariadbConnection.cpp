@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "OneLine.h"
 #include "SessionSettings.h"
@@ -15,53 +19,137 @@
 
 namespace {
 
-// "... at row 12", "Row 3 was truncated ...": the record a warning names,
-// counted from 1 in the rows of the statement.
-std::uint64_t RowNamed(const char* message) {
-    for (const char* at = message; (at = std::strpbrk(at, "rR")) != nullptr; ++at) {
-        if (std::strncmp(at + 1, "ow ", 3) == 0 && at[4] >= '0' && at[4] <= '9') {
-            return std::strtoull(at + 4, nullptr, 10);
-        }
-    }
-    return 0;
-}
+// The name LOAD DATA LOCAL gives the file it reads: none, the source is handed out.
+constexpr const char* kLocalFile = "kestrova";
+// The conditions GET DIAGNOSTICS reads in one statement: their rows are
+// gathered on the server in a text that grows with each, so batches keep it short.
+constexpr std::size_t kConditionsAtOnce = 1000;
+// The conditions whose rows a copy's warnings name, at most: the server finds
+// the Nth by walking the N-1 before it, so that reading all 65,535 would take
+// minutes; 2,000 take a fraction of a second (HACKING.md).
+constexpr std::size_t kConditionsNamed = 2000;
+// Views of views looked through, at most.
+constexpr std::size_t kDeepestView = 16;
 
-// What LOAD DATA LOCAL reads: the load's source, through Connector/C's
-// callbacks.
-struct Infile {
-    LoadSource* source = nullptr;
-    std::string failure;
+// The connection's only LOCAL INFILE handler, set before it connects: it hands
+// out a copy's source to the LOAD DATA that copy sent, while it runs, and
+// refuses every other request a server makes, opening no file.
+struct LocalFiles {
+    LoadSource* source = nullptr;  // while a copy is under way
+    bool served = false;           // the copy's file was asked for
+    std::string failure;           // why the source could not be read
+    std::string refused;           // a file the server asked for that is not sent
 };
 
-int InfileStart(void** handle, const char*, void* infile) {
-    *handle = infile;
+int InfileStart(void** handle, const char* name, void* userdata) {
+    auto& files = *static_cast<LocalFiles*>(userdata);
+    *handle = &files;
+    if (files.source == nullptr || files.served || std::strcmp(name, kLocalFile) != 0) {
+        files.refused = name;
+        return 1;
+    }
+    files.served = true;
     return 0;
 }
 
 int InfileRead(void* handle, char* buffer, unsigned int capacity) {
-    auto& infile = *static_cast<Infile*>(handle);
+    auto& files = *static_cast<LocalFiles*>(handle);
     std::size_t got = 0;
-    if (!infile.source->Read(buffer, capacity, got, infile.failure)) return -1;
+    if (!files.source->Read(buffer, capacity, got, files.failure)) return -1;
     return static_cast<int>(got);
 }
 
 void InfileEnd(void*) {}
 
+std::string Refusal(const std::string& file) {
+    return "the server asked for the local file \"" + OneLine(file) +
+           "\", which kestrova does not send";
+}
+
 int InfileError(void* handle, char* buffer, unsigned int capacity) {
-    const std::string& failure = static_cast<Infile*>(handle)->failure;
-    std::snprintf(buffer, capacity, "%s", failure.c_str());
+    const auto& files = *static_cast<const LocalFiles*>(handle);
+    const std::string said = files.refused.empty() ? files.failure : Refusal(files.refused);
+    std::snprintf(buffer, capacity, "%s", said.c_str());
     return CR_UNKNOWN_ERROR;
 }
 
-// Every row the warnings name, each with its first warning, where each warning
-// names one; none where any names none (a duplicate key, ...).
-std::vector<NamedRecord> NamedRows(const std::vector<std::vector<std::string>>& warnings) {
+// A table as information_schema names it.
+struct TableName {
+    std::string schema;
+    std::string name;
+    bool operator<(const TableName& other) const {
+        return schema != other.schema ? schema < other.schema : name < other.name;
+    }
+};
+
+// The tables a view's definition, as the server writes it, may read: each
+// `schema`.`name` in it. The server writes every table so, and a column as
+// `alias`.`column`, which may add a name that is no table but leaves none out.
+std::vector<TableName> QualifiedNames(const std::string& definition) {
+    std::vector<TableName> names;
+    std::vector<std::string> parts;  // the identifiers joined by dots so far
+    for (std::size_t at = 0; at < definition.size();) {
+        const char c = definition[at];
+        if (c == '`') {
+            std::string identifier;
+            for (++at; at < definition.size(); ++at) {
+                if (definition[at] == '`') {
+                    if (at + 1 < definition.size() && definition[at + 1] == '`') {
+                        identifier += '`';
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                identifier += definition[at];
+            }
+            ++at;
+            parts.push_back(std::move(identifier));
+            if (parts.size() >= 2) names.push_back({parts[parts.size() - 2], parts.back()});
+            if (at < definition.size() && definition[at] == '.') {
+                ++at;
+                continue;
+            }
+            parts.clear();
+        } else if (c == '\'' || c == '"') {
+            // A literal: a quote in it is doubled or escaped.
+            for (++at; at < definition.size(); ++at) {
+                if (definition[at] == '\\') {
+                    ++at;
+                } else if (definition[at] == c) {
+                    if (at + 1 < definition.size() && definition[at + 1] == c) {
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            ++at;
+            parts.clear();
+        } else {
+            ++at;
+            parts.clear();
+        }
+    }
+    return names;
+}
+
+// One condition of a statement's diagnostics area: the row it names (from 1,
+// as the server counts the rows it read; 0: none), its level and text.
+struct Condition {
+    std::uint64_t row = 0;
+    std::string level;
+    unsigned long code = 0;
+    std::string message;
+};
+
+// Every row the conditions name, each with its first, where each names one;
+// none where any names none (a duplicate key, ...).
+std::vector<NamedRecord> NamedRows(const std::vector<Condition>& conditions) {
     std::vector<NamedRecord> named;
-    for (const std::vector<std::string>& warning : warnings) {
-        const std::string message = OneLine(warning.at(2));
-        const std::uint64_t row = RowNamed(message.c_str());
-        if (row == 0) return {};
-        named.push_back({row, message});
+    for (const Condition& condition : conditions) {
+        if (condition.row == 0) return {};
+        named.push_back({condition.row, condition.message});
     }
     std::stable_sort(named.begin(), named.end(), [](const NamedRecord& a, const NamedRecord& b) {
         return a.record < b.record;
@@ -76,8 +164,12 @@ std::vector<NamedRecord> NamedRows(const std::vector<std::vector<std::string>>& 
 
 class MariadbConnection final : public TableConnection {
 public:
-    MariadbConnection(MYSQL* connection, std::string characterSet, bool lfOnly)
-        : m_connection(connection), m_characterSet(std::move(characterSet)), m_lfOnly(lfOnly) {}
+    MariadbConnection(MYSQL* connection, std::unique_ptr<LocalFiles> files,
+                      std::string characterSet, bool lfOnly)
+        : m_connection(connection),
+          m_files(std::move(files)),
+          m_characterSet(std::move(characterSet)),
+          m_lfOnly(lfOnly) {}
     ~MariadbConnection() override { mysql_close(m_connection); }
     MariadbConnection(const MariadbConnection&) = delete;
     MariadbConnection& operator=(const MariadbConnection&) = delete;
@@ -144,59 +236,144 @@ public:
     bool Copy(const std::string& table, const std::string& columns, bool, LoadSource& source,
               std::uint64_t& rows, LoadProblem& problem) override {
         // The same reading as the --schema script's LOAD DATA; the file's name
-        // is none: the callbacks hand out the source.
+        // is none: the handler hands out the source.
         const std::string statement =
-            "LOAD DATA LOCAL INFILE 'kestrova' INTO TABLE " + table + " CHARACTER SET " +
-            m_characterSet +
+            std::string("LOAD DATA LOCAL INFILE '") + kLocalFile + "' INTO TABLE " + table +
+            " CHARACTER SET " + m_characterSet +
             " FIELDS TERMINATED BY '\\t' ENCLOSED BY '' ESCAPED BY '\\\\' LINES TERMINATED BY " +
             (m_lfOnly ? "'\\n'" : "'\\r\\n'") + (columns.empty() ? "" : " (" + columns + ")");
-        Infile infile;
-        infile.source = &source;
-        mysql_set_local_infile_handler(m_connection, InfileStart, InfileRead, InfileEnd,
-                                       InfileError, &infile);
+        *m_files = {};
+        m_files->source = &source;
         const int failed = mysql_real_query(m_connection, statement.data(), statement.size());
-        mysql_set_local_infile_default(m_connection);
+        m_files->source = nullptr;
         if (failed != 0) {
             Failed(problem);
-            if (!infile.failure.empty()) problem.message = infile.failure;
+            if (!m_files->failure.empty()) {
+                problem.message = m_files->failure;
+            } else if (!problem.lost) {
+                // The error's own condition names the row it stopped at, if any.
+                const unsigned long number = mysql_errno(m_connection);
+                std::vector<Condition> conditions;
+                LoadProblem ignored;
+                std::size_t error = 0;
+                if (Conditions(conditions, ignored)) {
+                    for (std::size_t k = 0; k < conditions.size(); ++k) {
+                        if (conditions[k].level == "Error" && conditions[k].code == number) {
+                            error = k + 1;
+                        }
+                    }
+                }
+                if (error != 0 && NameRows(conditions, error, error, ignored)) {
+                    problem.record = conditions[error - 1].row;
+                }
+            }
             return false;
         }
         rows = mysql_affected_rows(m_connection);
         // LOCAL makes the server's errors warnings, and it goes on: each is a failure.
         if (mysql_warning_count(m_connection) != 0) {
-            std::vector<std::vector<std::string>> warnings;
-            if (!Rows("SHOW WARNINGS", warnings, problem)) return false;
-            const std::string message = warnings.empty() ? "a warning" : OneLine(warnings[0].at(2));
-            problem = {message, RowNamed(message.c_str()), false};
-            problem.named = NamedRows(warnings);
+            // The server orders them by row: the first ones name the first
+            // rows refused, and an append copies the rest again.
+            std::vector<Condition> conditions;
+            if (!Conditions(conditions, problem)) return false;
+            conditions.resize(std::min(conditions.size(), kConditionsNamed));
+            if (!NameRows(conditions, 1, conditions.size(), problem)) return false;
+            problem = {conditions.empty() ? "a warning" : conditions[0].message,
+                       conditions.empty() ? 0 : conditions[0].row, false};
+            problem.named = NamedRows(conditions);
             return false;
         }
         return true;
     }
 
     // Rows a transaction adds to an InnoDB table go with it; a MyISAM or Aria
-    // table keeps them.
-    bool TakesRowsBack(const std::string& table, bool& takesBack, std::string& storage,
-                       LoadProblem& problem) override {
+    // table keeps them. A view's rows land in the tables under it, found
+    // through information_schema's VIEWS and TABLES, views of views too.
+    bool Stores(const std::string& table, RowStore& store, LoadProblem& problem) override {
+        store = {};
         std::vector<std::vector<std::string>> rows;
-        std::string name;
-        for (std::size_t i = 1; i + 1 < table.size(); ++i) {
-            name += table[i];
-            if (table[i] == '`') ++i;
+        if (!Rows("SELECT DATABASE()", rows, problem)) return false;
+        std::vector<TableName> pending = {{rows.at(0).at(0), Unquoted(table)}};
+        std::set<TableName> seen;
+        const std::string view = "a view whose tables kestrova cannot see";
+        for (std::size_t depth = 0; !pending.empty(); ++depth) {
+            if (depth == kDeepestView) {
+                store.unseen = view;
+                return true;
+            }
+            std::string wanted;
+            for (const TableName& name : pending) {
+                if (!seen.insert(name).second) continue;
+                wanted += std::string(wanted.empty() ? "" : ", ") + "(" + Literal(name.schema) +
+                          ", " + Literal(name.name) + ")";
+            }
+            const bool first = depth == 0;
+            pending.clear();
+            if (wanted.empty()) break;
+            rows.clear();
+            if (!Rows("SELECT t.TABLE_SCHEMA, t.TABLE_NAME, t.TABLE_TYPE, t.ENGINE, "
+                      "e.TRANSACTIONS, v.VIEW_DEFINITION FROM information_schema.TABLES t "
+                      "LEFT JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE LEFT JOIN "
+                      "information_schema.VIEWS v ON v.TABLE_SCHEMA = t.TABLE_SCHEMA AND "
+                      "v.TABLE_NAME = t.TABLE_NAME WHERE (t.TABLE_SCHEMA, t.TABLE_NAME) IN (" +
+                          wanted + ")",
+                      rows, problem)) {
+                return false;
+            }
+            // The table named, or a view's, is none the server shows.
+            if (rows.empty()) {
+                store.unseen = first ? "a table kestrova cannot see" : view;
+                return true;
+            }
+            for (const std::vector<std::string>& row : rows) {
+                if (row.at(2) == "VIEW") {
+                    const std::vector<TableName> under = QualifiedNames(row.at(5));
+                    if (under.empty()) {
+                        store.unseen = view;
+                        return true;
+                    }
+                    pending.insert(pending.end(), under.begin(), under.end());
+                } else if (row.at(4) != "YES") {
+                    store.keeper = row.at(3).empty() ? "an engine of no transactions" : row.at(3);
+                    if (!first) store.through = row.at(1);
+                    return true;
+                }
+            }
         }
-        std::string escaped(name.size() * 2 + 1, '\0');
-        escaped.resize(
-            mysql_real_escape_string(m_connection, escaped.data(), name.data(), name.size()));
-        if (!Rows("SELECT t.ENGINE, e.TRANSACTIONS FROM information_schema.TABLES t LEFT JOIN "
-                  "information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "
-                  "DATABASE() AND t.TABLE_NAME = '" +
-                      escaped + "'",
+        return true;
+    }
+
+    bool Dependents(const std::string& table, std::vector<Dependent>& dependents,
+                    LoadProblem& problem) override {
+        dependents.clear();
+        const std::string name = Unquoted(table);
+        std::vector<std::vector<std::string>> rows;
+        if (!Rows("SELECT CONSTRAINT_NAME, TABLE_NAME FROM "
+                  "information_schema.REFERENTIAL_CONSTRAINTS "
+                  "WHERE UNIQUE_CONSTRAINT_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = " +
+                      Literal(name) + " AND NOT (CONSTRAINT_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                      Literal(name) + ") ORDER BY TABLE_NAME, CONSTRAINT_NAME",
                   rows, problem)) {
             return false;
         }
-        // A view names no storage of its own: the server refuses what its tables cannot take back.
-        takesBack = rows.empty() || rows[0].at(0).empty() || rows[0].at(1) == "YES";
-        storage = takesBack ? "" : rows[0].at(0);
+        for (const auto& row : rows) dependents.push_back({false, row.at(0), row.at(1)});
+        // MariaDB keeps no list of what a view reads: its definition names it.
+        rows.clear();
+        if (!Rows("SELECT DATABASE(), TABLE_SCHEMA, TABLE_NAME, VIEW_DEFINITION FROM "
+                  "information_schema.VIEWS ORDER BY TABLE_SCHEMA, TABLE_NAME",
+                  rows, problem)) {
+            return false;
+        }
+        for (const auto& row : rows) {
+            for (const TableName& under : QualifiedNames(row.at(3))) {
+                if (under.schema == row.at(0) && under.name == name) {
+                    dependents.push_back(
+                        {true, row.at(1) == row.at(0) ? row.at(2) : row.at(1) + "." + row.at(2),
+                         ""});
+                    break;
+                }
+            }
+        }
         return true;
     }
 
@@ -223,9 +400,91 @@ private:
     bool Failed(LoadProblem& problem) const {
         const unsigned number = mysql_errno(m_connection);
         problem.message = OneLine(mysql_error(m_connection));
-        problem.record = RowNamed(problem.message.c_str());
+        // The server's own error may stand in for the refusal the handler made.
+        if (!m_files->refused.empty()) problem.message = Refusal(m_files->refused);
+        m_files->refused.clear();
+        problem.record = 0;
         problem.lost = number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST;
         return false;
+    }
+
+    // The conditions of the statement just run, in order, as its diagnostics
+    // area holds them, with their levels, numbers and texts (SHOW WARNINGS,
+    // which leaves the area as it was); no row named yet.
+    bool Conditions(std::vector<Condition>& conditions, LoadProblem& problem) {
+        std::vector<std::vector<std::string>> warnings;
+        if (!Rows("SHOW WARNINGS", warnings, problem)) return false;
+        conditions.clear();
+        for (const std::vector<std::string>& warning : warnings) {
+            conditions.push_back({0, warning.at(0),
+                                  std::strtoul(warning.at(1).c_str(), nullptr, 10),
+                                  OneLine(warning.at(2))});
+        }
+        return true;
+    }
+
+    // The rows that conditions `first` to `last` (from 1) name: GET
+    // DIAGNOSTICS's ROW_NUMBER (MariaDB 10.7 on), gathered on the server into
+    // a user variable a batch at a time by an anonymous block and read back by
+    // a SELECT of no table, none of which changes the diagnostics area. Where
+    // the rows cannot be read (an older server, MySQL) or the numbers are not
+    // SHOW WARNINGS's, no condition names one. False only where the
+    // connection was lost.
+    bool NameRows(std::vector<Condition>& conditions, std::size_t first, std::size_t last,
+                  LoadProblem& problem) {
+        for (std::size_t from = first; from <= last; from += kConditionsAtOnce) {
+            const std::size_t to = std::min(last, from + kConditionsAtOnce - 1);
+            LoadProblem failed;
+            std::vector<std::vector<std::string>> gathered;
+            if (!Execute("BEGIN NOT ATOMIC DECLARE i INT UNSIGNED DEFAULT " + std::to_string(from) +
+                             "; DECLARE r BIGINT UNSIGNED; DECLARE e INT UNSIGNED; DECLARE l "
+                             "LONGTEXT DEFAULT ''; WHILE i <= " +
+                             std::to_string(to) +
+                             " DO GET DIAGNOSTICS CONDITION i r = ROW_NUMBER, e = MYSQL_ERRNO; "
+                             "SET l = CONCAT(l, IFNULL(r, 0), ' ', IFNULL(e, 0), ' '); SET i = i "
+                             "+ 1; END WHILE; SET @kestrova_conditions = l; END",
+                         failed) ||
+                !Rows("SELECT @kestrova_conditions", gathered, failed) || gathered.size() != 1) {
+                if (failed.lost) {
+                    problem = failed;
+                    return false;
+                }
+                return Unnamed(conditions);
+            }
+            const char* at = gathered[0].at(0).c_str();
+            for (std::size_t k = from; k <= to; ++k) {
+                char* end = nullptr;
+                const std::uint64_t row = std::strtoull(at, &end, 10);
+                const unsigned long code = std::strtoul(end, &end, 10);
+                if (end == at || code != conditions[k - 1].code) return Unnamed(conditions);
+                conditions[k - 1].row = row;
+                at = end;
+            }
+        }
+        return true;
+    }
+
+    // A quoted identifier's name: its quotes taken off, a doubled one one.
+    static std::string Unquoted(const std::string& table) {
+        std::string name;
+        for (std::size_t i = 1; i + 1 < table.size(); ++i) {
+            name += table[i];
+            if (table[i] == '`') ++i;
+        }
+        return name;
+    }
+
+    // `text` as a string literal of the session's character set.
+    std::string Literal(const std::string& text) const {
+        std::string escaped(text.size() * 2 + 1, '\0');
+        escaped.resize(
+            mysql_real_escape_string(m_connection, escaped.data(), text.data(), text.size()));
+        return "'" + escaped + "'";
+    }
+
+    static bool Unnamed(std::vector<Condition>& conditions) {
+        for (Condition& condition : conditions) condition.row = 0;
+        return true;
     }
 
     // The rows of a statement, each field as text ("" for NULL).
@@ -250,6 +509,7 @@ private:
     }
 
     MYSQL* m_connection;
+    std::unique_ptr<LocalFiles> m_files;
     std::string m_characterSet;
     bool m_lfOnly;
 };
@@ -294,6 +554,10 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
         problem = {"Connector/C could not allocate a connection", 0, true};
         return nullptr;
     }
+    // Before anything is said to the server: no request of its opens a file.
+    auto files = std::make_unique<LocalFiles>();
+    mysql_set_local_infile_handler(connection, InfileStart, InfileRead, InfileEnd, InfileError,
+                                   files.get());
     // The option files' groups, as the mariadb client reads them.
     mysql_optionsv(connection, MYSQL_READ_DEFAULT_GROUP, "mysql");
     unsigned int localInfile = 1;
@@ -318,7 +582,8 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
         return nullptr;
     }
     // Option files read at the connection may name another character set.
-    auto result = std::make_unique<MariadbConnection>(connection, characterSet, lfOnly);
+    auto result =
+        std::make_unique<MariadbConnection>(connection, std::move(files), characterSet, lfOnly);
     if (mysql_set_character_set(connection, characterSet) != 0) {
         problem = {OneLine(mysql_error(connection)), 0, true};
         return nullptr;

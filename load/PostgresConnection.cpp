@@ -27,12 +27,55 @@ struct Result {
     PGresult* result;
 };
 
-// "COPY t, line 12, column n: ..." names the record by its line in the text sent.
-std::uint64_t LineInContext(const char* context) {
-    if (context == nullptr) return 0;
-    const char* const found = std::strstr(context, ", line ");
-    if (found == nullptr) return 0;
-    return std::strtoull(found + 7, nullptr, 10);
+// A quoted identifier's name: its quotes taken off, a doubled one one. A
+// quote is never a byte of another character in PostgreSQL's client encodings.
+std::string Unquoted(const std::string& quoted) {
+    std::string name;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        name += quoted[i];
+        if (quoted[i] == '"') ++i;
+    }
+    return name;
+}
+
+// Whether an error of this SQLSTATE is the fault of the values of a record:
+// data exceptions (class 22: a value of the wrong form, a byte sequence of no
+// character, a missing or extra column) and integrity constraint violations
+// (class 23).
+bool RecordAtFault(const char* state) {
+    return state != nullptr &&
+           (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "23", 2) == 0);
+}
+
+// Whether an error of this SQLSTATE ended the session: the connection failed
+// (class 08), or the server is stopping or went away (class 57's 57P0x).
+bool SessionEnded(const char* state) {
+    return state != nullptr &&
+           (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0);
+}
+
+// The line of the copy's text that a context names: its line "COPY t, line
+// 12, column n: ..." of the relation `relation` that the copy went into, as
+// the server prints its name. 0 where none does.
+std::uint64_t LineInContext(const char* context, const std::string& relation) {
+    if (context == nullptr || relation.empty()) return 0;
+    const std::string prefix = "COPY " + relation + ", line ";
+    for (const char* line = context; *line != '\0';) {
+        const char* const end = std::strchr(line, '\n');
+        const std::size_t size = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
+        if (size > prefix.size() && std::strncmp(line, prefix.c_str(), prefix.size()) == 0) {
+            const char* const digits = line + prefix.size();
+            char* after = nullptr;
+            const std::uint64_t number = std::strtoull(digits, &after, 10);
+            if (after != digits && *digits >= '0' && *digits <= '9' &&
+                (after == line + size || *after == ',' || *after == ':')) {
+                return number;
+            }
+        }
+        if (end == nullptr) break;
+        line = end + 1;
+    }
+    return 0;
 }
 
 class PostgresConnection final : public TableConnection {
@@ -122,7 +165,7 @@ public:
         {
             const Result started(PQexec(m_connection, statement.c_str()));
             if (PQresultStatus(started.result) != PGRES_COPY_IN) {
-                Succeeded(started.result, problem);
+                Succeeded(started.result, problem, Unquoted(table));
                 return false;
             }
         }
@@ -153,7 +196,7 @@ public:
                 succeeded = true;
             } else if (!failed) {
                 failed = true;
-                Succeeded(next, problem);
+                Succeeded(next, problem, Unquoted(table));
             }
         }
         if (!readFailure.empty()) {
@@ -178,10 +221,52 @@ public:
         return Execute("ALTER TABLE " + work + " RENAME TO " + table, problem);
     }
 
-    bool TakesRowsBack(const std::string&, bool& takesBack, std::string& storage,
-                       LoadProblem&) override {
-        takesBack = true;
-        storage.clear();
+    // A table's rows, a partitioned one's too, go with the transaction; a
+    // foreign table's are another server's, and a view's go where its rules
+    // or triggers send them.
+    bool Stores(const std::string& table, RowStore& store, LoadProblem& problem) override {
+        store = {};
+        const Result result(Query(
+            "SELECT c.relkind, (SELECT f.relname FROM pg_partition_tree(c.oid) p JOIN pg_class f "
+            "ON f.oid = p.relid WHERE f.relkind = 'f' ORDER BY p.level, f.relname LIMIT 1) FROM "
+            "pg_class c WHERE c.oid = to_regclass($1)",
+            {table}));
+        if (!Succeeded(result.result, problem)) return false;
+        if (PQntuples(result.result) != 1) {
+            store.unseen = "a table kestrova cannot see";
+            return true;
+        }
+        const std::string kind = PQgetvalue(result.result, 0, 0);
+        if (kind == "v") {
+            store.unseen = "a view";
+        } else if (kind == "f") {
+            store.unseen = "a foreign table";
+        } else if (!PQgetisnull(result.result, 0, 1)) {
+            store.unseen = std::string("a table with the foreign table \"") +
+                           PQgetvalue(result.result, 0, 1) + "\" among its partitions";
+        } else if (kind != "r" && kind != "p") {
+            store.unseen = "no ordinary table";
+        }
+        return true;
+    }
+
+    bool Dependents(const std::string& table, std::vector<Dependent>& dependents,
+                    LoadProblem& problem) override {
+        dependents.clear();
+        const Result result(Query(
+            "SELECT false, c.conname, t.relname FROM pg_constraint c JOIN pg_class t ON t.oid = "
+            "c.conrelid WHERE c.contype = 'f' AND c.confrelid = to_regclass($1) AND c.conrelid "
+            "<> c.confrelid UNION SELECT true, v.relname, '' FROM pg_depend d JOIN pg_rewrite r "
+            "ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class WHERE d.classid = "
+            "'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass AND d.refobjid = "
+            "to_regclass($1) AND v.oid <> d.refobjid ORDER BY 1, 3, 2",
+            {table}));
+        if (!Succeeded(result.result, problem)) return false;
+        for (int row = 0; row < PQntuples(result.result); ++row) {
+            dependents.push_back({std::strcmp(PQgetvalue(result.result, row, 0), "t") == 0,
+                                  PQgetvalue(result.result, row, 1),
+                                  PQgetvalue(result.result, row, 2)});
+        }
         return true;
     }
 
@@ -235,20 +320,27 @@ private:
         return std::clamp<std::size_t>(static_cast<std::size_t>(buffer) / 2, kLeastPiece, kPiece);
     }
 
-    // True for a result without an error; otherwise fills `problem`.
-    bool Succeeded(const PGresult* result, LoadProblem& problem) const {
+    // True for a result without an error; otherwise fills `problem`. Where
+    // it is a copy's into `relation` (its name unquoted), the record the
+    // server refused, by its line.
+    bool Succeeded(const PGresult* result, LoadProblem& problem,
+                   const std::string& relation = "") const {
         const ExecStatusType status = PQresultStatus(result);
         if (result != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
             return true;
         }
-        const char* const primary =
-            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        const char* const detail =
-            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+        const auto field = [&](int code) {
+            return result ? PQresultErrorField(result, code) : nullptr;
+        };
+        const char* const primary = field(PG_DIAG_MESSAGE_PRIMARY);
+        const char* const detail = field(PG_DIAG_MESSAGE_DETAIL);
+        const char* const state = field(PG_DIAG_SQLSTATE);
         problem.message = primary ? OneLine(primary) : OneLine(PQerrorMessage(m_connection));
         if (detail) problem.message += " (" + OneLine(detail) + ")";
-        problem.record = result ? LineInContext(PQresultErrorField(result, PG_DIAG_CONTEXT)) : 0;
-        problem.lost = PQstatus(m_connection) == CONNECTION_BAD;
+        problem.lost = PQstatus(m_connection) == CONNECTION_BAD || SessionEnded(state);
+        problem.record = !problem.lost && RecordAtFault(state)
+                             ? LineInContext(field(PG_DIAG_CONTEXT), relation)
+                             : 0;
         return false;
     }
 

@@ -31,8 +31,9 @@ struct LoadProblem {
     // The connection is broken: nothing more can be asked on it.
     bool lost = false;
     // Where the server went on past refused records (MariaDB's warnings) and
-    // named a record in each of its reasons: every record it named, ascending,
-    // each with its first reason. Empty otherwise: then `record` is the only one known.
+    // named a record in each of its reasons: the records its first reasons
+    // name (the first ones refused), ascending, each with its first reason. Empty otherwise: then
+    // `record` is the only one known.
     std::vector<NamedRecord> named = {};
     // The copy was ended by kestrova, which took something else the server
     // sent for its refusal: nothing was refused, and the copy may be made again.
@@ -43,6 +44,26 @@ struct LoadProblem {
 struct ExistingColumn {
     std::string name;
     std::string type;
+};
+
+// Where the rows a load adds to a table are kept, as far as it can tell.
+struct RowStore {
+    // What keeps the rows of a transaction that is taken back (MariaDB's
+    // MyISAM, Aria, ...); empty where they go with it.
+    std::string keeper;
+    // The table they land in, where it is not the one named (a view's), as the
+    // server names it.
+    std::string through;
+    // What the table named is, where it cannot be told what keeps its rows
+    // ("a view whose tables ...", "a foreign table"); empty where it can.
+    std::string unseen;
+};
+
+// An object that a table's replacement would break or take along.
+struct Dependent {
+    bool view = false;  // a view over the table; else another table's foreign key
+    std::string name;   // of the view, or of the foreign key
+    std::string table;  // the foreign key's table
 };
 
 // One connection to a database, used by one thread at a time. Names reach the
@@ -84,11 +105,13 @@ public:
     // tables at once and drops the old one after.
     virtual bool PutInPlace(const std::string& work, const std::string& table, bool replace,
                             LoadProblem& problem) = 0;
-    // Whether the rows a transaction added to the table `table` (a quoted
-    // identifier) go with it when it is taken back. Where they do not,
-    // `storage` names what stores the table (MariaDB's MyISAM, Aria, ...).
-    virtual bool TakesRowsBack(const std::string& table, bool& takesBack, std::string& storage,
-                               LoadProblem& problem) = 0;
+    // Where the rows a load adds to the table `table` (a quoted identifier)
+    // are kept: through a view, in the tables under it.
+    virtual bool Stores(const std::string& table, RowStore& store, LoadProblem& problem) = 0;
+    // The views over the table `table` (a quoted identifier) and the foreign
+    // keys of other tables that point at it.
+    virtual bool Dependents(const std::string& table, std::vector<Dependent>& dependents,
+                            LoadProblem& problem) = 0;
     // Whether CREATE TABLE and a load are one transaction here, so that a
     // failure anywhere takes both back (PostgreSQL: yes; MariaDB: no).
     virtual bool TransactionalTables() const = 0;

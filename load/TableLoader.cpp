@@ -192,6 +192,10 @@ std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadR
             "give --append to add the records to it, or --replace to put a new table in its place";
         return nullptr;
     }
+    if (loader->m_exists && request.existing != ExistingTable::Refuse &&
+        !loader->CanKeepPromise(result)) {
+        return nullptr;
+    }
     return loader;
 }
 
@@ -206,6 +210,58 @@ bool TableLoader::AppendsTo(std::vector<ExistingColumn>& columns, LoadResult& re
     m_columnsRead = true;
     columns = m_columns;
     return true;
+}
+
+bool TableLoader::CanKeepPromise(LoadResult& result) const {
+    LoadProblem problem;
+    result.kind = LoadResult::Kind::Refused;
+    if (m_request.existing == ExistingTable::Replace) {
+        // Another table's foreign key would point at the old table, gone or
+        // renamed, and a view would break or read the old one.
+        std::vector<Dependent> dependents;
+        if (!m_coordinator->Dependents(m_table, dependents, problem)) {
+            result.kind = LoadResult::Kind::Failed;
+            result.problem = "cannot look at what depends on " + m_shown;
+            result.reason = problem.message;
+            return false;
+        }
+        if (dependents.empty()) return true;
+        std::vector<std::string> named;
+        for (const Dependent& dependent : dependents) {
+            named.push_back(dependent.view ? "the view \"" + dependent.name + "\""
+                                           : "the foreign key \"" + dependent.name + "\" of \"" +
+                                                 dependent.table + "\"");
+        }
+        result.problem = "--replace: " + Listed(named) +
+                         (named.size() == 1 ? " depends" : " depend") + " on the table " + m_shown;
+        result.reason = "a new table in its place would break them: drop or change them first";
+        return false;
+    }
+    // A load that failed part of the way would leave rows in a table that
+    // keeps them whatever the transaction does.
+    RowStore store;
+    if (!m_coordinator->Stores(m_table, store, problem)) {
+        result.kind = LoadResult::Kind::Failed;
+        result.problem = "cannot look at the table " + m_shown;
+        result.reason = problem.message;
+        return false;
+    }
+    if (!store.unseen.empty()) {
+        result.problem = "--append: the table " + m_shown + " is " + store.unseen;
+        result.reason =
+            "kestrova cannot tell that a load that fails part of the way leaves no rows in it: "
+            "append to the table that stores them";
+        return false;
+    }
+    if (store.keeper.empty()) return true;
+    result.problem = "--append: " +
+                     (store.through.empty() ? "the table " + m_shown + " is stored by "
+                                            : "the rows of " + m_shown + " land in \"" +
+                                                  store.through + "\", stored by ") +
+                     store.keeper + ", which keeps the rows of a load that fails part of the way";
+    result.reason =
+        "make it a table that takes them back (ALTER TABLE ... ENGINE=InnoDB), or give --replace";
+    return false;
 }
 
 LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) const {
@@ -429,21 +485,6 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
         refusal.reason = "they must have the same names";
         return refusal;
     }
-    // A load that failed part of the way would leave rows in a table that
-    // keeps them whatever the transaction does.
-    bool takesBack = true;
-    std::string storage;
-    if (!coordinator.TakesRowsBack(m_table, takesBack, storage, problem)) {
-        return Failure("cannot look at the table " + m_shown, problem);
-    }
-    if (!takesBack) {
-        refusal.problem = "--append: the table " + m_shown + " is stored by " + storage +
-                          ", which keeps the rows of a load that fails part of the way";
-        refusal.reason =
-            "make it a table that takes them back (ALTER TABLE ... ENGINE=InnoDB), "
-            "or give --replace";
-        return refusal;
-    }
     std::vector<Slice> slices;
     std::string reason;
     if (!CutAtRecords(path, start, 1, slices, reason)) {
@@ -494,9 +535,9 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     // The records from byte `at` on are copied under a savepoint; where the
     // table refuses some, the copy is taken back to it, the records before
     // the last one it named are copied again without those it named, which
-    // are set aside, and the rest is copied anew. A record is sent at most
-    // twice, however many are refused: PostgreSQL stops at the first it
-    // refuses, MariaDB names all of them.
+    // are set aside, and the rest is copied anew. A record is sent about
+    // twice at most: PostgreSQL stops at the first it refuses, and MariaDB
+    // names the first thousands of them at once.
     const char* const savepoint = "kestrova_set_aside";
     std::uint64_t at = slices[0].begin;
     const std::uint64_t end = slices[0].end;

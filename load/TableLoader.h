@@ -28,7 +28,8 @@ struct LoadRequest {
 struct LoadResult {
     enum class Kind {
         Loaded,
-        Refused,      // the table exists, or its columns are not the file's: nothing was done
+        Refused,      // the table exists, its columns are not the file's, or it cannot be
+                      // replaced or appended to as asked: nothing was done
         Failed,       // nothing was loaded (but see leftBehind)
         Interrupted,  // by Interrupt(): nothing was loaded
     };
@@ -130,6 +131,10 @@ private:
                                 std::uint64_t start, unsigned connections, LoadProgress* progress);
     LoadResult Append(const TableLoad& table, const std::string& path, std::uint64_t start,
                       LoadProgress* progress, RefusedRecords* refused);
+    // Whether the table that exists can be replaced (nothing depends on it)
+    // or appended to (what stores its rows takes them back with a
+    // transaction); false with `result` saying why not.
+    bool CanKeepPromise(LoadResult& result) const;
     // The failure `problem` as a result: interrupted where Interrupt() was called.
     LoadResult Failure(const std::string& what, const LoadProblem& problem) const;
 

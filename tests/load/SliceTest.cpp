@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -90,6 +91,49 @@ TEST(SliceTest, AFileThatBecameShorterIsAFailure) {
     std::string reason;
     EXPECT_FALSE(source.Read(piece, sizeof(piece), got, reason));
     EXPECT_NE(reason.find("shorter"), std::string::npos);
+}
+
+// An append that sets many records aside copies the file in as many slices:
+// they are read one after the other with few files open, however many.
+TEST(SliceTest, ManySlicesKeepFewFilesOpen) {
+    TempFolder folder;
+    const std::string path = folder / "converted.tab";
+    std::string text;
+    std::vector<Slice> kept;
+    std::string wanted;
+    for (int k = 0; k < 3000; ++k) {
+        std::string record = "r";
+        record += std::to_string(k);
+        record += '\t';
+        record += std::to_string(k % 7);
+        record += '\n';
+        if (k % 2 == 0) {
+            kept.push_back({text.size(), text.size() + record.size()});
+            wanted += record;
+        }
+        text += record;
+    }
+    WriteBytes(path, text);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = std::min<rlim_t>(before.rlim_cur, 64);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    LoadCounters counters;
+    SlicesSource source(path, kept, counters);
+    std::string joined;
+    std::string reason;
+    char piece[100];
+    bool read = true;
+    for (std::size_t got = 1; read && got != 0;) {
+        read = source.Read(piece, sizeof(piece), got, reason);
+        joined.append(piece, got);
+    }
+    setrlimit(RLIMIT_NOFILE, &before);
+    ASSERT_TRUE(read) << reason;
+    EXPECT_EQ(joined, wanted);
+    EXPECT_EQ(source.Records(), kept.size());
+    EXPECT_EQ(counters.records.load(), kept.size());
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ struct FakeServer {
     std::vector<ExistingColumn> columns;
     std::uint64_t rowsLost = 0;  // each copy takes this many rows fewer than it is sent
     std::string refused;         // a record that holds this is refused, by its line
-    std::string storage;         // of a table that keeps rows a transaction added; "": none
+    RowStore store;              // where the table's rows are kept
+    std::vector<Dependent> dependents;
 
     std::mutex mutex;
     int connections = 0;
@@ -40,7 +41,8 @@ struct FakeServer {
         columns.clear();
         rowsLost = 0;
         refused.clear();
-        storage.clear();
+        store = {};
+        dependents.clear();
         table.clear();
         marks.clear();
         connections = 0;
@@ -57,7 +59,8 @@ struct FakeServer {
             EXPECT_EQ((digits == std::string::npos ? line.size() : digits) - at - prefix.size(),
                       16u)
                 << line;
-            line.replace(at, prefix.size() + 16, "W");
+            line = line.substr(0, at) + "W" +
+                   line.substr(std::min(line.size(), at + prefix.size() + 16));
         }
         const std::lock_guard<std::mutex> lock(mutex);
         asked[connection].push_back(line);
@@ -132,10 +135,15 @@ public:
         rows = line - m_server.rowsLost;
         return true;
     }
-    bool TakesRowsBack(const std::string&, bool& takesBack, std::string& storage,
-                       LoadProblem&) override {
-        takesBack = m_server.storage.empty();
-        storage = m_server.storage;
+    bool Stores(const std::string& table, RowStore& store, LoadProblem&) override {
+        m_server.Note(m_id, "stores " + table);
+        store = m_server.store;
+        return true;
+    }
+    bool Dependents(const std::string& table, std::vector<Dependent>& dependents,
+                    LoadProblem&) override {
+        m_server.Note(m_id, "dependents " + table);
+        dependents = m_server.dependents;
         return true;
     }
     bool PutInPlace(const std::string& work, const std::string& table, bool replace,
@@ -329,21 +337,23 @@ TEST_F(TableLoaderTest, ATableThatExistsIsRefusedReplacedOrAppendedTo) {
 
     result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Replace);
     EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
-    EXPECT_EQ(server.asked[2], (Asked{"BEGIN", "CREATE TABLE \"W\" (", "copy \"W\" frozen",
-                                      "put \"W\" as \"t\" replacing", "COMMIT"}));
+    EXPECT_EQ(server.asked[2],
+              (Asked{"dependents \"t\"", "BEGIN", "CREATE TABLE \"W\" (", "copy \"W\" frozen",
+                     "put \"W\" as \"t\" replacing", "COMMIT"}));
 
     // By name, in the file's order.
     server.columns = {{"name", "text"}, {"id", "integer"}};
     result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
     EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
-    EXPECT_EQ(server.asked[3], (Asked{"BEGIN", "copy \"t\" (\"id\", \"name\")", "COMMIT"}));
+    EXPECT_EQ(server.asked[3],
+              (Asked{"stores \"t\"", "BEGIN", "copy \"t\" (\"id\", \"name\")", "COMMIT"}));
 
     server.columns = {{"id", "integer"}, {"title", "text"}};
     result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
     EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
     EXPECT_EQ(result.problem,
               "--append: the table \"t\" has the columns id, title, and the file id, name");
-    EXPECT_TRUE(server.asked[4].empty());
+    EXPECT_EQ(server.asked[4], (Asked{"stores \"t\""}));
 
     // PostgreSQL's names are one only in the same case; MariaDB's whatever their case.
     server.columns = {{"ID", "integer"}, {"Name", "text"}};
@@ -354,7 +364,7 @@ TEST_F(TableLoaderTest, ATableThatExistsIsRefusedReplacedOrAppendedTo) {
     server.columns = {{"ID", "int"}, {"Name", "varchar(10)"}};
     result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
     EXPECT_EQ(result.kind, LoadResult::Kind::Loaded);
-    EXPECT_EQ(server.asked[1], (Asked{"BEGIN", "copy `t` (`id`, `name`)", "COMMIT"}));
+    EXPECT_EQ(server.asked[1], (Asked{"stores `t`", "BEGIN", "copy `t` (`id`, `name`)", "COMMIT"}));
 }
 
 // Appended to, the table refuses the records named "bad ...": they are set
@@ -437,13 +447,75 @@ TEST_F(TableLoaderTest, ATableThatKeepsRowsATransactionAddedIsNotAppendedTo) {
     server.Reset(false);
     server.tables = {"`t`"};
     server.columns = {{"id", "int"}, {"name", "text"}};
-    server.storage = "MyISAM";
+    server.store.keeper = "MyISAM";
     const LoadResult result = Load("id\tname\r\n" + Records(2), 1, ExistingTable::Append);
     EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
     EXPECT_EQ(result.problem,
               "--append: the table \"t\" is stored by MyISAM, which keeps the rows of a load "
               "that fails part of the way");
     EXPECT_TRUE(server.copied.empty());
+}
+
+// What depends on a table keeps it from being replaced, and a table whose
+// rows a transaction cannot take back, or whose store cannot be told, from
+// being appended to: refused on opening, before anything is converted, with
+// nothing asked but the look.
+TEST_F(TableLoaderTest, AReplacementOrAnAppendTheDatabaseCannotKeepIsRefusedAtOnce) {
+    const std::vector<Dependent> both = {{true, "v", ""}, {false, "f", "c"}};
+    const struct {
+        const char* label;
+        ExistingTable existing;
+        std::vector<Dependent> dependents;
+        RowStore store;
+        std::string problem;  // "": loaded
+    } cases[] = {
+        {"a view and a foreign key",
+         ExistingTable::Replace,
+         both,
+         {},
+         "--replace: the view \"v\", the foreign key \"f\" of \"c\" depend on the table \"t\""},
+        {"a view",
+         ExistingTable::Replace,
+         {{true, "v", ""}},
+         {},
+         "--replace: the view \"v\" depends on the table \"t\""},
+        {"a view of a table that keeps rows",
+         ExistingTable::Append,
+         {},
+         {"MyISAM", "m", ""},
+         "--append: the rows of \"t\" land in \"m\", stored by MyISAM, which keeps the rows of "
+         "a load that fails part of the way"},
+        {"a view not seen through",
+         ExistingTable::Append,
+         {},
+         {"", "", "a view of something"},
+         "--append: the table \"t\" is a view of something"},
+        // Each promise looks only at what it needs.
+        {"replacing a table that keeps rows", ExistingTable::Replace, {}, {"MyISAM", "", ""}, ""},
+        {"appending to a table others depend on", ExistingTable::Append, both, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.Reset(false);
+        server.tables = {"`t`"};
+        server.columns = {{"id", "int"}, {"name", "text"}};
+        server.dependents = c.dependents;
+        server.store = c.store;
+        const LoadResult result = Load("id\tname\r\n" + Records(2), 1, c.existing);
+        const std::string look =
+            c.existing == ExistingTable::Replace ? "dependents `t`" : "stores `t`";
+        if (c.problem.empty()) {
+            EXPECT_EQ(result.kind, LoadResult::Kind::Loaded) << result.problem;
+            EXPECT_EQ(server.asked[1].front(), look);
+            EXPECT_EQ(server.copied.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(result.kind, LoadResult::Kind::Refused);
+        EXPECT_EQ(result.problem, c.problem);
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(server.asked[1], (Asked{look}));
+        EXPECT_TRUE(server.copied.empty());
+    }
 }
 
 }  // namespace

@@ -586,6 +586,231 @@ def check_server_stopped(server, kestrova, folder):
     return None
 
 
+def quoted(server, name):
+    quote = "`" if server.dialect == schema_load.MARIADB else '"'
+    return quote + name.replace(quote, quote * 2) + quote
+
+
+def check_refusals_named_by_the_server(server, kestrova, folder):
+    """The record a refusal names comes from the server's structured fields, never its words:
+    a table named "t, line 1", a column "throw 2" and values "row 1" and "line 3" set aside
+    the records refused and name the input's line of the first one, and no other."""
+    table = "t, line 1"
+    engine = " ENGINE=InnoDB" if server.dialect == schema_load.MARIADB else ""
+    server.query(f"CREATE TABLE {quoted(server, table)} (id INT, {quoted(server, 'throw 2')} "
+                 f"VARCHAR(8)){engine}")
+    # Lines 3 and 5 are refused: an id that is no number, and a value too long.
+    both = write(os.path.join(folder, "spelled.csv"),
+                 b"id,throw 2\r\n1,line 3\r\nrow 1,b\r\n3,row 1\r\n4,far too long\r\n")
+    last = write(os.path.join(folder, "spelled-last.csv"),
+                 b"id,throw 2\r\n1,line 3\r\n3,row 1\r\n4,far too long\r\n")
+    for source, line in ((both, 3), (last, 4)):
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                           "--table", table, "--load", server.url, source])
+        place = f"{source}', line {line}:"
+        if status != 1 or place not in errors or server.table_count(table) != 0:
+            return f"without --rejects: exit status {status}, {errors.strip()!r} should name {place}"
+    rejects = os.path.join(folder, "spelled-rejects.csv")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append", "--table",
+                                       table, "--rejects", rejects, "--load", server.url, both])
+    if status != 0 or "the first on line 3" not in errors:
+        return f"--rejects: exit status {status}, {errors.strip()!r}"
+    with open(rejects, "rb") as file:
+        kept = file.read()
+    if kept != b"id,throw 2\r\nrow 1,b\r\n4,far too long\r\n":
+        return f"the rejects file holds {kept!r}"
+    rows = dumped(server, table)
+    if rows != ["1\tline 3", "3\trow 1"]:
+        return f"the table holds {rows}"
+    return work_tables(server) and f"working tables are left: {work_tables(server)}"
+
+
+def check_promises_the_database_cannot_keep(server, kestrova, folder):
+    """--replace refuses a table that a foreign key points at or a view reads, naming them, and
+    changes nothing. --append looks through a MariaDB view to the table its rows land in:
+    refused over MyISAM, and over InnoDB each good record added once, with --rejects too; a
+    PostgreSQL view is refused."""
+    engine = " ENGINE=InnoDB" if server.dialect == schema_load.MARIADB else ""
+    server.query(f"CREATE TABLE keyed (id INT PRIMARY KEY){engine}; "
+                 f"CREATE TABLE keyed_child (kid INT, CONSTRAINT child_key FOREIGN KEY (kid) "
+                 f"REFERENCES keyed (id)){engine}; INSERT INTO keyed VALUES (1); "
+                 f"CREATE TABLE viewed (id INT){engine}; INSERT INTO viewed VALUES (1); "
+                 "CREATE VIEW viewed_view AS SELECT id FROM viewed")
+    source = write(os.path.join(folder, "promise.csv"), b"id\r\n7\r\n8\r\n")
+    for table, named in (("keyed", '"child_key" of "keyed_child"'),
+                         ("viewed", '"viewed_view"')):
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--replace",
+                                           "--table", table, "--load", server.url, source])
+        fault = nothing_left(server, table, 1)
+        if status != 2 or named not in errors or fault:
+            return f"--replace of {table}: exit status {status}, {fault}, {errors.strip()!r}"
+    if server.dialect != schema_load.MARIADB:
+        # A view's rows go where its rules or triggers send them: not vouched for.
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                           "--table", "viewed_view", "--load", server.url,
+                                           source])
+        if status != 2 or '"viewed_view" is a view' not in errors or nothing_left(
+                server, "viewed", 1):
+            return f"--append to a view: exit status {status}, {errors.strip()!r}"
+        return None
+    server.query("CREATE TABLE kept (id INT, name VARCHAR(5)) ENGINE=MyISAM; "
+                 "CREATE VIEW kept_view AS SELECT k.id AS id, k.name AS name FROM kept k; "
+                 "CREATE VIEW kept_view_2 AS SELECT * FROM kept_view; "
+                 "CREATE TABLE taken (id INT, name VARCHAR(5)) ENGINE=InnoDB; "
+                 "CREATE VIEW taken_view AS SELECT * FROM taken")
+    named = write(os.path.join(folder, "through.csv"),
+                  b"id,name\r\n1,a\r\nx,b\r\n3,c\r\n")
+    rejects = os.path.join(folder, "through-rejects.csv")
+    for view in ("kept_view", "kept_view_2"):
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                           "--table", view, "--rejects", rejects, "--load",
+                                           server.url, named])
+        if status != 2 or '"kept", stored by MyISAM' not in errors or server.table_count("kept"):
+            return f"--append through {view}: exit status {status}, {errors.strip()!r}"
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append", "--table",
+                                       "taken_view", "--rejects", rejects, "--load", server.url,
+                                       named])
+    if status != 0 or dumped(server, "taken") != ["1\ta", "3\tc"]:
+        return (f"--append through an InnoDB view: exit status {status}, "
+                f"{dumped(server, 'taken')}, {errors.strip()!r}")
+    return None
+
+
+class FileAskingServer:
+    """A MariaDB server of the test's own on 127.0.0.1: it takes any login and answers every
+    query with a LOCAL INFILE request for `file`, then OK; `received` gathers the bytes the
+    client sent in answer to those requests."""
+
+    def __init__(self, file):
+        self.file = file
+        self.received = b""
+        self.asked = 0
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.listener.settimeout(30)
+        self.port = self.listener.getsockname()[1]
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def packet(sequence, payload):
+        return len(payload).to_bytes(3, "little") + bytes([sequence & 0xFF]) + payload
+
+    @staticmethod
+    def read(client):
+        def exactly(count):
+            data = b""
+            while len(data) < count:
+                more = client.recv(count - len(data))
+                if not more:
+                    raise EOFError
+                data += more
+            return data
+        header = exactly(4)
+        return header[3], exactly(int.from_bytes(header[:3], "little"))
+
+    def serve(self):
+        try:
+            client, _ = self.listener.accept()
+        except OSError:
+            return
+        client.settimeout(30)
+        ok = b"\x00\x00\x00\x02\x00\x00\x00"
+        # Protocol 41, secure connection, plugin auth, local files, transactions.
+        capabilities = 0x0001 | 0x0004 | 0x0008 | 0x0080 | 0x0200 | 0x2000 | 0x8000 | 0x80000
+        handshake = (b"\x0a" + b"5.5.5-10.11.0-MariaDB\x00" + (7).to_bytes(4, "little")
+                     + b"abcdefgh\x00" + (capabilities & 0xFFFF).to_bytes(2, "little")
+                     + b"\x2d\x02\x00" + (capabilities >> 16).to_bytes(2, "little") + b"\x15"
+                     + b"\x00" * 10 + b"ijklmnopqrst\x00" + b"mysql_native_password\x00")
+        try:
+            client.sendall(self.packet(0, handshake))
+            sequence, _ = self.read(client)
+            client.sendall(self.packet(sequence + 1, ok))
+            while True:
+                sequence, command = self.read(client)
+                if command[:1] != b"\x03":  # anything but a query
+                    if command[:1] == b"\x01":
+                        break
+                    client.sendall(self.packet(sequence + 1, ok))
+                    continue
+                self.asked += 1
+                client.sendall(self.packet(sequence + 1, b"\xfb" + self.file.encode()))
+                while True:
+                    sequence, data = self.read(client)
+                    if not data:
+                        break
+                    self.received += data
+                client.sendall(self.packet(sequence + 1, ok))
+        except (OSError, EOFError):
+            pass
+        finally:
+            client.close()
+
+    def close(self):
+        self.listener.close()
+        self.thread.join(timeout=30)
+
+
+def check_local_files_stay_local(server, kestrova, folder):
+    """MariaDB: a server that asks for a local file kestrova did not offer gets no byte of it,
+    and kestrova fails saying so."""
+    if server.dialect != schema_load.MARIADB:
+        return None
+    secret = os.path.join(folder, "secret-file.txt")
+    write(secret, b"the secret bytes\n")
+    os.chmod(secret, 0o600)
+    source = write(os.path.join(folder, "asked.csv"), b"1,a\r\n")
+    asking = FileAskingServer("secret-file.txt")
+    try:
+        ran = subprocess.run([kestrova, "--quoted-fields", "--table", "asked", "--load",
+                              f"mariadb://ann:{WRONG_PASSWORD}@127.0.0.1:{asking.port}/db", source],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder,
+                             env=dict(os.environ, HOME=folder), timeout=60)
+    finally:
+        asking.close()
+    errors = ran.stderr.decode("utf-8", "replace")
+    said = 'the server asked for the local file "secret-file.txt", which kestrova does not send'
+    if not asking.asked:
+        return f"the server was asked nothing: exit status {ran.returncode}, {errors.strip()!r}"
+    if asking.received:
+        return f"the server received {asking.received!r}"
+    if ran.returncode != 1 or said not in errors:
+        return f"exit status {ran.returncode}, {errors.strip()!r}"
+    return None
+
+
+def check_many_refusals(server, kestrova, folder):
+    """MariaDB names thousands of refused records in a few copies, each copy of the records kept
+    between them a slice of the file: they are set aside with few files open (here at most 64,
+    fewer than the slices of one copy), and every other record is added once."""
+    if server.dialect != schema_load.MARIADB:
+        return None
+    import resource
+    server.query("CREATE TABLE refused_many (id INT, name VARCHAR(10)) ENGINE=InnoDB")
+    count = 6000
+    source = write(os.path.join(folder, "refused-many.csv"), ("id,name\r\n" + "".join(
+        f"x{k},n{k}\r\n" if k % 2 else f"{k},n{k}\r\n" for k in range(count))).encode())
+    rejects = os.path.join(folder, "refused-many-rejects.csv")
+
+    def few_files():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (64, resource.getrlimit(
+            resource.RLIMIT_NOFILE)[1]))
+
+    ran = subprocess.run([kestrova, "--quoted-fields", "--skip-header", "--append", "--table",
+                          "refused_many", "--rejects", rejects, "--max-rejects", str(count),
+                          "--load", server.url, source], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, preexec_fn=few_files, timeout=120)
+    errors = ran.stderr.decode("utf-8", "replace")
+    if ran.returncode != 0 or f"{count // 2:,} records set aside" not in errors:
+        return f"exit status {ran.returncode}, {errors.strip()!r}"
+    rows = dumped(server, "refused_many")
+    if rows != sorted(f"{k}\tn{k}" for k in range(0, count, 2)):
+        return f"the table holds {len(rows)} rows, not the {count // 2} wanted"
+    with open(rejects, "rb") as file:
+        if file.read().count(b"\n") != count // 2 + 1:
+            return "the rejects file does not hold every refused record"
+    return None
+
+
 CHECKS = [
     ("every form of URL, and no password shown", check_connection_forms),
     ("four connections", check_many_connections),
@@ -597,6 +822,11 @@ CHECKS = [
     ("--append: the values the columns' types read, or refused", check_appended_values),
     ("SIGTERM, SIGINT, the connections cut", check_interruptions),
     ("the server stopped, and the next load's clean-up", check_server_stopped),
+    ("refusals named by the server's fields, not its words", check_refusals_named_by_the_server),
+    ("--replace and --append refused where they cannot be kept",
+     check_promises_the_database_cannot_keep),
+    ("a local file the server asks for is not sent", check_local_files_stay_local),
+    ("thousands of records set aside with few files open", check_many_refusals),
 ]
 
 
