@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -86,9 +87,7 @@ void RemoveOnInterruption(const std::string& path) {
 
 void KeepOnInterruption(const std::string& path) {
     AcquireSRWLockExclusive(&g_removedLock);
-    for (std::size_t k = 0; k < g_removed.size(); ++k) {
-        if (g_removed[k] == path) g_removed.erase(g_removed.begin() + static_cast<long>(k--));
-    }
+    g_removed.erase(std::remove(g_removed.begin(), g_removed.end(), path), g_removed.end());
     ReleaseSRWLockExclusive(&g_removedLock);
 }
 
