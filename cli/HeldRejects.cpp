@@ -25,6 +25,7 @@ std::string Normal(const std::string& path) {
 bool HeldRejects::Hold(const std::string& path, const std::vector<std::string>& inputs,
                        const std::string& output, std::string& reason) {
     m_path = path;
+    if (path == "-") return true;  // standard output
     std::error_code error;
     const std::filesystem::file_type type = std::filesystem::status(path, error).type();
     if (type != std::filesystem::file_type::regular &&

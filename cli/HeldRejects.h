@@ -8,8 +8,8 @@
 
 // A load's --rejects file: the conversion sets its records aside in a draft
 // beside it, which takes its place only once the table is loaded, so that a
-// failed run leaves the file as it was (or absent). A device or pipe is
-// written to as ever.
+// failed run leaves the file as it was (or absent). Standard output, a
+// device or a pipe is written to as ever.
 class HeldRejects final {
 public:
     explicit HeldRejects(FileSystem& files) : m_files(files), m_draft(files) {}
