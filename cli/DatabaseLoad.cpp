@@ -12,6 +12,7 @@
 #include "DatabaseUrl.h"
 #include "DraftFile.h"
 #include "FailureMessage.h"
+#include "HeldRejects.h"
 #include "InputSurvey.h"
 #include "JoinedConversion.h"
 #include "ProgressLine.h"
@@ -61,6 +62,24 @@ private:
 
 void StopTheLoad() { TableLoader::Interrupt(); }
 
+// What runs that could not tidy up (SIGKILL, a crash) left in the folder for
+// temporary files and beside this run's files goes, in one line.
+void RemoveWhatWasLeft(const CommandLine& commandLine) {
+    std::vector<std::string> removed = RemoveLeftDrafts("");
+    const std::string output = commandLine.output.empty() ? kDefaultOutputName : commandLine.output;
+    for (const std::string& beside : {commandLine.outputNamed ? output : "", commandLine.rejects}) {
+        if (beside.empty() || beside == "-") continue;
+        for (const std::string& path : RemoveLeftDrafts(beside)) removed.push_back(path);
+    }
+    if (removed.empty()) return;
+    std::string line = "removed " + CountOf(removed.size(), "file", "files") +
+                       " that a run which did not finish had left:";
+    for (std::size_t k = 0; k < removed.size(); ++k) {
+        line += (k == 0 ? " " : ", ") + OutputName(removed[k]);
+    }
+    Say(line);
+}
+
 std::string Seconds(Clock::duration taken) {
     char text[32];
     std::snprintf(text, sizeof(text), "%.1f s", std::chrono::duration<double>(taken).count());
@@ -73,6 +92,8 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
                      const std::function<ConversionOptions(const CommandLine&)>& options,
                      const std::function<int(const ConversionOutcome&)>& say) {
     const Clock::time_point started = Clock::now();
+    // The result is the table: a lost standard error does not end the load.
+    OutliveStandardError();
     std::string problem;
     const std::optional<DatabaseUrl> url = ReadDatabaseUrl(commandLine.load, problem);
     if (!url) return Refused(problem);
@@ -111,6 +132,21 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
         return Refused("--load loads the records of this run, and the --rejects file " +
                        OutputName(commandLine.rejects) +
                        " holds records already: give --replace, or a new --rejects FILE");
+    }
+
+    RemoveWhatWasLeft(commandLine);
+    const std::string rejectsPath = commandLine.rejects;
+    const bool replaceRejects = commandLine.replace;
+    HeldRejects rejects(files);
+    if (!rejectsPath.empty()) {
+        const std::string output = !commandLine.outputNamed     ? ""
+                                   : commandLine.output.empty() ? kDefaultOutputName
+                                                                : commandLine.output;
+        if (!rejects.Hold(rejectsPath, commandLine.inputs, output, problem)) {
+            Say(problem);
+            return 1;
+        }
+        commandLine.rejects = rejects.Path();
     }
 
     LoadRequest request;
@@ -153,8 +189,7 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
                 reason);
             return 1;
         }
-        dataPath = own.Path();
-        RemoveOnInterruption(dataPath);
+        dataPath = own.Path();  // removed on an interruption, as every draft is
         commandLine.output = dataPath;
         commandLine.replace = false;  // the file is new
     } else {
@@ -165,9 +200,7 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
                 .string();
     }
     const auto removeOwnFile = [&] {
-        if (!ownFile) return;
-        own.Remove();
-        RemoveOnInterruption("");
+        if (ownFile) own.Remove();
     };
 
     std::unique_ptr<LoadProgressLine> progress;
@@ -201,7 +234,14 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     std::string output = commandLine.output;
     const ConversionOutcome outcome = ConvertFiles(commandLine.inputs, output, files, convert);
     if (progress) progress->Clear();
-    const int status = say(outcome);
+    ConversionOutcome said = outcome;
+    if (rejects.Held()) {
+        // The rejects file by its own name; its records are said once they are there.
+        if (said.file == said.rejectsPath) said.file = rejectsPath;
+        said.rejectsPath = rejectsPath;
+        said.setAside.clear();
+    }
+    const int status = say(said);
     if (!outcome.completed || !described) {
         removeOwnFile();
         Say("nothing was loaded into \"" + table + "\"");
@@ -215,7 +255,7 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     // are set aside with the others, and the rest added.
     std::optional<RefusedRecordsFile> refused;
     if (commandLine.append && !commandLine.rejects.empty()) {
-        refused.emplace(commandLine.inputs, files, convert, outcome, commandLine.rejects);
+        refused.emplace(commandLine.inputs, files, convert, outcome, rejectsPath);
     }
     const LoadResult result =
         loader->Load(*described, dataPath, progress.get(), refused ? &*refused : nullptr);
@@ -238,17 +278,29 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     switch (result.kind) {
         case LoadResult::Kind::Loaded: {
             int loaded = status;
-            if (result.setAside != 0) {
-                std::string reason;
-                const bool placed = refused->PutInPlace(reason);
-                if (!placed) {
-                    // The others were added: these are named, though in no file.
-                    Say("cannot put the records the table refused in " +
-                        OutputName(commandLine.rejects) + ": " + reason);
+            std::string reason;
+            // The records the table refused are written with the run's others.
+            const bool placed = result.setAside != 0 && refused->PutInPlace(reason);
+            if (result.setAside != 0 && !placed) {
+                // The others were added: these are named, though in no file.
+                Say("cannot put the records the table refused in " + OutputName(rejectsPath) +
+                    ": " + reason);
+                loaded = 1;
+            }
+            if (rejects.Held()) {
+                if (placed || rejects.PutInPlace(replaceRejects, reason)) {
+                    for (const SetAside& setAside : outcome.setAside) {
+                        Say(SetAsideMessage(setAside, rejectsPath));
+                    }
+                } else {
+                    Say("cannot put the records set aside in " + OutputName(rejectsPath) + ": " +
+                        reason);
                     loaded = 1;
                 }
-                for (const std::string& said : refused->Summary("\"" + table + "\"", placed)) {
-                    Say(said);
+            }
+            if (result.setAside != 0) {
+                for (const std::string& summary : refused->Summary("\"" + table + "\"", placed)) {
+                    Say(summary);
                 }
             }
             if (!commandLine.quiet) {

@@ -1,5 +1,6 @@
 #include "DatabaseUrl.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -30,13 +31,39 @@ bool PercentDecoded(const std::string& text, std::string& decoded) {
     return true;
 }
 
-void AddSecret(DatabaseUrl& url, const std::string& raw) {
-    if (raw.empty()) return;
-    url.secrets.push_back(raw);
-    std::string decoded;
-    if (PercentDecoded(raw, decoded) && decoded != raw && !decoded.empty()) {
-        url.secrets.push_back(decoded);
+// Every byte but the unreserved ones as %XX: the form a URL's writer may
+// have used, and a library may repeat.
+std::string PercentEncoded(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += digits[byte >> 4];
+            encoded += digits[byte & 15];
+        }
     }
+    return encoded;
+}
+
+void AddForm(DatabaseUrl& url, const std::string& form) {
+    if (form.empty()) return;
+    for (const std::string& known : url.secrets) {
+        if (known == form) return;
+    }
+    url.secrets.push_back(form);
+}
+
+// The password as written, as read and as fully encoded.
+void AddSecret(DatabaseUrl& url, const std::string& raw) {
+    AddForm(url, raw);
+    std::string decoded;
+    if (!PercentDecoded(raw, decoded)) decoded = raw;
+    AddForm(url, decoded);
+    AddForm(url, PercentEncoded(decoded));
 }
 
 // The parts of a URI after its scheme: [userinfo@]hosts[/path][?query], as
@@ -159,8 +186,9 @@ bool ShownConnectionString(const std::string& text, DatabaseUrl& url, std::strin
             }
         }
         if (key == "password") {
-            url.secrets.push_back(text.substr(valueStart, i - valueStart));
-            if (!value.empty()) url.secrets.push_back(value);
+            AddForm(url, text.substr(valueStart, i - valueStart));
+            AddForm(url, value);
+            AddForm(url, PercentEncoded(value));
             continue;
         }
         if (!shown.empty()) shown += ' ';
@@ -248,6 +276,15 @@ std::optional<DatabaseUrl> ReadDatabaseUrl(const std::string& text, std::string&
     for (const char* scheme : {"postgresql://", "postgres://", "mariadb://", "mysql://"}) {
         if (!StartsWith(text, scheme)) continue;
         const UriParts parts = SplitUri(text, std::char_traits<char>::length(scheme));
+        // libpq ends the user information at the first @ before any /: the
+        // rest of a password with an @ or / in it would be read as the host
+        // or the database, and shown.
+        if ((parts.hosts + parts.path).find('@') != std::string::npos) {
+            problem =
+                "the URL has an @ after its user name and password, or after a /: write an @ in "
+                "the user name, password or database name as %40, and a / in them as %2F";
+            return std::nullopt;
+        }
         url.kind = scheme[0] == 'p' ? DatabaseUrl::Kind::PostgreSql : DatabaseUrl::Kind::MariaDb;
         url.shown = ShownUri(parts, url);
         if (url.kind == DatabaseUrl::Kind::MariaDb && !ReadMariadbUri(parts, url, problem)) {
@@ -267,11 +304,36 @@ std::optional<DatabaseUrl> ReadDatabaseUrl(const std::string& text, std::string&
     return std::nullopt;
 }
 
+namespace {
+
+// Letters, digits and the bytes of UTF-8 characters: a password found
+// between two of these is part of another word, not the password.
+bool WordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) || c == '_' || byte >= 0x80;
+}
+
+}  // namespace
+
 std::string WithoutSecrets(std::string message, const DatabaseUrl& url) {
-    for (const std::string& secret : url.secrets) {
+    // The longest form first: a shorter one may be part of it.
+    std::vector<std::string> forms = url.secrets;
+    std::sort(forms.begin(), forms.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& secret : forms) {
         if (secret.empty()) continue;
         for (std::size_t at = message.find(secret); at != std::string::npos;
              at = message.find(secret, at)) {
+            const std::size_t end = at + secret.size();
+            // Only where it stands whole: after :, =, a quote, a space, ...
+            // and before @, &, a quote, a space, ...; never inside a word.
+            const bool whole =
+                (at == 0 || !WordByte(message[at - 1]) || !WordByte(secret.front())) &&
+                (end == message.size() || !WordByte(message[end]) || !WordByte(secret.back()));
+            if (!whole) {
+                ++at;
+                continue;
+            }
             message.replace(at, secret.size(), "***");
             at += 3;
         }

@@ -10,7 +10,8 @@ struct DatabaseUrl {
     Kind kind = Kind::PostgreSql;
     std::string text;   // as given: libpq takes it whole
     std::string shown;  // the same without the password, for any line kestrova prints
-    // The password as written and as read (percent-decoded); empty: none given.
+    // The password as written, as read (percent-decoded) and with every byte
+    // but letters, digits and -._~ percent-encoded; empty: none given.
     std::vector<std::string> secrets;
 
     // MariaDB's parts; empty or 0 where the URL leaves them to the option files.
@@ -27,9 +28,13 @@ struct DatabaseUrl {
 // Reads `text`: postgresql://... or postgres://... (any libpq URI), a libpq
 // connection string of key=value words, or mariadb://[user[:password]@][host
 // [:port]]/[database][?key=value&...] (or mysql://). Null, with the reason in
-// `problem`, for anything else.
+// `problem`, for anything else, and for a URI with an @ past its user
+// information (libpq would read part of the password as the host), which the
+// reason does not repeat.
 std::optional<DatabaseUrl> ReadDatabaseUrl(const std::string& text, std::string& problem);
 
 // `message` with every password of `url` taken out: what the servers and
-// libraries say may repeat parts of the URL.
+// libraries say may repeat parts of the URL. A form of it is taken out where
+// it stands whole (in `:pw@`, `password=pw`, quoted, between spaces), never
+// from inside another word, which would tell what it is.
 std::string WithoutSecrets(std::string message, const DatabaseUrl& url);

@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,11 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DraftNames.h"
 #include "SystemFiles.h"
+#include "Terminal.h"
 
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
+
+std::string TemporaryFolder() {
+    const char* const folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
 
 FileIdentity IdentityOf(int descriptor) {
     struct stat status {};
@@ -120,8 +129,7 @@ std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, s
                                                     std::string& reason) {
     std::string prefix;
     if (beside.empty()) {
-        const char* const folder = std::getenv("TMPDIR");
-        prefix = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kestrova";
+        prefix = TemporaryFolder() + "/" + kTemporaryDraftBase;
     } else {
         // Hidden beside the file it is to replace, on the same file system, so
         // that the rename that puts it in place is one step.
@@ -130,13 +138,19 @@ std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, s
         prefix = beside.substr(0, nameAt) + "." + beside.substr(nameAt);
     }
     prefix += ".part-" + std::to_string(getpid()) + "-";
+    // Beside a file it takes the rights the umask gives, as the file it
+    // becomes would; in a folder that others share, they may not read it.
+    const mode_t rights = beside.empty() ? 0600 : 0666;
     static unsigned counter = 0;
     for (int tries = 0; tries < 100; ++tries) {
         path = prefix + std::to_string(++counter);
-        // O_EXCL: never a file that exists, whoever made it; the umask sets the rights.
+        // O_EXCL: never a file that exists, whoever made it, nor a link's target.
         const int descriptor =
-            open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) return std::make_unique<PosixOutputFile>(descriptor, true);
+            open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, rights);
+        if (descriptor >= 0) {
+            RemoveOnInterruption(path);
+            return std::make_unique<PosixOutputFile>(descriptor, true);
+        }
         if (errno != EEXIST) break;
     }
     reason = Reason(errno);
@@ -145,15 +159,52 @@ std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, s
 }
 
 bool SystemFiles::Replace(const std::string& from, const std::string& to, std::string& reason) {
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        KeepOnInterruption(from);
+        return true;
+    }
     reason = Reason(errno);
     return false;
 }
 
 bool SystemFiles::Remove(const std::string& path, std::string& reason) {
-    if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return true;
+    if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) {
+        KeepOnInterruption(path);
+        return true;
+    }
     reason = Reason(errno);
     return false;
+}
+
+std::vector<std::string> RemoveLeftDrafts(const std::string& beside) {
+    // The paths are named as CreateNear names them.
+    std::string prefix = TemporaryFolder() + "/";
+    std::string base = kTemporaryDraftBase;
+    if (!beside.empty()) {
+        const std::size_t slash = beside.rfind('/');
+        const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+        prefix = beside.substr(0, nameAt);
+        base = beside.substr(nameAt);
+    }
+    std::vector<std::string> removed;
+    DIR* const listing = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (listing == nullptr) return removed;
+    while (const dirent* entry = readdir(listing)) {
+        const unsigned long process = DraftProcess(entry->d_name, base);
+        // At most nine digits: every one is a pid_t.
+        if (process == 0 || static_cast<pid_t>(process) == getpid()) continue;
+        // Gone: no process of that id, whoever's; and the file is this user's own.
+        if (kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = prefix + entry->d_name;
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != getuid()) {
+            continue;
+        }
+        if (unlink(path.c_str()) == 0) removed.push_back(path);
+    }
+    closedir(listing);
+    return removed;
 }
 
 std::unique_ptr<InputFile> OpenStandardInput() {

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "DraftNames.h"
 #include "SystemError_win.h"
 #include "SystemFiles.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -207,7 +209,7 @@ std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, s
     if (beside.empty()) {
         char folder[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathA(MAX_PATH + 1, folder);
-        prefix = std::string(folder, length <= MAX_PATH ? length : 0) + "kestrova";
+        prefix = std::string(folder, length <= MAX_PATH ? length : 0) + kTemporaryDraftBase;
     } else {
         // Beside the file it is to replace, on the same volume, so that the
         // move that puts it in place is one step.
@@ -224,8 +226,10 @@ std::unique_ptr<OutputFile> SystemFiles::CreateNear(const std::string& beside, s
         const HANDLE handle = OpenPath(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-        if (handle != INVALID_HANDLE_VALUE)
+        if (handle != INVALID_HANDLE_VALUE) {
+            RemoveOnInterruption(path);
             return std::make_unique<WindowsOutputFile>(handle, true);
+        }
         error = GetLastError();
     }
     reason = SystemErrorText(error);
@@ -243,16 +247,22 @@ bool SystemFiles::Replace(const std::string& from, const std::string& to, std::s
                            ? MoveFileExA(from.c_str(), to.c_str(), flags)
                            : MoveFileExW((wideFrom.empty() ? Wide(from) : wideFrom).c_str(),
                                          (wideTo.empty() ? Wide(to) : wideTo).c_str(), flags);
-    if (moved) return true;
+    if (moved) {
+        KeepOnInterruption(from);
+        return true;
+    }
     reason = SystemErrorText(GetLastError());
     return false;
 }
 
 bool SystemFiles::Remove(const std::string& path, std::string& reason) {
     const std::wstring wide = LongPath(path);
-    if (wide.empty() ? DeleteFileA(path.c_str()) : DeleteFileW(wide.c_str())) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    const bool deleted = wide.empty() ? DeleteFileA(path.c_str()) : DeleteFileW(wide.c_str());
+    const DWORD error = deleted ? ERROR_SUCCESS : GetLastError();
+    if (deleted || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        KeepOnInterruption(path);
+        return true;
+    }
     reason = SystemErrorText(error);
     return false;
 }
@@ -289,4 +299,44 @@ bool OutputHoldsBytes(const std::string& path) {
     const bool holdsBytes = DiskFileHoldsBytes(handle);
     CloseHandle(handle);
     return holdsBytes;
+}
+
+std::vector<std::string> RemoveLeftDrafts(const std::string& beside) {
+    // The paths are named as CreateNear names them.
+    std::string prefix;
+    std::string base = kTemporaryDraftBase;
+    if (beside.empty()) {
+        char folder[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathA(MAX_PATH + 1, folder);
+        prefix = std::string(folder, length <= MAX_PATH ? length : 0);
+    } else {
+        const std::size_t slash = beside.find_last_of("\\/:");
+        const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+        prefix = beside.substr(0, nameAt);
+        base = beside.substr(nameAt);
+    }
+    std::vector<std::string> removed;
+    WIN32_FIND_DATAA found{};
+    const HANDLE listing = FindFirstFileA((prefix + "*").c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) return removed;
+    do {
+        const unsigned long process = DraftProcess(found.cFileName, base);
+        if (process == 0 || process == GetCurrentProcessId() ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            continue;
+        }
+        // Gone: no process of that id, or one that ended and only a handle keeps.
+        const HANDLE owner = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+        if (owner != nullptr) {
+            const bool ended = WaitForSingleObject(owner, 0) == WAIT_OBJECT_0;
+            CloseHandle(owner);
+            if (!ended) continue;
+        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;  // someone else's, running
+        }
+        const std::string path = prefix + found.cFileName;
+        if (DeleteFileA(path.c_str())) removed.push_back(path);
+    } while (FindNextFileA(listing, &found));
+    FindClose(listing);
+    return removed;
 }

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <mutex>
 
 #include "Terminal.h"
 
@@ -11,15 +14,23 @@ namespace {
 std::atomic<void (*)()> g_tidy{nullptr};
 std::atomic<void (*)()> g_notice{nullptr};
 std::atomic<int> g_deferred{0};  // the signal that came while deferred
-// RemoveOnInterruption's path, where a signal handler can read it.
-char g_removed[4096];
-std::atomic<bool> g_removes{false};
+// RemoveOnInterruption's paths, where a signal handler can read them: a
+// slot is free, being written or read by a thread, or to be removed.
+enum SlotState : int { kFree, kBusy, kRemoved };
+struct RemovedFile {
+    std::atomic<int> state{kFree};
+    char path[4096];
+};
+RemovedFile g_removed[32];
+std::mutex g_removedLock;  // among threads; the handler only reads
 
 // Inside the handler the signal waits until the handler returns, then ends
 // the program.
 void Tidy(int signal) {
     if (void (*const tidy)() = g_tidy.load()) tidy();
-    if (g_removes) unlink(g_removed);
+    for (const RemovedFile& file : g_removed) {
+        if (file.state.load() == kRemoved) unlink(file.path);
+    }
     // Ended by the signal itself, as the shell expects.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -37,7 +48,8 @@ void TidyAndEnd(int signal) {
 }
 
 void CatchInterruptions() {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    // A closed terminal (SIGHUP) ends the run as SIGTERM does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction action {};
         if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
         action = {};
@@ -84,12 +96,30 @@ void CallOnInterruption(void (*tidy)()) {
 }
 
 void RemoveOnInterruption(const std::string& path) {
-    g_removes = false;
-    if (path.empty() || path.size() >= sizeof(g_removed)) return;
-    path.copy(g_removed, path.size());
-    g_removed[path.size()] = '\0';
-    g_removes = true;
+    if (!path.empty() && path.size() < sizeof(RemovedFile::path)) {
+        const std::lock_guard<std::mutex> hold(g_removedLock);
+        RemovedFile* vacant = nullptr;
+        bool known = false;
+        for (RemovedFile& file : g_removed) {
+            const int state = file.state.load();
+            if (state == kRemoved && path == file.path) known = true;
+            if (state == kFree && !vacant) vacant = &file;
+        }
+        if (!known && vacant) {
+            vacant->state = kBusy;
+            path.copy(vacant->path, path.size());
+            vacant->path[path.size()] = '\0';
+            vacant->state = kRemoved;
+        }
+    }
     CatchInterruptions();
+}
+
+void KeepOnInterruption(const std::string& path) {
+    const std::lock_guard<std::mutex> hold(g_removedLock);
+    for (RemovedFile& file : g_removed) {
+        if (file.state.load() == kRemoved && path == file.path) file.state = kFree;
+    }
 }
 
 void DeferInterruption(void (*notice)()) {
@@ -103,5 +133,17 @@ void EndIfInterrupted() {
     if (const int signal = g_deferred.load()) {
         Tidy(signal);
         _exit(128 + signal);  // only if the signal did not end it
+    }
+}
+
+void OutliveStandardError() {
+    std::signal(SIGPIPE, SIG_IGN);
+    // Closed, its number would go to the next file opened, which would then
+    // take the lines meant for standard error.
+    if (fcntl(STDERR_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+    const int empty = open("/dev/null", O_WRONLY);
+    if (empty >= 0 && empty != STDERR_FILENO) {
+        dup2(empty, STDERR_FILENO);
+        close(empty);
     }
 }

@@ -1,8 +1,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "Terminal.h"
 
@@ -11,11 +13,16 @@ namespace {
 std::atomic<void (*)()> g_tidy{nullptr};
 std::atomic<void (*)()> g_notice{nullptr};
 std::atomic<bool> g_deferred{false};
-std::string g_removed;  // set before the handler is, read only by it
+// RemoveOnInterruption's paths; the handler runs on a thread of its own,
+// and takes the lock as any other thread does.
+SRWLOCK g_removedLock = SRWLOCK_INIT;
+std::vector<std::string> g_removed;
 
 void Tidy() {
     if (void (*const tidy)() = g_tidy.load()) tidy();
-    if (!g_removed.empty()) DeleteFileA(g_removed.c_str());
+    AcquireSRWLockExclusive(&g_removedLock);
+    for (const std::string& path : g_removed) DeleteFileA(path.c_str());
+    ReleaseSRWLockExclusive(&g_removedLock);
 }
 
 // Runs on a thread of its own; FALSE lets Windows end the program as it
@@ -68,8 +75,20 @@ void CallOnInterruption(void (*tidy)()) {
 }
 
 void RemoveOnInterruption(const std::string& path) {
-    g_removed = path;
+    if (!path.empty()) {
+        AcquireSRWLockExclusive(&g_removedLock);
+        bool known = false;
+        for (const std::string& removed : g_removed) known = known || removed == path;
+        if (!known) g_removed.push_back(path);
+        ReleaseSRWLockExclusive(&g_removedLock);
+    }
     SetConsoleCtrlHandler(TidyOnInterrupt, TRUE);
+}
+
+void KeepOnInterruption(const std::string& path) {
+    AcquireSRWLockExclusive(&g_removedLock);
+    g_removed.erase(std::remove(g_removed.begin(), g_removed.end(), path), g_removed.end());
+    ReleaseSRWLockExclusive(&g_removedLock);
 }
 
 void DeferInterruption(void (*notice)()) {
@@ -84,3 +103,7 @@ void EndIfInterrupted() {
     Tidy();
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
+
+// Windows raises no signal for a pipe nobody reads, and the files it opens
+// take handles, never the C library's number of a closed standard error.
+void OutliveStandardError() {}

@@ -46,16 +46,49 @@ TEST(DatabaseUrlTest, ShowsEveryFormWithoutItsPassword) {
     }
 }
 
-TEST(DatabaseUrlTest, TakesOutThePasswordAsWrittenAndAsRead) {
-    std::string problem;
-    const std::optional<DatabaseUrl> url =
-        ReadDatabaseUrl("postgresql://ann:p%40ss%20w@db/shop", problem);
-    ASSERT_TRUE(url);
-    EXPECT_EQ(WithoutSecrets("token \"p%40ss%20w\" and p@ss w here", *url),
-              "token \"***\" and *** here");
-    const std::optional<DatabaseUrl> none = ReadDatabaseUrl("postgresql://db/shop", problem);
-    ASSERT_TRUE(none);
-    EXPECT_EQ(WithoutSecrets("nothing to take out", *none), "nothing to take out");
+TEST(DatabaseUrlTest, TakesOutThePasswordWhereItStandsWholeAndNowhereElse) {
+    const struct {
+        const char* what;
+        std::string url;
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"a one-letter password is in no word", "postgresql://ann:o@db/shop",
+         "cannot connect to \"db\": connection refused",
+         "cannot connect to \"db\": connection refused"},
+        {"a one-letter password in the URL repeated", "postgresql://ann:o@db/shop",
+         "invalid URI postgresql://ann:o@db/shop, password \"o\"",
+         "invalid URI postgresql://ann:***@db/shop, password \"***\""},
+        {"a password that is part of a common word", "postgresql://ann:nect@db/shop",
+         "could not connect: nect is not nectar", "could not connect: *** is not nectar"},
+        {"a password that is a whole word", "postgresql://ann:connect@db/shop",
+         "cannot connect: reconnecting", "cannot ***: reconnecting"},
+        {"written encoded, shown as written, read or encoded",
+         "postgresql://ann:p%40ss%20w@db/shop",
+         "token \"p%40ss%20w\" and p@ss w, P%40SS or p%40ss%20w@",
+         "token \"***\" and ***, P%40SS or ***@"},
+        {"written plain, shown encoded", "postgresql://ann:caf%C3%A9!@db/shop",
+         "user ann:caf%C3%A9%21@db; caf\xC3\xA9! here; cafe is not",
+         "user ann:***@db; *** here; cafe is not"},
+        {"in the query", "postgresql:///shop?host=/run/pg&password=pw1&user=ann",
+         "postgresql:///shop?host=/run/pg&password=pw1&user=ann pw10",
+         "postgresql:///shop?host=/run/pg&password=***&user=ann pw10"},
+        {"a connection string's, quoted", "host=db password='it\\'s a pw' user=ann",
+         "missing \"=\" after password='it\\'s a pw' and it's a pw, its a pw",
+         "missing \"=\" after password=*** and ***, its a pw"},
+        {"a connection string's, one letter", "host=db password=a dbname=shop",
+         "password=a dbname=shop: a database", "password=*** dbname=shop: *** database"},
+        {"MariaDB's", "mariadb://root:p%3Aw@127.0.0.1/shop", "root:p:w@127.0.0.1 p%3aw",
+         "root:***@127.0.0.1 p%3aw"},
+        {"no password", "postgresql://db/shop", "nothing to take out", "nothing to take out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        const std::optional<DatabaseUrl> url = ReadDatabaseUrl(c.url, problem);
+        ASSERT_TRUE(url) << problem;
+        EXPECT_EQ(WithoutSecrets(c.message, *url), c.shown);
+    }
 }
 
 TEST(DatabaseUrlTest, ReadsTheMariadbParts) {
@@ -83,6 +116,10 @@ TEST(DatabaseUrlTest, ReadsTheMariadbParts) {
     EXPECT_EQ(bare->database, "shop");
 }
 
+constexpr char kUnencodedAt[] =
+    "the URL has an @ after its user name and password, or after a /: write an @ in the user "
+    "name, password or database name as %40, and a / in them as %2F";
+
 TEST(DatabaseUrlTest, RefusesWhatNamesNoDatabaseWithoutShowingIt) {
     const struct {
         std::string text;
@@ -103,6 +140,12 @@ TEST(DatabaseUrlTest, RefusesWhatNamesNoDatabaseWithoutShowingIt) {
         {"mariadb://root@[::1/shop", "the host in the URL has a [ without ]"},
         {"mariadb://root@db/shop/more", "the URL's path is one database name, with no / in it"},
         {"host=db password='secret", "the connection string has a quote that is not closed"},
+        // libpq would read the user information up to the first @, and the
+        // password's rest as the host: refused without repeating it.
+        {"postgresql://ann:p@ss@db/shop", kUnencodedAt},
+        {"postgres://ann:pw/x@db/shop", kUnencodedAt},
+        {"mariadb://root:p@ss@db/shop", kUnencodedAt},
+        {"mysql://root:pw@db/sh@p", kUnencodedAt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

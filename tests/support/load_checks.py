@@ -811,6 +811,127 @@ def check_many_refusals(server, kestrova, folder):
     return None
 
 
+def drafts_beside(path):
+    """The drafts a run keeps beside the file at `path` (.NAME.part-PID-N and drafts of those)."""
+    folder, name = os.path.split(path)
+    return sorted(entry for entry in os.listdir(folder or ".")
+                  if entry.lstrip(".").startswith(name + ".part-") and entry.startswith("."))
+
+
+def check_temporary_files(server, kestrova, folder):
+    """The converted records wait in TMPDIR in a file only its owner may read. SIGHUP ends a
+    load as SIGTERM does, that file removed. After SIGKILL, which nothing can tidy up after,
+    the next load removes that file and the draft beside the rejects file, and says so."""
+    big = big_csv(folder)
+    temporary = os.path.join(folder, "tmp")
+    os.makedirs(temporary, exist_ok=True)
+    environment = dict(forced(1), TMPDIR=temporary)
+    rejects = os.path.join(folder, "ended-rejects.csv")
+    modes = {}
+
+    def hang_up(process, sessions):
+        for name in os.listdir(temporary):
+            modes[name] = os.stat(os.path.join(temporary, name)).st_mode & 0o777
+        process.send_signal(signal.SIGHUP)
+
+    arguments = ["--quoted-fields", "--skip-header", "--rejects", rejects, "--load", server.url]
+    status, errors, acted = during_load(server, kestrova, arguments + ["--table", "hung_up", big],
+                                        hang_up, environment)
+    fault = nothing_left(server, "hung_up")
+    left = os.listdir(temporary) + drafts_beside(rejects)
+    if (not acted or status != -signal.SIGHUP or "interrupted" not in errors or fault or left
+            or os.path.exists(rejects) or list(modes.values()) != [0o600]):
+        return (f"SIGHUP: {'in time' if acted else 'too late'}, exit status {status}, {fault}, "
+                f"the files' modes {modes}, left {left}: {errors.strip()!r}")
+    status, errors, acted = during_load(server, kestrova, arguments + ["--table", "killed", big],
+                                        lambda process, sessions: process.kill(), environment)
+    left = [os.path.join(temporary, name) for name in os.listdir(temporary)]
+    left += [os.path.join(folder, name) for name in drafts_beside(rejects)]
+    if not acted or status != -signal.SIGKILL or len(left) != 2:
+        return (f"SIGKILL: {'in time' if acted else 'too late'}, exit status {status}, "
+                f"left {left}")
+    small = write(os.path.join(folder, "after-kill.csv"), b"id,name\r\n1,a\r\n")
+    status, errors, _ = run(kestrova, arguments + ["--table", "after_kill", small], environment)
+    said = ("removed 2 files that a run which did not finish had left: "
+            + ", ".join(f"'{path}'" for path in left))
+    fault = nothing_left(server, "killed")
+    now = os.listdir(temporary) + drafts_beside(rejects)
+    if status != 0 or said not in errors or fault or now or os.path.exists(rejects):
+        return (f"the next load: exit status {status}, {fault}, left {now}: {errors.strip()!r} "
+                f"should say {said!r}")
+    return None
+
+
+def check_rejects_as_before(server, kestrova, folder):
+    """A run that fails past --max-rejects, while converting or while appending, leaves the
+    rejects file as it was before it (absent, empty, or with its old records under
+    --replace), and nothing beside it; a run that loads puts the records set aside there."""
+    created = write(os.path.join(folder, "kept-back.csv"), b"id,name\r\n1,a\r\n")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--table", "kept_back",
+                                       "--load", server.url, created])
+    if status != 0:
+        return f"creating the table: exit status {status}, {errors.strip()!r}"
+    # Two records that do not fit, and one whose id the table refuses: past --max-rejects 1
+    # the conversion fails after it set one aside, past 2 the append.
+    source = write(os.path.join(folder, "held-back.csv"),
+                   b"id,name\r\n2,b\r\n3,c,extra\r\nx4,d\r\n5,e\r\n6,f,g,h\r\n")
+    rejects = os.path.join(folder, "held-back-rejects.csv")
+    old = b"id,name\r\nold,record\r\n"
+    for when, extra, before in (
+            ("converting", ["--table", "held_new", "--max-rejects", "1"], None),
+            ("converting", ["--table", "held_new", "--max-rejects", "1", "--replace"], old),
+            ("appending", ["--table", "kept_back", "--append", "--max-rejects", "2"], None),
+            ("appending", ["--table", "kept_back", "--append", "--max-rejects", "2"], b"")):
+        if os.path.exists(rejects):
+            os.remove(rejects)
+        if before is not None:
+            write(rejects, before)
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--rejects",
+                                           rejects] + extra + ["--load", server.url, source])
+        after = None
+        if os.path.exists(rejects):
+            with open(rejects, "rb") as file:
+                after = file.read()
+        fault = (nothing_left(server, "held_new") if when == "converting"
+                 else nothing_left(server, "kept_back", 1))
+        if status != 1 or "--max-rejects" not in errors or fault or after != before \
+                or drafts_beside(rejects):
+            return (f"past --max-rejects while {when}, the rejects file {before!r} before: "
+                    f"exit status {status}, {fault}, the file {after!r}, beside it "
+                    f"{drafts_beside(rejects)}: {errors.strip()!r}")
+    # Loaded: the records that do not fit are there, and said so.
+    os.remove(rejects)
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--rejects", rejects,
+                                       "--table", "held_loaded", "--load", server.url, source])
+    said = f"'{source}': 2 records set aside in '{rejects}', the first on line 3"
+    kept = open(rejects, "rb").read() if os.path.exists(rejects) else None
+    if (status != 0 or said not in errors or kept != b"id,name\r\n3,c,extra\r\n6,f,g,h\r\n"
+            or drafts_beside(rejects)):
+        return f"loaded: exit status {status}, the file {kept!r}: {errors.strip()!r}"
+    return None
+
+
+def check_lost_standard_error(server, kestrova, folder):
+    """A load whose standard error nobody reads any more, or that has none, loads the table
+    and ends with status 0: its lines are lost, and nothing else is."""
+    small = write(os.path.join(folder, "unheard.csv"), b"id,name\r\n1,a\r\n2,b\r\n")
+    for how, table in (("a pipe closed by its reader", "unheard_pipe"),
+                       ("closed", "unheard_closed")):
+        arguments = [kestrova, "--quoted-fields", "--skip-header", "--table", table, "--load",
+                     server.url, small]
+        if how == "closed":
+            process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(2))
+        else:
+            process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE)
+            process.stderr.close()
+        status = process.wait(timeout=300)
+        if status != 0 or server.table_count(table) != 2:
+            return f"standard error {how}: exit status {status}, tables {server.tables()}"
+    return None
+
+
 CHECKS = [
     ("every form of URL, and no password shown", check_connection_forms),
     ("four connections", check_many_connections),
@@ -827,6 +948,9 @@ CHECKS = [
      check_promises_the_database_cannot_keep),
     ("a local file the server asks for is not sent", check_local_files_stay_local),
     ("thousands of records set aside with few files open", check_many_refusals),
+    ("TMPDIR's file: its mode, SIGHUP, SIGKILL and the next load", check_temporary_files),
+    ("a failed run leaves the rejects file as it was", check_rejects_as_before),
+    ("a lost standard error ends no load", check_lost_standard_error),
 ]
 
 
