@@ -500,10 +500,12 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
                        m_request.codePage, most, lossy, reason)) {
         return Failure("nothing was added to " + m_shown, {reason, 0, false});
     }
-    if (!lossy.empty() && (!refused || lossy.size() > most)) {
-        const NamedRecord& over = lossy[refused ? most : 0];
+    // Without --rejects the records before the first of them are sent all the
+    // same: a record the server refuses before it is the one to name.
+    if (refused && lossy.size() > most) {
+        const NamedRecord& over = lossy[most];
         return Failure("nothing was added to " + m_shown,
-                       {refused ? over.message + noMore : over.message, over.record, false});
+                       {over.message + noMore, over.record, false});
     }
     std::vector<std::uint64_t> lossyPlaces;
     for (const NamedRecord& record : lossy) lossyPlaces.push_back(record.record);
@@ -551,6 +553,10 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     while (at < end) {
         // A record found above is set aside unsent; the copies go up to the next.
         if (nextLossy < lossyBytes.size() && lossyBytes[nextLossy].begin == at) {
+            if (!refused) {
+                const NamedRecord& first = lossy[nextLossy];
+                return failed({first.message, first.record, false});
+            }
             if (setAside.size() + 1 > refused->Most()) {
                 const NamedRecord& over = lossy[nextLossy];
                 return failed({over.message + noMore, over.record, false});
