@@ -494,6 +494,25 @@ def check_server_stopped(server, kestrova, folder):
     return None
 
 
+def check_joined_exports_in_other_scripts(server, kestrova, folder):
+    """Two UTF-8 exports joined by cat load as one table, with neither the second's mark nor
+    its header as a row; files named in other scripts load into tables of their own names."""
+    mark = b"\xef\xbb\xbf"
+    for name, rows in (("данные", ["1\ta", "2\tb"]), ("東京", ["3\tc", "4\tд"])):
+        halves = [mark + b"id,name\r\n" + row.replace("\t", ",").encode() + b"\r\n"
+                  for row in rows]
+        path = write(os.path.join(folder, name + ".csv"), b"".join(halves))
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--codepage",
+                                           "65001", "--load", server.url, path])
+        if status != 0 or "line 3 begins with a byte-order mark" not in errors:
+            return f"{name}.csv: exit status {status}, {errors.strip()!r}"
+        if name not in server.tables():
+            return f"{name}.csv loaded into none of {sorted(server.tables())}"
+        if dumped(server, name) != rows:
+            return f"{name}.csv: the table holds {dumped(server, name)!r}, not {rows!r}"
+    return None
+
+
 CHECKS = [
     ("every form of URL, and no password shown", check_connection_forms),
     ("four connections", check_many_connections),
@@ -504,6 +523,7 @@ CHECKS = [
     ("notices while appending are no refusal", check_notices_are_no_refusal),
     ("SIGTERM, SIGINT, the connections cut", check_interruptions),
     ("the server stopped, and the next load's clean-up", check_server_stopped),
+    ("exports joined by cat, named in other scripts", check_joined_exports_in_other_scripts),
 ]
 
 
