@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "QuotedName.h"
 #include "RecordWriter.h"
+#include "SystemCodePage.h"
 #include "TableName.h"
 
 const char kNoInputGiven[] = "no input file was given (- reads standard input)";
@@ -187,7 +188,11 @@ std::string TableName(const CommandLine& commandLine) {
                                                              : commandLine.output;
     // As UTF-8, as the rule reads it: on Windows from the name's UTF-16.
     const std::u8string stem = std::filesystem::path(output).stem().u8string();
-    return PlainTableName(std::string(stem.begin(), stem.end()));
+    // The name is spelled in the output's code page, which the script and the load read.
+    const unsigned input =
+        commandLine.codePage != 0 ? commandLine.codePage : SystemCodePage().Number();
+    return PlainTableName(std::string(stem.begin(), stem.end()),
+                          WrittenCodePage(input, commandLine.toUtf8));
 }
 
 const std::string& Usage() {

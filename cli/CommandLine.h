@@ -57,7 +57,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                                             std::string& error, bool standardInputIsTerminal);
 
 // The table the --schema script makes: --table's name as given, or one made
-// from OUTPUT's file name without its folder and extension (PlainTableName).
+// from OUTPUT's file name without its folder and extension (PlainTableName),
+// in the code page the output is written in.
 std::string TableName(const CommandLine& commandLine);
 
 // The text of --help, made from the table of options.

@@ -102,11 +102,28 @@ std::string FailureMessage(const ConversionOutcome& outcome, bool schema) {
                    page + " --to-utf8";
         }
         case ConversionProblem::HeaderDiffers:
+            if (outcome.line != 0) {
+                return "the header on line " + std::to_string(outcome.line) + " of " +
+                       InputName(outcome.file) +
+                       ", after a byte-order mark where files were joined, differs from that of " +
+                       InputName(outcome.input) + " (--header-once); the run stopped there";
+            }
             return "the header of " + InputName(outcome.file) + " differs from that of " +
                    InputName(outcome.input) + " (--header-once); the run stopped before the " +
                    "records of " + InputName(outcome.file);
     }
     return "the conversion stopped";
+}
+
+std::string InnerMarksMessage(const InnerMarksFound& marks, bool headers) {
+    const std::string where = marks.count == 1
+                                  ? "line " + std::to_string(marks.firstLine) + " begins"
+                                  : std::to_string(marks.count) + " lines begin, the first line " +
+                                        std::to_string(marks.firstLine) + ",";
+    return InputName(marks.file) + ": " + where +
+           " with a byte-order mark, as where files were joined: the mark is dropped and the "
+           "text after it read as another input's" +
+           (headers ? ", its first record a header" : "");
 }
 
 std::string SetAsideMessage(const SetAside& setAside, const std::string& rejectsPath) {

@@ -14,6 +14,10 @@ std::string FailureMessage(const ConversionOutcome& outcome, bool schema = false
 // are not text, each made U+FFFD: how many, in what, and the first line.
 std::string ReplacementMessage(const Replacements& replaced);
 
+// The line for an input with byte-order marks inside (`headers`: the run has
+// a header rule, which the text after each mark follows).
+std::string InnerMarksMessage(const InnerMarksFound& marks, bool headers);
+
 // The line kestrova prints for an input that had records set aside: how many,
 // where they went, and the first one's line and why it did not fit.
 std::string SetAsideMessage(const SetAside& setAside, const std::string& rejectsPath);

@@ -257,6 +257,10 @@ int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
         Complain(ReplacementMessage(replaced) + BetterPage(files, replaced.file, codePage.Number(),
                                                            commandLine.inputFormat.skipLines));
     }
+    // Files joined into one are read as they would be given apart, which is said.
+    for (const InnerMarksFound& marks : outcome.innerMarks) {
+        Complain(InnerMarksMessage(marks, commandLine.header != HeaderPolicy::Keep));
+    }
     // Records left out of the output are never left out in silence; where
     // their file failed, the failure says so instead.
     const bool rejectsFailed = !outcome.completed && outcome.file == outcome.rejectsPath;

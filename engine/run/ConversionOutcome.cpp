@@ -96,12 +96,20 @@ ConversionOutcome WideUnicodeInput(const std::string& path, const std::string& e
     return outcome;
 }
 
-ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath) {
+ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath,
+                                std::uint64_t line) {
     ConversionOutcome outcome =
-        ReadingFailure("The header of " + Quoted(path) + " differs from that of " +
-                           Quoted(firstPath) + ". Nothing of it was written.",
-                       ConversionProblem::HeaderDiffers, path, "");
+        line == 0
+            ? ReadingFailure("The header of " + Quoted(path) + " differs from that of " +
+                                 Quoted(firstPath) + ". Nothing of it was written.",
+                             ConversionProblem::HeaderDiffers, path, "")
+            : ReadingFailure("The header on line " + std::to_string(line) + " of " + Quoted(path) +
+                                 ", after a byte-order mark where files were joined, "
+                                 "differs from that of " +
+                                 Quoted(firstPath) + ". Nothing from there on was written.",
+                             ConversionProblem::HeaderDiffers, path, "");
     outcome.input = firstPath;
+    outcome.line = line;
     return outcome;
 }
 

@@ -79,6 +79,15 @@ struct Replacements {
     std::uint64_t firstLine = 0;  // the line (from 1) of the first
 };
 
+// An input with UTF-8 byte-order marks inside it, at the start of a line, as
+// where `cat` joined files: each mark was dropped and the text after it read
+// as another input's.
+struct InnerMarksFound {
+    std::string file;
+    std::uint64_t count = 0;
+    std::uint64_t firstLine = 0;  // the line (from 1) the first began
+};
+
 // How a conversion ended, worded for the person who started it.
 struct ConversionOutcome {
     bool completed = false;  // the whole input was converted and written
@@ -104,7 +113,9 @@ struct ConversionOutcome {
     // Every input converted so far that had records set aside, in order.
     std::vector<SetAside> setAside;
     std::string rejectsPath;  // where they went
-    SetAside misfit;          // with Misfit: the record that stopped the run, set aside nowhere
+    // Every input converted so far that had byte-order marks inside, in order.
+    std::vector<InnerMarksFound> innerMarks;
+    SetAside misfit;  // with Misfit: the record that stopped the run, set aside nowhere
 };
 
 ConversionOutcome Completed();
@@ -121,8 +132,10 @@ ConversionOutcome UnclosedQuote(const std::string& path, std::uint64_t line);
 // of it was written.
 ConversionOutcome WideUnicodeInput(const std::string& path, const std::string& encoding);
 // The header of the input at `path` is not that of `firstPath`; nothing of
-// `path` was written.
-ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath);
+// `path` was written. With `line`, the header is that of a file joined into
+// `path`, after a byte-order mark on that line; nothing from there on was written.
+ConversionOutcome HeaderDiffers(const std::string& path, const std::string& firstPath,
+                                std::uint64_t line = 0);
 // What stopped the writing to the output file at `path`.
 ConversionOutcome WriteFailure(const WriteProblem& problem, const std::string& path);
 // Code page `number` has no table for reading it into UTF-8; nothing was written.

@@ -12,6 +12,7 @@
 #include "CodePageRegistry.h"
 #include "CodePageSniff.h"
 #include "CodePageTables.h"
+#include "InnerMarks.h"
 #include "InputSniff.h"
 #include "QuotedConverter.h"
 #include "QuotedFieldNotice.h"
@@ -104,6 +105,9 @@ public:
         if (options.input.skipLastLines != 0) {
             m_trailing.emplace(options.input.skipLastLines, marks, !options.input.Quoted(), files);
         }
+        // The quoted fields take a UTF-8 mark at the start; one inside, where
+        // files were joined, begins another input's text.
+        if constexpr (std::is_same_v<Converter, QuotedConverter>) m_innerMarks.emplace();
         if constexpr (std::is_same_v<Converter, TextConverter>) {
             // The raw records never look at the text decoded on its own, and
             // the notice does not past the start it looks through: the plain
@@ -176,6 +180,7 @@ public:
             if (!Forward(held.data(), held.size())) return Stopped();
         }
         if (m_trailing && !m_trailing->Finish(StepsSink())) return Stopped();
+        if (m_innerMarks && !m_innerMarks->Finish(StepsText())) return Stopped();
         if (!FinalStep()) return Stopped();
         // After every record, and every record set aside, of the input.
         if (m_trailing && !SetAsideLastLines()) return Stopped();
@@ -231,8 +236,8 @@ private:
     }
 
     // The last lines held back go to the rejects file, as the input has them,
-    // where there is one (with a line end of the input's, where the last has
-    // none, so that what comes after it stays apart); nowhere otherwise.
+    // where there is one (a line end of the input's, where the last has none,
+    // is owed to what comes after it); nowhere otherwise.
     bool SetAsideLastLines() {
         RejectsFile* const rejects = m_pipeline.m_rejects.get();
         if (!rejects || !m_raw || m_trailing->Held() == 0) return true;
@@ -254,27 +259,86 @@ private:
             return false;
         };
         if (!m_trailing->HandOver(to)) return false;
-        const std::string lineEnd = InputCrLf();
-        return m_trailing->LastLineEnded() || to(lineEnd.data(), lineEnd.size());
+        const std::string lineEnd = InputLineEnd(m_crLf);
+        if (m_trailing->LastLineEnded() || sink->EndLine(lineEnd.data(), lineEnd.size())) {
+            return true;
+        }
+        m_rejectsFailed = true;
+        return false;
     }
 
-    // CR LF as the input spells it: in UTF-16 after its mark, where decoded.
-    std::string InputCrLf() const {
-        if (!m_decoder) return "\r\n";
-        switch (ReadByteOrderMark(m_start, kUtf8Mark | kUtf16Marks, true).mark) {
+    // An input's UTF-16 mark, where it is decoded; None otherwise.
+    ByteOrderMark WideMark() const {
+        if (!m_decoder) return ByteOrderMark::None;
+        const ByteOrderMark mark = ReadByteOrderMark(m_start, kUtf8Mark | kUtf16Marks, true).mark;
+        return mark == ByteOrderMark::Utf8 ? ByteOrderMark::None : mark;
+    }
+    // CR LF (or LF alone) as the input spells it: in UTF-16 after its mark, where decoded.
+    std::string InputLineEnd(bool crLf) const {
+        switch (WideMark()) {
             case ByteOrderMark::Utf16Le:
-                return std::string("\r\0\n\0", 4);
+                return crLf ? std::string("\r\0\n\0", 4) : std::string("\n\0", 2);
             case ByteOrderMark::Utf16Be:
-                return std::string("\0\r\0\n", 4);
+                return crLf ? std::string("\0\r\0\n", 4) : std::string("\0\n", 2);
             default:
                 break;
         }
-        return "\r\n";
+        return crLf ? "\r\n" : "\n";
+    }
+
+    // Learns from the input's first LF whether its lines end in CR LF, for the
+    // line end a record set aside lacks where the input did not end it.
+    void LearnLineEnd(const char* raw, std::size_t size) {
+        const std::size_t unit = WideMark() == ByteOrderMark::None ? 1 : 2;
+        for (std::size_t i = 0; i < size && !m_lineEndLearned; ++i) {
+            // The plain rules read nothing after a 0x1A.
+            if (std::is_same_v<Converter, TextConverter> && raw[i] == '\x1A') {
+                m_lineEndLearned = true;
+            } else if (raw[i] == '\n') {
+                m_lineEndLearned = true;
+                m_crLf = (i >= unit ? raw[i - unit] : m_lastBytes[2 - unit + i]) == '\r';
+                if (m_raw) m_raw->SetLineEnds(InputLineEnd(m_crLf), InputLineEnd(false));
+            }
+        }
+        for (std::size_t i = size > 2 ? size - 2 : 0; i < size; ++i) {
+            m_lastBytes[0] = m_lastBytes[1];
+            m_lastBytes[1] = raw[i];
+        }
+    }
+
+    // Converts the `size` bytes of input at `raw`, but for byte-order marks
+    // inside it where files were joined.
+    bool Steps(const char* raw, std::size_t size) {
+        if (m_raw) LearnLineEnd(raw, size);
+        if (!m_innerMarks) return StepsOf(raw, size);
+        return m_innerMarks->Pass(raw, size, StepsText(), [this] { return AtInnerMark(); });
+    }
+    InnerMarks::Text StepsText() {
+        return [this](const char* raw, std::size_t size) { return StepsOf(raw, size); };
+    }
+
+    // A UTF-8 mark where a record begins, after the input's first line, is
+    // where another file's text begins: it is dropped, and the record after it
+    // read as an input's first, a header where the run has them.
+    bool AtInnerMark() {
+        if constexpr (std::is_same_v<Converter, QuotedConverter>) {
+            if (WideMark() != ByteOrderMark::None || m_converter.LineEnds() == 0 ||
+                m_converter.InRecord() || m_converter.Holding() ||
+                (m_decoder && m_decoder->Holding())) {
+                return false;
+            }
+            m_innerMarkLine = LinesBefore() + m_converter.LineEnds() + 1;
+            if (m_innerMarkCount++ == 0) m_firstInnerMarkLine = m_innerMarkLine;
+            m_pipeline.m_headers.NextJoinedInput();
+            if (m_pipeline.m_records) m_pipeline.m_records->NextJoinedInput();
+            return true;
+        }
+        return false;
     }
 
     // Converts the `size` bytes of input at `raw` a step at a time: decoded,
     // in steps that still fit the converter's room.
-    bool Steps(const char* raw, std::size_t size) {
+    bool StepsOf(const char* raw, std::size_t size) {
         const std::size_t stepSize = m_decoder ? kDecodeStep : kPieceSize;
         for (std::size_t at = 0; at < size && !m_converter.Ended(); at += stepSize) {
             if (!Step(raw + at, size - at < stepSize ? size - at : stepSize)) return false;
@@ -499,12 +563,7 @@ private:
         // Only a decoded input can be UTF-16: the others are refused or read as bytes.
         const ByteOrderMark mark =
             ReadByteOrderMark(m_start, m_decoder ? kUtf8Mark | kUtf16Marks : kUtf8Mark, true).mark;
-        if (mark == ByteOrderMark::Utf16Le) {
-            m_raw->SetLineEnds(std::string("\r\0\n\0", 4), std::string("\n\0", 2));
-        }
-        if (mark == ByteOrderMark::Utf16Be) {
-            m_raw->SetLineEnds(std::string("\0\r\0\n", 4), std::string("\0\n", 2));
-        }
+        m_raw->SetLineEnds(InputLineEnd(m_crLf), InputLineEnd(false));
         if (m_pipeline.m_rejects) {
             m_pipeline.m_rejects->SetStart(std::string(MarkBytes(mark)),
                                            &m_pipeline.m_headerBytes.bytes);
@@ -513,7 +572,10 @@ private:
 
     // Nothing of this input was committed: what the writer holds is whole.
     ConversionOutcome Stopped() {
-        if (m_headerDiffers) return HeaderDiffers(m_inputPath, m_pipeline.m_headers.FirstPath());
+        if (m_headerDiffers) {
+            return Counted(
+                HeaderDiffers(m_inputPath, m_pipeline.m_headers.FirstPath(), m_innerMarkLine));
+        }
         if (m_rejectsFailed) {
             return Counted(
                 WriteFailure(m_pipeline.m_rejects->Problem(), m_pipeline.m_rejects->Path()));
@@ -568,6 +630,9 @@ private:
                                         LinesBefore() + m_decoder->FirstReplacementLine()});
         }
         if (m_setAside.count != 0) outcome.setAside.push_back(m_setAside);
+        if (m_innerMarkCount != 0) {
+            outcome.innerMarks.push_back({m_inputPath, m_innerMarkCount, m_firstInnerMarkLine});
+        }
         return outcome;
     }
 
@@ -584,7 +649,11 @@ private:
     std::optional<SkippedLines> m_skipped;
     std::optional<TrailingLines> m_trailing;
     std::optional<RawRecords<Converter>> m_raw;
-    bool m_decodes = false;  // Step may take DecodingStep's way
+    std::optional<InnerMarks> m_innerMarks;
+    std::uint64_t m_innerMarkCount = 0;
+    std::uint64_t m_firstInnerMarkLine = 0;
+    std::uint64_t m_innerMarkLine = 0;  // the latest one's
+    bool m_decodes = false;             // Step may take DecodingStep's way
     SetAside m_setAside;
     SetAside m_stopper;   // the misfit that stopped the run
     std::string m_start;  // the input's first bytes, for its byte-order mark
@@ -595,6 +664,9 @@ private:
     std::uint64_t m_keptReplacements = 0;   // with the text checked: in headers, which are kept
     std::vector<std::uint64_t> m_replaced;  // the records of a step that hold a replacement
     bool m_markKept = false;
+    bool m_lineEndLearned = false;  // the input's first LF was met
+    bool m_crLf = true;             // it came after a CR (as its lines are taken to end before)
+    char m_lastBytes[2] = {};       // the last bytes before the piece looked at
     std::string m_rawReason;
     bool m_headerDiffers = false;
     bool m_misfit = false;

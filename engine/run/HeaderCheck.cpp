@@ -16,6 +16,10 @@ HeaderCheck::HeaderCheck(HeaderPolicy rule, bool written) : m_rule(rule), m_writ
 
 void HeaderCheck::NextInput(const std::string& path) {
     m_currentPath = path;
+    NextJoinedInput();
+}
+
+void HeaderCheck::NextJoinedInput() {
     m_inHeader = m_rule != HeaderPolicy::Keep;
     m_isFirst = !m_haveFirst;
     m_current = Header{};

@@ -18,6 +18,9 @@ public:
 
     // A new input, named `path`, begins.
     void NextInput(const std::string& path);
+    // Another input joined into this one begins (after a byte-order mark
+    // inside it): its first record is a header, as an input's first is.
+    void NextJoinedInput();
     // Takes the bytes of the current header out of the `size` converted bytes
     // at `out` (those that are to stay move to its start) and shrinks `size`.
     // False when the header of a later input differs from the first input's:

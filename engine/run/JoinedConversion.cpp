@@ -207,6 +207,7 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
     std::string quotedFieldsIn;
     std::vector<Replacements> replaced;
     std::vector<SetAside> setAside;
+    std::vector<InnerMarksFound> innerMarks;
     ConversionOutcome outcome = Completed();
     for (CheckedInput& input : inputs) {
         runFiles.Next(input);
@@ -220,12 +221,14 @@ ConversionOutcome ConvertFiles(const std::vector<std::string>& inputPaths, std::
         if (quotedFieldsIn.empty()) quotedFieldsIn = outcome.quotedFieldsIn;
         replaced.insert(replaced.end(), outcome.replaced.begin(), outcome.replaced.end());
         setAside.insert(setAside.end(), outcome.setAside.begin(), outcome.setAside.end());
+        innerMarks.insert(innerMarks.end(), outcome.innerMarks.begin(), outcome.innerMarks.end());
         if (!outcome.completed) break;
         if (total) total->NextInput();
     }
     outcome = pipeline.Finish(outcome);
     outcome.replaced = replaced;
     outcome.setAside = setAside;
+    outcome.innerMarks = innerMarks;
     // The host learns the name used for an empty one ("db.csv") once it was needed.
     if (!pipeline.OpenedPath().empty()) outputPath = pipeline.OpenedPath();
     std::string reason;

@@ -30,8 +30,10 @@ public:
     struct Target {
         std::uint64_t ordinal = 0;
         RawSink* sink = nullptr;
-        std::uint64_t line = 0;     // found: the line it began on, counted from 1
-        bool lineEndAdded = false;  // the input ended it without a line end; one was written
+        std::uint64_t line = 0;  // found: the line it began on, counted from 1
+        // The input ended it without a line end, outside quotes: one is owed
+        // to the sink, which writes it before anything that follows.
+        bool lineEndAdded = false;
     };
 
     explicit RawRecords(FileSystem& files) : m_spill(files) {}
@@ -168,6 +170,13 @@ private:
             return !(m_decoder && m_decoder->Holding()) && !m_converter.Holding();
         }
         bool InRecord() const { return m_converter.InRecord(); }
+        // After Finish: the input ended inside a quoted field.
+        bool CutShort() const {
+            if constexpr (requires { m_converter.UnclosedQuoteLine(); }) {
+                return m_converter.UnclosedQuoteLine() != 0;
+            }
+            return false;
+        }
         bool AfterCr() const { return m_converter.AfterCr(); }
         std::uint64_t LineEnds() const {
             if constexpr (requires { m_converter.LineEnds(); }) return m_converter.LineEnds();
@@ -213,9 +222,14 @@ private:
                 m_character.clear();
                 if (!put || !Release(target.sink, m_atEnd ? m_padding : 0)) return false;
             }
-            target.lineEndAdded = m_atEnd;
-            if (target.sink && m_atEnd) {
-                return Write(target.sink, m_records.m_lineEnd.data(), m_records.m_lineEnd.size());
+            // Cut short inside quotes, a line end would be data of its field.
+            target.lineEndAdded = m_atEnd && !m_stages->CutShort();
+            if (target.sink && target.lineEndAdded) {
+                if (target.sink->EndLine(m_records.m_lineEnd.data(), m_records.m_lineEnd.size())) {
+                    return true;
+                }
+                sinkFailed = true;
+                return false;
             }
             if constexpr (requires(const Converter& converter) { converter.LineEnds(); }) {
                 // The rest of the line end that ended it (the LF of a CR LF).

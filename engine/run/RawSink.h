@@ -7,6 +7,10 @@
 class RawSink {
 public:
     virtual bool Write(const char* data, std::size_t size) = 0;
+    // The line end that a record the input did not end lacks: a sink whose
+    // bytes are the input's own writes it only before bytes that come after
+    // the record, to keep them apart.
+    virtual bool EndLine(const char* data, std::size_t size) { return Write(data, size); }
 
 protected:
     ~RawSink() = default;
@@ -33,6 +37,7 @@ public:
         m_skip -= skipped;
         return size == skipped || m_to->Write(data + skipped, size - skipped);
     }
+    bool EndLine(const char* data, std::size_t size) override { return m_to->EndLine(data, size); }
 
 private:
     RawSink* m_to;

@@ -30,6 +30,7 @@ RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t most
 
 void RecordCheck::NextInput(std::function<bool()> misread) {
     m_recordsOfInput = 0;
+    m_joinedAt = 0;
     m_tabs = 0;
     m_nul = false;
     m_notText = false;
@@ -66,7 +67,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             const char* const lineFeed = out + m_recordEnds[i];
             const std::size_t fields = earlier + inStep + m_tabCounts[i] + 1;
             const bool firstOfStep = at == out;
-            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0;
+            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput == m_joinedAt;
             const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
             const std::uint64_t ordinal = verdict.recordEnds++;
             const auto lineFeedAt = static_cast<std::size_t>(lineFeed - out);

@@ -66,6 +66,10 @@ public:
     // is not text whether the whole input is misread: then the run stops there,
     // whether misfits are set aside or not.
     void NextInput(std::function<bool()> misread = {});
+    // Another input joined into this one begins (after a byte-order mark
+    // inside it), between two records: its first record is a header, as an
+    // input's first is, left to the header check.
+    void NextJoinedInput() { m_joinedAt = m_recordsOfInput; }
     // The table's records `records` (ascending, from 1, among the records
     // kept that are no header, over all inputs) are taken out as misfits too,
     // marked located, so that the run finds where in their input they began.
@@ -94,6 +98,7 @@ private:
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
+    std::uint64_t m_joinedAt = 0;  // of them, those before the input joined last
     std::vector<std::uint64_t> m_locate;
     std::size_t m_located = 0;         // of m_locate, those met
     std::uint64_t m_tableRecords = 0;  // kept so far, no header among them

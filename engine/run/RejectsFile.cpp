@@ -29,8 +29,18 @@ bool RejectsFile::Write(const char* data, std::size_t size) {
         if (!m_started) m_buffer = m_mark + (m_header ? *m_header : std::string());
         m_started = true;
     }
+    if (size != 0) {
+        m_buffer += m_lineEnd;
+        m_lineEnd.clear();
+    }
     m_buffer.append(data, size);
     return m_buffer.size() < kBufferSize || Flush();
+}
+
+bool RejectsFile::EndLine(const char* data, std::size_t size) {
+    if (m_failed) return false;
+    m_lineEnd.assign(data, size);
+    return true;
 }
 
 bool RejectsFile::Flush() {

@@ -23,6 +23,8 @@ public:
     void SetStart(std::string mark, const std::string* header);
 
     bool Write(const char* data, std::size_t size) override;
+    // Held until more is written: the file ends as the input did.
+    bool EndLine(const char* data, std::size_t size) override;
     // Writes what is held and closes the file.
     bool Close();
 
@@ -46,6 +48,7 @@ private:
     const std::string* m_header = nullptr;
     std::unique_ptr<OutputFile> m_file;
     std::string m_buffer;
+    std::string m_lineEnd;  // owed to the last record, before any bytes after it
     std::string m_reason;
     bool m_failed = false;
     bool m_openFailed = false;

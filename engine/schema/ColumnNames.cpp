@@ -167,8 +167,10 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
     std::set<std::u32string> taken;
     std::vector<std::string> names(columns);
     std::vector<std::size_t> unnamed;
-    // The header's own names first, so that a name made up for a column
-    // without one never takes a name the header gave (column_1 included).
+    std::vector<std::size_t> repeated;
+    // The header's own names first, each where it first stands, so that a
+    // name made for a repeated one or for a column without one never takes a
+    // name the header gave (`name_2`, `column_1` included).
     for (std::size_t column = 0; column < columns; ++column) {
         Name name(syntax, reader);
         // A name of spaces that MariaDB would be left with after a cut is none.
@@ -177,6 +179,12 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
             unnamed.push_back(column);
             continue;
         }
+        names[column] = name.Cut("");
+        if (!taken.insert(name.Key(names[column])).second) repeated.push_back(column);
+    }
+    for (const std::size_t column : repeated) {
+        Name name(syntax, reader);
+        name.Read(Unescaped(header[column], page));
         names[column] = Unique(name, taken);
     }
     for (const std::size_t column : unnamed) {

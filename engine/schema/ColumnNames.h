@@ -12,8 +12,9 @@
 // `header` holds the header record's fields as written (escapes included), or
 // nothing. A name that cannot be used as it is gets one that can: column_N
 // for a missing or empty one or one that is not text in the code page, the
-// name cut to the database's limit at a character boundary, name_2, name_3,
-// ... for one the database would take for an earlier one.
+// name cut to the database's limit at a character boundary, and for one the
+// database would take for an earlier one the first of name_2, name_3, ...
+// that no other column has: a name that stands once in the header keeps it.
 std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std::size_t columns,
                                      SqlSyntax syntax, unsigned codePage);
 

@@ -811,6 +811,66 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
 // Without --schema the rejects file is appended to, its header written once;
 // with --replace it is the run's own, and a run that sets nothing aside
 // leaves none.
+// Two UTF-8 exports joined by `cat`: the second's mark is said, and its
+// header is read as a second input's, not loaded as a record.
+TEST_F(KestrovaTest, FilesJoinedByCatAreReadAsGivenApart) {
+    const std::string script = folder / "load.sql";
+    const std::string mark = "\xEF\xBB\xBF";
+    WriteBytes(input, mark + "id,name\r\n1,x\r\n" + mark + "id,name\r\n2,y\r\n");
+    const ProgramRun run = RunKestrova({"--quoted-fields", "--skip-header", "--codepage", "65001",
+                                        "--schema", script, input, output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(WithoutCr(run.errors),
+              "kestrova: '" + input +
+                  "': line 3 begins with a byte-order mark, as where files were joined: the mark "
+                  "is dropped and the text after it read as another input's, its first record a "
+                  "header\n");
+    EXPECT_EQ(ReadBytes(output), "1\tx\r\n2\ty\r\n");
+    EXPECT_NE(ReadBytes(script).find("\"id\" integer"), std::string::npos) << ReadBytes(script);
+
+    // Written once, a header after the mark must be the first one.
+    WriteBytes(input, mark + "id,name\n1,x\n" + mark + "id,n\n2,y\n");
+    const ProgramRun differs =
+        RunKestrova({"--quoted-fields", "--header-once", "--replace", input, output});
+    EXPECT_EQ(differs.exitCode, 1);
+    EXPECT_EQ(WithoutCr(differs.errors),
+              "kestrova: '" + input +
+                  "': line 3 begins with a byte-order mark, as where files "
+                  "were joined: the mark is dropped and the text after it read as another input's, "
+                  "its first record a header\nkestrova: the header on line 3 of '" +
+                  input +
+                  "', after a byte-order mark where files were joined, differs from that of '" +
+                  input + "' (--header-once); the run stopped there\n");
+}
+
+// A table named after a file in another script keeps its letters where the
+// output's code page has them, so that two such files make two tables.
+TEST_F(KestrovaTest, TableNamesKeepTheLettersOfOtherScripts) {
+    const std::string script = folder / "load.sql";
+    WriteBytes(input, "id\n1\n");
+    const struct {
+        const char* output;
+        const char* codePage;
+        std::string table;
+    } cases[] = {
+        {"Данные.tab", "65001", "\"данные\""},
+        {"東京 2024.tab", "65001", "\"東京_2024\""},
+        {"Данные.tab", "1251", "\"\xe4\xe0\xed\xed\xfb\xe5\""},
+        {"Данные 2024.tab", "1252", "\"u0434u0430u043du043du044bu0435_2024\""},
+        {"people.tab", "1251", "\"people\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::filesystem::remove(script);
+        const std::string named = folder / c.output;
+        const ProgramRun run = RunKestrova({"--quoted-fields", "--replace", "--codepage",
+                                            c.codePage, "--schema", script, input, named});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_NE(ReadBytes(script).find("CREATE TABLE " + c.table), std::string::npos)
+            << ReadBytes(script);
+    }
+}
+
 TEST_F(KestrovaTest, RejectsAreAppendedToUnlessReplaced) {
     const std::string rejects = folder / "rejects.csv";
     WriteBytes(input, "a,b\n1\n2,3\n");
@@ -895,7 +955,8 @@ TEST_F(KestrovaTest, ACutShortInputLoadsWithoutItsLastRecord) {
                                          "', the first on line 3: its quoted field, opened on "
                                          "line 3, never closes\n");
     EXPECT_EQ(ReadBytes(output), "1\tx\r\n");
-    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"cut\r\nshort\r\n");
+    // Byte for byte: a line end there would be data of the field.
+    EXPECT_EQ(ReadBytes(rejects), "id,name\r\n2,\"cut\r\nshort");
     EXPECT_NE(ReadBytes(script).find("\"name\" text"), std::string::npos);
 
     std::filesystem::remove(script);
@@ -1383,7 +1444,7 @@ TEST_F(KestrovaTest, SkipLastLinesSetsNotesBelowTheTableAside) {
         std::string::npos)
         << run.errors;
     EXPECT_EQ(ReadBytes(output), "1\tx\t2\r\n3\ty\t4\r\n");
-    EXPECT_EQ(ReadBytes(rejects), "id,n,v\r\n2\r\n,,\r\nSource: \"office\", 2011,,\r\n");
+    EXPECT_EQ(ReadBytes(rejects), "id,n,v\r\n2\r\n,,\r\nSource: \"office\", 2011,,");
 
     std::filesystem::remove(rejects);
     std::filesystem::remove(output);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -22,7 +23,8 @@ std::vector<std::string> ModelRecords(const std::string& text, const ConversionO
     const Dialect dialect(options.input, options.output);
     if (options.input.Quoted()) {
         return reference::ConvertQuotedRecords(text, options.input.codePage, dialect, true,
-                                               options.input.skipLines, options.input.skipLastLines)
+                                               options.input.skipLines, options.input.skipLastLines,
+                                               true)
             .records;
     }
     return reference::ConvertRecords(text, options.input.codePage, dialect, options.input.skipLines,
@@ -32,6 +34,18 @@ std::vector<std::string> ModelRecords(const std::string& text, const ConversionO
 std::string Joined(const std::vector<std::string>& records, std::size_t from = 0) {
     std::string joined;
     for (std::size_t k = from; k < records.size(); ++k) joined += records[k];
+    return joined;
+}
+
+// The quoted records the model makes of an input, without its header and the
+// headers of the inputs joined into it where `header`.
+std::string Joined(const reference::QuotedRecords& model, bool header) {
+    std::string joined;
+    for (std::size_t k = header ? 1 : 0; k < model.records.size(); ++k) {
+        const bool joinedHeader = header && std::find(model.joinedAt.begin(), model.joinedAt.end(),
+                                                      k) != model.joinedAt.end();
+        if (!joinedHeader) joined += model.records[k];
+    }
     return joined;
 }
 
@@ -303,8 +317,8 @@ TEST_F(DialectRunTest, SkipLinesAsTheModelsHaveIt) {
                             continue;
                         }
                         const reference::QuotedRecords model = reference::ConvertQuotedRecords(
-                            text, options.input.codePage, dialect, true, lines);
-                        expected += Joined(model.records, from);
+                            text, options.input.codePage, dialect, true, lines, 0, true);
+                        expected += Joined(model, from != 0);
                         unclosedLine = model.unclosedQuoteLine;
                         if (unclosedLine != 0) break;
                     }
@@ -405,8 +419,8 @@ TEST_F(DialectRunTest, SkipLastLinesAsTheModelsHaveIt) {
                             continue;
                         }
                         const reference::QuotedRecords model = reference::ConvertQuotedRecords(
-                            text, options.input.codePage, dialect, true, skip, last);
-                        expected += Joined(model.records);
+                            text, options.input.codePage, dialect, true, skip, last, true);
+                        expected += Joined(model, false);
                         unclosedLine = model.unclosedQuoteLine;
                         if (unclosedLine != 0) break;
                     }

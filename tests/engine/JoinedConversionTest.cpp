@@ -8,10 +8,12 @@
 #include "FaultyFiles.h"
 #include "JoinedConversion.h"
 #include "TempFolder.h"
+#include "TestDialects.h"
 
 namespace {
 
 using Call = FaultyFiles::Call;
+using Header = HeaderPolicy;
 
 // Three inputs, each ending in its own way, and what each must become alone.
 struct Input {
@@ -171,6 +173,143 @@ TEST_F(JoinedConversionTest, ProgressCountsOnAcrossTheInputs) {
     EXPECT_LE(progress.totals.back(),
               kInputs[0].text.size() + kInputs[1].text.size() + kInputs[2].text.size());
     EXPECT_GE(progress.totals.back(), last);
+}
+
+// Two UTF-8 exports joined by `cat` leave the second's byte-order mark where
+// its header begins: the quoted fields read the text after it as the second
+// of two inputs given apart, the mark dropped, and say where it stood. A mark
+// that is not at a record's start is data.
+TEST_F(JoinedConversionTest, AByteOrderMarkInsideAnInputBeginsAJoinedInput) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        Header header;
+        bool toUtf8;
+        std::vector<std::string> parts;  // each an input of its own, joined after
+        std::string output;              // of the joined input
+        std::uint64_t marks;             // found inside it
+        std::uint64_t firstLine;         // the first one's line
+    } cases[] = {
+        {"header skipped",
+         Header::Skip,
+         false,
+         {mark + "id,name\r\n1,x\r\n", mark + "id,name\r\n2,\"y\"\r\n"},
+         "1\tx\r\n2\ty\r\n",
+         1,
+         3},
+        {"header once, LF, decoded",
+         Header::Once,
+         true,
+         {mark + "id,name\n1,x\n\n", mark + "id,name\n2,y\n", mark + "id,name\n\"3\",z\n"},
+         "id\tname\r\n1\tx\r\n2\ty\r\n3\tz\r\n",
+         2,
+         4},
+        {"no header: the second is data, the mark none",
+         Header::Keep,
+         false,
+         {mark + "id,name\n1,x\n", mark + "\"id\",name\n"},
+         "id\tname\r\n1\tx\r\nid\tname\r\n",
+         1,
+         3},
+        {"the first has none",
+         Header::Skip,
+         false,
+         {"id,name\r\n1,x\r\n", mark + "id,n\r\n2,y\r\n"},
+         "1\tx\r\n2\ty\r\n",
+         1,
+         3},
+        {"inside quotes, and inside a field: data",
+         Header::Keep,
+         false,
+         {"a,\"x\n" + mark + "y\"\nb" + mark + ",c\n"},
+         "a\tx\\n" + mark + "y\r\nb" + mark + "\tc\r\n",
+         0,
+         0},
+        {"two at the start: the second is data",
+         Header::Keep,
+         false,
+         {mark + mark + "a\n"},
+         mark + "a\r\n",
+         0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> apart;
+        std::string joined;
+        for (const std::string& part : c.parts) {
+            apart.push_back(folder / ("part" + std::to_string(apart.size()) + ".csv"));
+            WriteBytes(apart.back(), part);
+            joined += part;
+        }
+        const std::string joinedPath = folder / "joined.csv";
+        WriteBytes(joinedPath, joined);
+        const std::string rejects = folder / "rejects.csv";
+        ConversionOptions options;
+        dialects::WithHeader(dialects::Quoted(), c.header).SetIn(options);
+        options.input.codePage = CodePage::FromNumber(65001);
+        options.toUtf8 = c.toUtf8;
+        options.checkFields = true;
+        options.rejectsPath = rejects;
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{2}, std::size_t{1}}) {
+            SCOPED_TRACE(cut);
+            FaultyFiles files;
+            files.CutReadsTo(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            std::string outputPath = output;
+            ConversionOutcome outcome = ConvertFiles(apart, outputPath, files, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            const std::string outputApart = ReadBytes(output);
+            std::filesystem::remove(output);
+            outcome = ConvertFiles({joinedPath}, outputPath, files, options);
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(output), c.output);
+            if (c.marks != 0) {
+                EXPECT_EQ(ReadBytes(output), outputApart);
+            }
+            EXPECT_FALSE(std::filesystem::exists(rejects));
+            ASSERT_EQ(outcome.innerMarks.size(), c.marks == 0 ? 0u : 1u);
+            if (c.marks == 0) continue;
+            EXPECT_EQ(outcome.innerMarks[0].file, joinedPath);
+            EXPECT_EQ(outcome.innerMarks[0].count, c.marks);
+            EXPECT_EQ(outcome.innerMarks[0].firstLine, c.firstLine);
+        }
+    }
+}
+
+// After a mark, the records set aside are the joined input's own bytes
+// (without the mark), on their lines of it; under --header-once another
+// header stops the run there, the line named.
+TEST_F(JoinedConversionTest, AJoinedInputsRecordsAreSetAsideAndItsHeaderChecked) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string joinedPath = folder / "joined.csv";
+    const std::string rejects = folder / "rejects.csv";
+    ConversionOptions options;
+    dialects::WithHeader(dialects::Quoted(), Header::Once).SetIn(options);
+    options.checkFields = true;
+    options.rejectsPath = rejects;
+    FaultyFiles files;
+    std::string outputPath = output;
+
+    std::filesystem::remove(output);
+    WriteBytes(joinedPath, mark + "id,n\r\n1,x\r\n" + mark + "id,n\r\n2\r\n3,y\r\n4,z,w");
+    ConversionOutcome outcome = ConvertFiles({joinedPath}, outputPath, files, options);
+    ASSERT_TRUE(outcome.completed) << outcome.problem;
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n3\ty\r\n");
+    EXPECT_EQ(ReadBytes(rejects), mark + "id,n\r\n2\r\n4,z,w");
+    ASSERT_EQ(outcome.setAside.size(), 1u);
+    EXPECT_EQ(outcome.setAside[0].count, 2u);
+    EXPECT_EQ(outcome.setAside[0].firstLine, 4u);
+
+    std::filesystem::remove(output);
+    std::filesystem::remove(rejects);
+    WriteBytes(joinedPath, mark + "id,n\n1,x\n" + mark + "id,name\n2,y\n");
+    outcome = ConvertFiles({joinedPath}, outputPath, files, options);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.kind, ConversionProblem::HeaderDiffers);
+    EXPECT_EQ(outcome.line, 3u);
+    EXPECT_EQ(ReadBytes(output), "id\tn\r\n1\tx\r\n");
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ TEST(LocateRecordTest, WritesTheRecordsFoundWithThoseSetAside) {
     EXPECT_EQ(located.places[2].file, paths[1]);
     EXPECT_EQ(located.places[2].line, 3u);
     EXPECT_EQ(located.setAside, 1u);
-    // The input's last record had no line end: it gets the input's.
-    EXPECT_EQ(ReadBytes(found), "\xEF\xBB\xBFid,name\r\n2\r\n3,\"c\r\nd\"\r\n4,e\r\n6,g\r\n");
+    // The input's last record had no line end: nor has the file, which ends as the input did.
+    EXPECT_EQ(ReadBytes(found), "\xEF\xBB\xBFid,name\r\n2\r\n3,\"c\r\nd\"\r\n4,e\r\n6,g");
     EXPECT_FALSE(std::filesystem::exists(options.rejectsPath));
 
     // Standard input cannot be read again.

@@ -44,8 +44,13 @@ public:
           m_escape(escape),
           m_quotes(quotes) {}
 
-    std::vector<Record> Records() {
+    // With `innerMarks`, a UTF-8 byte-order mark where a record would start,
+    // after the first line, is none of the text, and the next record begins a
+    // joined input: `joinedAt` gets its place among the records.
+    std::vector<Record> Records(bool innerMarks = false,
+                                std::vector<std::size_t>* joinedAt = nullptr) {
         std::vector<Record> records;
+        bool joined = false;
         while (!AtEnd()) {
             // A line end where a record would start ends a blank line: no record.
             if (const std::size_t end = LineEndLength()) {
@@ -53,6 +58,13 @@ public:
                 ++m_line;
                 continue;
             }
+            if (innerMarks && m_line > 1 && m_text.substr(m_at).starts_with("\xEF\xBB\xBF")) {
+                m_at += 3;
+                joined = true;
+                continue;
+            }
+            if (joined && joinedAt) joinedAt->push_back(records.size());
+            joined = false;
             Record record;
             for (;;) {
                 record.push_back(NextField());
@@ -196,16 +208,19 @@ inline bool IsNull(const Field& field) {
 struct QuotedRecords {
     std::vector<std::string> records;  // each converted, with its record end
     std::uint64_t unclosedQuoteLine = 0;
+    std::vector<std::size_t> joinedAt;  // the records that begin a joined input
 };
 
 // `dropsMark`: a UTF-8 byte-order mark at the start is no data; text decoded
 // into UTF-8 had its mark taken already, and one more is a character.
 // `skipLines` lines at the start (after the mark) are no records, and the
 // line of an unclosed quote counts them; nor are `lastLines` at the end.
+// `innerMarks`: marks inside, where files were joined, are read as a run reads
+// them (QuotedParser::Records).
 inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage& codePage,
                                           const Dialect& dialect = {}, bool dropsMark = true,
-                                          std::uint64_t skipLines = 0,
-                                          std::uint64_t lastLines = 0) {
+                                          std::uint64_t skipLines = 0, std::uint64_t lastLines = 0,
+                                          bool innerMarks = false) {
     const MarksRead marks = dropsMark ? MarksRead::Utf8 : MarksRead::None;
     std::string kept = SkipLines(file, skipLines, marks, false);
     if (lastLines != 0) kept = HoldBackLines(kept, lastLines, marks, false).passed;
@@ -216,7 +231,7 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
     QuotedParser parser(file, codePage, dialect.separator,
                         dialect.escape == '"' ? '\0' : dialect.escape, dialect.quotes);
     QuotedRecords converted;
-    for (const Record& record : parser.Records()) {
+    for (const Record& record : parser.Records(innerMarks, &converted.joinedAt)) {
         std::string line;
         for (std::size_t f = 0; f < record.size(); ++f) {
             if (f != 0) line += '\t';

@@ -87,20 +87,20 @@ const RejectCase kCases[] = {
      1252, false, false, "id,name\r\n1,x\r\n2,y,EXTRA\r\n3\r\n4,z\r\n", "1\tx\r\n4\tz\r\n",
      "id,name\r\n2,y,EXTRA\r\n3\r\n", 2, 3, 3, 2},
     {"line breaks in quotes, blank lines, a lone CR, no last line end", kQuoted, 1252, false, false,
-     "a,b\n\n\"x\ny\",1,2\r\n\r\nc,d\re,f,g", "a\tb\r\nc\td\r\n", "\"x\ny\",1,2\r\ne,f,g\r\n", 2, 3,
-     3, 2},
+     "a,b\n\n\"x\ny\",1,2\r\n\r\nc,d\re,f,g", "a\tb\r\nc\td\r\n", "\"x\ny\",1,2\r\ne,f,g", 2, 3, 3,
+     2},
     {"the plain rules count every line, a blank one too", kPlain, 1252, false, false,
      "a,b\r\nc\r\n\"d,e\",f\n\ng,h", "a\tb\r\ng\th\r\n", "c\r\n\"d,e\",f\n\n", 3, 2, 1, 2},
     {"the plain rules end the text at 0x1A", kPlain, 1252, false, false,
      "a,b\nc\x1A"
      "d,e\n",
-     "a\tb\r\n", "c\r\n", 1, 2, 1, 2},
+     "a\tb\r\n", "c", 1, 2, 1, 2},
     {"the header written once, with the byte-order mark",
      dialects::WithHeader(kQuoted, Header::Once), 65001, false, false, "\xEF\xBB\xBFid,v\n1,2,3\n",
      "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 2, 3, 2},
     {"UTF-16 read into UTF-8: the rejects stay UTF-16", dialects::WithHeader(kQuoted, Header::Skip),
      1252, true, false, "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n4,\"5\"\r\n6"), "4\t5\r\n",
-     "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n6\r\n"), 2, 2, 3, 2},
+     "\xFF\xFE" + Utf16Le("id,v\r\n1,2,3\r\n6"), 2, 2, 3, 2},
     {"a NUL byte, for a database that stores none", kQuoted, 1252, false, true,
      "a,b\n1,\"x\0y\"\n2,z\n"s, "a\tb\r\n2\tz\r\n", "1,\"x\0y\"\n"s, 1, 2, 2, 2},
     {"a NUL byte in the first record, which still tells the fields", kQuoted, 1252, false, true,
@@ -124,17 +124,18 @@ const RejectCase kCases[] = {
      dialects::WithHeader(kQuoted, Header::Once), 65001, false, false,
      "\xEF\xBB\xBFTitle \"x\nid,v\n1,2,3\n", "id\tv\r\n", "\xEF\xBB\xBFid,v\n1,2,3\n", 1, 3, 3, 2,
      1},
-    // A record that the input cuts short inside quotes goes as it stands, its
-    // line end added; 0x1A padding at the end is none of it.
+    // A record that the input cuts short inside quotes goes as it stands, with
+    // no line end, which would be data of its field; 0x1A padding at the end
+    // is none of it.
     {"cut short inside quotes, after another misfit", dialects::WithHeader(kQuoted, Header::Skip),
      1252, false, false, "id,n\n1,x,y\n2,x\n3,\"cut\nshort\x1A\x1A", "2\tx\r\n",
-     "id,n\n1,x,y\n3,\"cut\nshort\r\n", 2, 2, 3, 2, 0, 4},
+     "id,n\n1,x,y\n3,\"cut\nshort", 2, 2, 3, 2, 0, 4},
     {"a header cut short is set aside alone", dialects::WithHeader(kQuoted, Header::Once), 1252,
-     false, false, "\xEF\xBB\xBF\"id\n,n", "", "\xEF\xBB\xBF\"id\n,n\r\n", 1, 1, 1, 0, 0, 1},
+     false, false, "\xEF\xBB\xBF\"id\n,n", "", "\xEF\xBB\xBF\"id\n,n", 1, 1, 1, 0, 0, 1},
     {"UTF-16 cut short", kQuoted, 1252, true, false, "\xFF\xFE" + Utf16Le("a,b\n1,\"x,\"\"y"),
-     "a\tb\r\n", "\xFF\xFE" + Utf16Le("1,\"x,\"\"y\r\n"), 1, 2, 2, 2, 0, 2},
+     "a\tb\r\n", "\xFF\xFE" + Utf16Le("1,\"x,\"\"y"), 1, 2, 2, 2, 0, 2},
     {"cut short after a title", dialects::WithHeader(kQuoted, Header::Skip), 65001, false, false,
-     "Title \"\nid\n1\n\"x\r\ny", "1\r\n", "id\n\"x\r\ny\r\n", 1, 4, 1, 1, 1, 4},
+     "Title \"\nid\n1\n\"x\r\ny", "1\r\n", "id\n\"x\r\ny", 1, 4, 1, 1, 1, 4},
 };
 
 TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
@@ -163,6 +164,43 @@ TEST_F(RejectsRunTest, SetsAsideTheInputsOwnBytes) {
             EXPECT_EQ(setAside.expected, c.expected);
             EXPECT_EQ(setAside.nul, c.refuseNul);
             EXPECT_EQ(setAside.unclosedQuoteLine, c.unclosedQuoteLine);
+        }
+    }
+}
+
+// The rejects file ends as the input did: a last record (or line held back)
+// that the input did not end gets a line end, as the input spells its first,
+// only before records set aside after it; one cut short inside quotes, none.
+TEST_F(RejectsRunTest, ALineEndIsAddedOnlyBeforeMore) {
+    const struct {
+        const char* name;
+        std::uint64_t lastLines;
+        std::vector<std::string> inputs;
+        std::string rejects;
+    } cases[] = {
+        {"CR LF, the last record set aside", 0, {"id,n\r\n1,x\r\n2"}, "id,n\r\n2"},
+        {"LF, the last record set aside", 0, {"id,n\n1,x\n2"}, "id,n\n2"},
+        {"CR LF, cut short", 0, {"id,n\r\n1,x\r\n2,\"y\r\nz"}, "id,n\r\n2,\"y\r\nz"},
+        {"LF, cut short", 0, {"id,n\n2,\"y\nz"}, "id,n\n2,\"y\nz"},
+        {"CR LF, before the next input's", 0, {"id,n\r\n2", "id,n\r\n3\r\n"}, "id,n\r\n2\r\n3\r\n"},
+        {"LF, before the next input's", 0, {"id,n\n1,x\n2", "id,n\r\n3\r\n"}, "id,n\n2\n3\r\n"},
+        {"a line held back",
+         1,
+         {"id,n\n1,x\nnote", "id,n\r\n3\r\n4,y\r\nsource\r\n"},
+         "id,n\nnote\n3\r\nsource\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t cut : {std::size_t{1} << 20, std::size_t{1}}) {
+            SCOPED_TRACE(cut);
+            std::filesystem::remove(output);
+            std::filesystem::remove(rejects);
+            files.CutReadsTo(cut);
+            const ConversionOutcome outcome =
+                Run(c.inputs, Options(dialects::SkipLastLines(
+                                  dialects::WithHeader(kQuoted, Header::Skip), c.lastLines)));
+            ASSERT_TRUE(outcome.completed) << outcome.problem;
+            EXPECT_EQ(ReadBytes(rejects), c.rejects);
         }
     }
 }
@@ -279,7 +317,7 @@ TEST_F(RejectsRunTest, TheLastLinesGoToTheRejectsFileWhole) {
          false,
          {"id,n\r\n1,x\r\n2\r\n,,\r\nNote: \"rounded,,"},
          "1\tx\r\n",
-         "id,n\r\n2\r\n,,\r\nNote: \"rounded,,\r\n",
+         "id,n\r\n2\r\n,,\r\nNote: \"rounded,,",
          1},
         {"each input's own, one after the other",
          dialects::SkipLastLines(dialects::WithHeader(kQuoted, Header::Once), 1),
@@ -300,14 +338,14 @@ TEST_F(RejectsRunTest, TheLastLinesGoToTheRejectsFileWhole) {
          true,
          {"\xFF\xFE" + Utf16Le("id,n\r\n1,x\r\nnote,")},
          "1\tx\r\n",
-         "\xFF\xFE" + Utf16Le("id,n\r\nnote,\r\n"),
+         "\xFF\xFE" + Utf16Le("id,n\r\nnote,"),
          0},
         {"lines held back from inside quotes: the record before them is cut short",
          dialects::SkipLastLines(kQuoted, 1),
          false,
          {"a,b\n1,\"x\ny\",2\n"},
          "a\tb\r\n",
-         "1,\"x\n\r\ny\",2\n",
+         "1,\"x\ny\",2\n",
          1},
     };
     for (const auto& c : cases) {
@@ -379,7 +417,7 @@ TEST_F(RejectsRunTest, AHeaderCutShortIsNone) {
         const ConversionOutcome outcome = Run({"\"id,\nname", "k,v\n1,2\n", "k,v\n3,4\n"}, options);
         ASSERT_TRUE(outcome.completed) << outcome.problem;
         EXPECT_EQ(ReadBytes(output), "k\tv\r\n1\t2\r\n3\t4\r\n");
-        EXPECT_EQ(ReadBytes(rejects), "\"id,\nname\r\n");
+        EXPECT_EQ(ReadBytes(rejects), "\"id,\nname");
         EXPECT_NE(ReadBytes(script).find("\"k\" integer,\n    \"v\" integer"), std::string::npos)
             << ReadBytes(script);
     }
@@ -655,6 +693,9 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
         std::vector<std::string> texts;
         std::vector<std::string> fitting;
         std::string expectedRejects;
+        // The line end an input's last record lacks, set aside: written
+        // before anything after it, as the input's first LF has it.
+        std::string owedLineEnd;
         std::vector<SetAside> expectedSetAside;
         std::string headerRecord = record(width, false).record;
         const auto countFields = [&](const std::string& raw) {
@@ -728,12 +769,21 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
                     expectedRejects = mark;
                     if (header != Header::Keep) expectedRejects += encode(headerRecord);
                 }
-                expectedRejects += encode(m.ended ? m.record : m.record + "\r\n");
+                expectedRejects += owedLineEnd + encode(m.record);
+                owedLineEnd = m.ended ? "" : "?";
             }
             if (quoted && text != Text::Utf16 && pick(4) == 0)
                 all += std::string(1 + pick(3), '\x1A');
             // The plain rules read nothing after a 0x1A.
             if (!quoted && pick(4) == 0) all += encode("\x1A" + record(width, false).record);
+            if (owedLineEnd == "?") {
+                const std::size_t unit = text == Text::Utf16 ? 2 : 1;
+                const std::size_t lineFeed =
+                    all.substr(0, quoted ? all.size() : all.find('\x1A')).find('\n');
+                const bool crLf = lineFeed != std::string::npos && lineFeed >= unit &&
+                                  all[lineFeed - unit] == '\r';
+                owedLineEnd = encode(crLf ? "\r\n" : "\n");
+            }
             setAside.expected = expected;
             if (setAside.count != 0) expectedSetAside.push_back(setAside);
             texts.push_back(all);

@@ -932,6 +932,25 @@ def check_lost_standard_error(server, kestrova, folder):
     return None
 
 
+def check_joined_exports_in_other_scripts(server, kestrova, folder):
+    """Two UTF-8 exports joined by cat load as one table, with neither the second's mark nor
+    its header as a row; files named in other scripts load into tables of their own names."""
+    mark = b"\xef\xbb\xbf"
+    for name, rows in (("данные", ["1\ta", "2\tb"]), ("東京", ["3\tc", "4\tд"])):
+        halves = [mark + b"id,name\r\n" + row.replace("\t", ",").encode() + b"\r\n"
+                  for row in rows]
+        path = write(os.path.join(folder, name + ".csv"), b"".join(halves))
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--codepage",
+                                           "65001", "--load", server.url, path])
+        if status != 0 or "line 3 begins with a byte-order mark" not in errors:
+            return f"{name}.csv: exit status {status}, {errors.strip()!r}"
+        if name not in server.tables():
+            return f"{name}.csv loaded into none of {sorted(server.tables())}"
+        if dumped(server, name) != rows:
+            return f"{name}.csv: the table holds {dumped(server, name)!r}, not {rows!r}"
+    return None
+
+
 CHECKS = [
     ("every form of URL, and no password shown", check_connection_forms),
     ("four connections", check_many_connections),
@@ -951,6 +970,7 @@ CHECKS = [
     ("TMPDIR's file: its mode, SIGHUP, SIGKILL and the next load", check_temporary_files),
     ("a failed run leaves the rejects file as it was", check_rejects_as_before),
     ("a lost standard error ends no load", check_lost_standard_error),
+    ("exports joined by cat, named in other scripts", check_joined_exports_in_other_scripts),
 ]
 
 

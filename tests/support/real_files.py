@@ -295,11 +295,15 @@ def expected(truth, header_kept=False):
         (rows if len(values) == reference else aside).append(values if len(values) == reference
                                                               else record)
     aside += [line for line in trailing if line.strip(b"\r\n")]
-    # A record the input did not end (the last, without a line end, or one cut short inside
-    # its quotes) gets a CR LF, so that whatever is set aside after it stays a record of its own.
-    aside = [record if record.endswith((b"\n", b"\r")) else record + b"\r\n"
-             for record in aside]
-    aside += [cut + b"\r\n"] if cut else []
+    aside += [cut] if cut else []
+    # The rejects file ends as the input does: a record the input did not end gets the line
+    # end its first LF has only where more is set aside after it (one cut short inside its
+    # quotes is the input's last, and a line end would be data of its field).
+    text = b"".join(records + trailing)
+    lf = text.find(b"\n")
+    line_end = b"\r\n" if lf >= 1 and text[lf - 1] == 0x0D else b"\n"
+    aside = [record if record.endswith((b"\n", b"\r")) or k + 1 == len(aside)
+             else record + line_end for k, record in enumerate(aside)]
     rejects = (bom + (b"" if header_kept else header or b"") + b"".join(aside)) if aside else b""
     assert len(rows) == truth["records"], \
         f"{truth['file']}: {len(rows)} records read, the truth says {truth['records']}"

@@ -478,7 +478,7 @@ def expected_run(case, dialect):
             not_utf8 = encoding == "utf-8" and any("\udc80" <= c <= "\udcff" for c in text)
             if case.get("cut_short") and rec is records[-1]:
                 set_aside.append({line})  # the line its quoted field opened on, too
-                aside += data + "\r\n".encode(encoding)
+                aside += data  # as the input ends: a line end would be data of its field
             elif not_utf8 and not header_record:  # a header's names are mended instead
                 set_aside.append({line})
                 aside += data
