@@ -22,8 +22,9 @@
 namespace {
 
 // The sockets of the connections loading now, each plus one (0: a free
-// place), which an interruption shuts down, and whether it came.
-constexpr std::size_t kPlaces = TableLoader::kMostConnections + 1;
+// place), which an interruption shuts down, and whether it came: the
+// coordinator's, and the copying ones' (the coordinator's again where it copies).
+constexpr std::size_t kPlaces = TableLoader::kMostConnections + 2;
 std::atomic<int> g_loading[kPlaces] = {};
 std::atomic<bool> g_interrupted{false};
 
@@ -171,16 +172,49 @@ TableLoader::TableLoader(const LoadRequest& request, std::unique_ptr<TableConnec
 
 TableLoader::~TableLoader() = default;
 
-std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) const {
-    if (m_connect) return m_connect(problem);
+std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) {
+    std::unique_ptr<TableConnection> connection;
     const unsigned page = m_request.codePage;
-    if (m_request.url.kind == DatabaseUrl::Kind::PostgreSql) {
+    if (m_connect) {
+        connection = m_connect(problem);
+    } else if (m_request.url.kind == DatabaseUrl::Kind::PostgreSql) {
         const char* const encoding = PostgresEncoding(page);
-        return ConnectToPostgres(m_request.url, encoding ? encoding : "UTF8", problem);
+        connection = ConnectToPostgres(m_request.url, encoding ? encoding : "UTF8", m_request.waits,
+                                       problem);
+    } else {
+        const char* const characterSet = MariadbCharacterSet(page);
+        connection = ConnectToMariadb(m_request.url, characterSet ? characterSet : "utf8mb4",
+                                      m_request.lfOnly, m_request.waits, problem);
     }
-    const char* const characterSet = MariadbCharacterSet(page);
-    return ConnectToMariadb(m_request.url, characterSet ? characterSet : "utf8mb4",
-                            m_request.lfOnly, problem);
+    if (connection) {
+        const std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        m_sessions.push_back(connection->Session());
+    }
+    return connection;
+}
+
+void TableLoader::Reclaim(LoadResult& result) {
+    std::vector<std::uint64_t> sessions;
+    {
+        const std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        sessions = m_sessions;
+    }
+    LoadProblem problem;
+    const std::unique_ptr<TableConnection> fresh = Connect(problem);
+    if (!fresh) return;
+    // Their statements would go on: a RENAME that waits for a lock would
+    // still put the table in place once the lock is free.
+    if (!fresh->EndSessions(sessions, problem)) return;
+    if (!result.leftBehind.empty() &&
+        fresh->Execute("DROP TABLE IF EXISTS " +
+                           QuotedIdentifier(result.leftBehind,
+                                            m_request.url.kind == DatabaseUrl::Kind::PostgreSql
+                                                ? SqlSyntax::PostgreSql
+                                                : SqlSyntax::MySql,
+                                            65001),
+                       problem)) {
+        result.leftBehind.clear();
+    }
 }
 
 std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadResult& result,
@@ -212,9 +246,10 @@ std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadR
     return loader;
 }
 
-LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) const {
+LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) {
     LoadResult result;
     result.dropped = m_dropped;
+    if (problem.lost) m_lost = true;
     if (g_interrupted) {
         result.kind = LoadResult::Kind::Interrupted;
         result.problem = "interrupted: nothing was loaded into " + m_shown;
@@ -223,12 +258,34 @@ LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& prob
     result.kind = LoadResult::Kind::Failed;
     result.problem = what;
     result.reason = problem.message;
+    // Mostly the table's lock: the one a load waits for.
+    if (problem.lockWait) {
+        result.reason = "waited " + std::to_string(m_request.waits.lock) + " s for a lock on " +
+                        m_shown + " that another session holds";
+    }
     result.record = problem.record;
     return result;
 }
 
 LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
                              LoadProgress* progress, RefusedRecords* refused) {
+    LoadResult result;
+    {
+        // An interruption cuts the coordinator too, whatever it waits for.
+        const Cuttable coordinator(m_coordinator->Socket());
+        result = LoadBy(table, path, progress, refused);
+    }
+    // A session cut or lost may go on at the server: it is ended from a new
+    // connection, which then drops what the load made.
+    if (result.kind != LoadResult::Kind::Loaded &&
+        (g_interrupted || m_lost || !result.leftBehind.empty())) {
+        Reclaim(result);
+    }
+    return result;
+}
+
+LoadResult TableLoader::LoadBy(const TableLoad& table, const std::string& path,
+                               LoadProgress* progress, RefusedRecords* refused) {
     std::uint64_t start = 0;
     std::string reason;
     if (table.headerLine && !AfterFirstLine(path, start, reason)) {
@@ -353,9 +410,13 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
         !ExecuteAll(coordinator, CreateTableStatements(table, quotedWork), problem)) {
         return Failure("cannot create the working table " + quotedWork, problem);
     }
+    // Where a session was cut or lost, its locks may hold the working table
+    // until it is ended: Load drops it then.
     const auto dropped = [&](LoadResult result) {
         LoadProblem ignored;
-        if (!coordinator.Execute("DROP TABLE " + quotedWork, ignored)) result.leftBehind = work;
+        if (g_interrupted || m_lost || !coordinator.Execute("DROP TABLE " + quotedWork, ignored)) {
+            result.leftBehind = work;
+        }
         return result;
     };
     LoadCounters counters;
