@@ -21,11 +21,12 @@
 
 namespace {
 
-// The sockets of the connections loading now, each plus one (0: a free
-// place), which an interruption shuts down, and whether it came: the
-// coordinator's, and the copying ones' (the coordinator's again where it copies).
-constexpr std::size_t kPlaces = TableLoader::kMostConnections + 2;
+// The sockets of the connections copying now, each plus one (0: a free
+// place), which an interruption or the first failed copy shuts down; the
+// coordinator's, which only an interruption shuts down; and whether it came.
+constexpr std::size_t kPlaces = TableLoader::kMostConnections + 1;
 std::atomic<int> g_loading[kPlaces] = {};
+std::atomic<int> g_coordinator{0};
 std::atomic<bool> g_interrupted{false};
 
 void CutLoading() {
@@ -35,11 +36,19 @@ void CutLoading() {
     }
 }
 
-// Keeps a connection's socket among those an interruption cuts while it loads.
+// Keeps a connection's socket among those an interruption cuts while it
+// copies, or as the coordinator's while a load runs.
 class Cuttable {
 public:
-    explicit Cuttable(int socket) {
-        for (std::size_t place = 0; place < kPlaces && socket >= 0; ++place) {
+    enum class Role { Copying, Coordinator };
+
+    explicit Cuttable(int socket, Role role = Role::Copying) {
+        if (role == Role::Coordinator && socket >= 0) {
+            g_coordinator = socket + 1;
+            m_place = kPlaces + 1;
+        }
+        for (std::size_t place = 0; place < kPlaces && socket >= 0 && role == Role::Copying;
+             ++place) {
             int free = 0;
             if (g_loading[place].compare_exchange_strong(free, socket + 1)) {
                 m_place = place;
@@ -51,12 +60,13 @@ public:
     }
     ~Cuttable() {
         if (m_place < kPlaces) g_loading[m_place] = 0;
+        if (m_place == kPlaces + 1) g_coordinator = 0;
     }
     Cuttable(const Cuttable&) = delete;
     Cuttable& operator=(const Cuttable&) = delete;
 
 private:
-    std::size_t m_place = kPlaces;
+    std::size_t m_place = kPlaces;  // kPlaces: none; kPlaces + 1: the coordinator's
 };
 
 // One slice copied on one connection, on a thread of its own.
@@ -159,6 +169,7 @@ unsigned TableLoader::Connections(std::uint64_t bytes, unsigned most) {
 void TableLoader::Interrupt() {
     g_interrupted = true;
     CutLoading();
+    if (const int socket = g_coordinator.load() - 1; socket >= 0) shutdown(socket, SHUT_RDWR);
 }
 
 TableLoader::TableLoader(const LoadRequest& request, std::unique_ptr<TableConnection> coordinator)
@@ -272,7 +283,7 @@ LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
     LoadResult result;
     {
         // An interruption cuts the coordinator too, whatever it waits for.
-        const Cuttable coordinator(m_coordinator->Socket());
+        const Cuttable coordinator(m_coordinator->Socket(), Cuttable::Role::Coordinator);
         result = LoadBy(table, path, progress, refused);
     }
     // A session cut or lost may go on at the server: it is ended from a new
