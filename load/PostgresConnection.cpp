@@ -162,12 +162,15 @@ public:
             if (m_stopAtRefusal && (spoke = ServerSpoke(false))) break;
         }
         // Ended short of the text's end, the copy must not take a record cut short.
+        const char* const ending = !readFailure.empty() ? readFailure.c_str()
+                                   : spoke              ? kStopped
+                                                        : nullptr;
         bool ignored = false;
-        if (m_stalled.empty() && PQstatus(m_connection) == CONNECTION_OK &&
-            PQputCopyEnd(m_connection, !readFailure.empty() ? readFailure.c_str()
-                                       : spoke              ? kStopped
-                                                            : nullptr) == 1) {
-            Flush(ignored);
+        while (m_stalled.empty() && PQstatus(m_connection) == CONNECTION_OK) {
+            // 0: libpq's buffer has no room for the end yet.
+            const int ended = PQputCopyEnd(m_connection, ending);
+            if (ended == 1) Flush(ignored);
+            if (ended != 0 || Await(POLLOUT, m_waits.idle, "took nothing") == 0) break;
         }
         bool succeeded = false;
         bool failed = false;
