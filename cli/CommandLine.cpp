@@ -311,6 +311,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--append goes with --load URL";
         return std::nullopt;
     }
+    if ((commandLine.connectTimeout != 0 || commandLine.lockTimeout != 0 ||
+         commandLine.idleTimeout != 0) &&
+        commandLine.load.empty()) {
+        error = std::string(commandLine.connectTimeout != 0 ? "--connect-timeout"
+                            : commandLine.lockTimeout != 0  ? "--lock-timeout"
+                                                            : "--idle-timeout") +
+                " goes with --load URL";
+        return std::nullopt;
+    }
     if (commandLine.append && commandLine.replace) {
         error = "--append and --replace cannot be given together";
         return std::nullopt;

@@ -47,6 +47,12 @@ struct CommandLine {
     bool outputNamed = false;  // OUTPUT was named, by -o or after INPUT
     std::string load;          // --load URL: the database to load the records into; empty: none
     bool append = false;       // with --load: a table that exists is added to
+    // With --load: how long, in seconds, it waits for the connection, for a
+    // lock another session holds, and on a server that does nothing; 0: the
+    // load's default.
+    unsigned connectTimeout = 0;
+    unsigned lockTimeout = 0;
+    unsigned idleTimeout = 0;
 };
 
 // Reads the arguments after the program name; on a mistake, says what is wrong

@@ -157,6 +157,12 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
     request.existing = commandLine.append    ? ExistingTable::Append
                        : commandLine.replace ? ExistingTable::Replace
                                              : ExistingTable::Refuse;
+    if (commandLine.connectTimeout != 0) {
+        request.waits.connect = commandLine.connectTimeout;
+        request.waits.connectGiven = true;
+    }
+    if (commandLine.lockTimeout != 0) request.waits.lock = commandLine.lockTimeout;
+    if (commandLine.idleTimeout != 0) request.waits.idle = commandLine.idleTimeout;
     LoadResult opened;
     const std::unique_ptr<TableLoader> loader = TableLoader::Open(request, opened);
     for (const std::string& left : opened.dropped) {

@@ -166,6 +166,19 @@ bool SetMaxRejects(CommandLine& commandLine, const std::string& value, std::stri
     return true;
 }
 
+// A wait's limit: whole seconds, 1 to a day.
+bool SetSeconds(const char* option, unsigned& seconds, const std::string& value,
+                std::string& error) {
+    std::uint64_t count = 0;
+    if (!ReadCount(value, count) || count == 0 || count > 86400) {
+        error = std::string(option) + " needs a number of seconds from 1 to 86400, not " +
+                QuotedName(value);
+        return false;
+    }
+    seconds = static_cast<unsigned>(count);
+    return true;
+}
+
 bool SetHeader(CommandLine& commandLine, Header header, std::string& error) {
     if (commandLine.header != Header::Keep && commandLine.header != header) {
         error = "--skip-header and --header-once cannot be given together";
@@ -335,6 +348,31 @@ constexpr Option kOptions[] = {
      [](CommandLine& commandLine, const std::string&, std::string&) {
          commandLine.append = true;
          return true;
+     }},
+    {"--connect-timeout", '\0', "SECONDS", "a number of seconds",
+     "with --load: give up connecting when the server has not answered within SECONDS (30 by "
+     "default: a server that answers at all does so within a second or two, and a job that "
+     "runs unattended learns soon that it is down). Given, it wins over a connect_timeout in "
+     "the URL and PGCONNECT_TIMEOUT; the default gives way to them",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         return SetSeconds("--connect-timeout", commandLine.connectTimeout, value, error);
+     }},
+    {"--lock-timeout", '\0', "SECONDS", "a number of seconds",
+     "with --load: give up when another session has held a lock the load needs (mostly the "
+     "table's, which --append and --replace take) for SECONDS in all (60 by default: long "
+     "enough for a reader's query to end, short enough that a forgotten transaction fails the "
+     "job within a minute). --replace takes the old table's lock only for the swap, a moment "
+     "at a time, so that its readers are not kept waiting meanwhile",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         return SetSeconds("--lock-timeout", commandLine.lockTimeout, value, error);
+     }},
+    {"--idle-timeout", '\0', "SECONDS", "a number of seconds",
+     "with --load: give up when the server has sent nothing and taken nothing for SECONDS while "
+     "the load waits on it, as behind a stalled proxy or a link that went down (300 by default: "
+     "a server at work is never that quiet). A statement that waits for a lock may keep the "
+     "server quiet 2 s longer than --lock-timeout. TCP keepalives are on as well",
+     [](CommandLine& commandLine, const std::string& value, std::string& error) {
+         return SetSeconds("--idle-timeout", commandLine.idleTimeout, value, error);
      }},
     {"--sql", '\0', "DB", "a database",
      "the database the --schema script is for: postgresql (the default), or mariadb or mysql "

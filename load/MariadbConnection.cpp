@@ -4,7 +4,12 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <thread>
 
 #include "OneLine.h"
 #include "SessionSettings.h"
@@ -30,6 +36,19 @@ constexpr std::size_t kConditionsAtOnce = 1000;
 constexpr std::size_t kConditionsNamed = 2000;
 // Views of views looked through, at most.
 constexpr std::size_t kDeepestView = 16;
+
+using Clock = std::chrono::steady_clock;
+
+// How long each try of a swap waits for the tables' locks (the least a
+// metadata lock's wait can be, short of none), and the pause between tries,
+// in which the readers that came meanwhile get in.
+constexpr unsigned kSwapTry = 1;
+constexpr std::chrono::milliseconds kSwapPause{250};
+// When the operating system asks whether a quiet peer is there (TCP
+// keepalives): after 60 s of quiet, then every 10 s, 6 times.
+constexpr int kKeepalivesIdle = 60;
+constexpr int kKeepalivesInterval = 10;
+constexpr int kKeepalivesCount = 6;
 
 // The connection's only LOCAL INFILE handler, set before it connects: it hands
 // out a copy's source to the LOAD DATA that copy sent, while it runs, and
@@ -162,20 +181,36 @@ std::vector<NamedRecord> NamedRows(const std::vector<Condition>& conditions) {
     return named;
 }
 
+// Hands out the pieces of a source, noting when: Connector/C asks for the
+// next one once it has sent the last.
+class Stamped final : public LoadSource {
+public:
+    Stamped(LoadSource& source, Clock::time_point& at) : m_source(source), m_at(at) {}
+    bool Read(char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) override {
+        m_at = Clock::now();
+        return m_source.Read(buffer, capacity, got, reason);
+    }
+
+private:
+    LoadSource& m_source;
+    Clock::time_point& m_at;
+};
+
 class MariadbConnection final : public TableConnection {
 public:
     MariadbConnection(MYSQL* connection, std::unique_ptr<LocalFiles> files,
-                      std::string characterSet, bool lfOnly)
+                      std::string characterSet, bool lfOnly, const WaitLimits& waits)
         : m_connection(connection),
           m_files(std::move(files)),
           m_characterSet(std::move(characterSet)),
-          m_lfOnly(lfOnly) {}
+          m_lfOnly(lfOnly),
+          m_waits(waits) {}
     ~MariadbConnection() override { mysql_close(m_connection); }
     MariadbConnection(const MariadbConnection&) = delete;
     MariadbConnection& operator=(const MariadbConnection&) = delete;
 
     bool Execute(const std::string& statement, LoadProblem& problem) override {
-        if (mysql_real_query(m_connection, statement.data(), statement.size()) != 0) {
+        if (Send(statement) != 0) {
             return Failed(problem);
         }
         // A statement that returns rows (SELECT GET_LOCK(...)) is read and dropped.
@@ -185,7 +220,7 @@ public:
 
     bool Exists(const std::string& table, bool& exists, LoadProblem& problem) override {
         const std::string statement = "SELECT 1 FROM " + table + " LIMIT 0";
-        if (mysql_real_query(m_connection, statement.data(), statement.size()) != 0) {
+        if (Send(statement) != 0) {
             if (mysql_errno(m_connection) != ER_NO_SUCH_TABLE) return Failed(problem);
             exists = false;
             return true;
@@ -242,9 +277,10 @@ public:
             " CHARACTER SET " + m_characterSet +
             " FIELDS TERMINATED BY '\\t' ENCLOSED BY '' ESCAPED BY '\\\\' LINES TERMINATED BY " +
             (m_lfOnly ? "'\\n'" : "'\\r\\n'") + (columns.empty() ? "" : " (" + columns + ")");
+        Stamped stamped(source, m_sent);
         *m_files = {};
-        m_files->source = &source;
-        const int failed = mysql_real_query(m_connection, statement.data(), statement.size());
+        m_files->source = &stamped;
+        const int failed = Send(statement);
         m_files->source = nullptr;
         if (failed != 0) {
             Failed(problem);
@@ -379,13 +415,13 @@ public:
 
     bool PutInPlace(const std::string& work, const std::string& table, bool replace,
                     LoadProblem& problem) override {
-        if (!replace) return Execute("RENAME TABLE " + work + " TO " + table, problem);
+        if (!replace) return Swap("RENAME TABLE " + work + " TO " + table, problem);
         // Both names change in one step; the old table, under a working name
         // this session holds, is dropped after, or by a later load.
         const std::string old = NewWorkTableName();
         if (!Hold(old, problem)) return false;
-        if (!Execute("RENAME TABLE " + table + " TO `" + old + "`, " + work + " TO " + table,
-                     problem)) {
+        if (!Swap("RENAME TABLE " + table + " TO `" + old + "`, " + work + " TO " + table,
+                  problem)) {
             return false;
         }
         LoadProblem ignored;
@@ -395,9 +431,48 @@ public:
 
     bool TransactionalTables() const override { return false; }
     int Socket() const override { return static_cast<int>(mysql_get_socket(m_connection)); }
+    std::uint64_t Session() const override { return mysql_thread_id(m_connection); }
+
+    bool EndSessions(const std::vector<std::uint64_t>& sessions, LoadProblem& problem) override {
+        for (const std::uint64_t session : sessions) {
+            if (session == 0) continue;
+            // A session that has ended already is no failure.
+            if (!Execute("KILL CONNECTION " + std::to_string(session), problem) &&
+                mysql_errno(m_connection) != ER_NO_SUCH_THREAD) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
-    bool Failed(LoadProblem& problem) const {
+    // Sends a statement, noting when: a statement that fails after the
+    // server was quiet for its limit says so.
+    int Send(const std::string& statement) {
+        m_sent = Clock::now();
+        return mysql_real_query(m_connection, statement.data(), statement.size());
+    }
+
+    // A statement that renames (RENAME TABLE ...): the tables' locks are taken
+    // only for it, since one that waits makes every new reader of them wait
+    // behind it. Each try waits a moment, until the lock limit is spent.
+    bool Swap(const std::string& statement, LoadProblem& problem) {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(m_waits.lock);
+        if (!Execute("SET SESSION lock_wait_timeout = " + std::to_string(kSwapTry), problem)) {
+            return false;
+        }
+        for (;;) {
+            const bool swapped = Execute(statement, problem);
+            if (swapped || !problem.lockWait || Clock::now() >= until) {
+                LoadProblem ignored;
+                Execute("SET SESSION lock_wait_timeout = " + std::to_string(m_waits.lock), ignored);
+                return swapped;
+            }
+            std::this_thread::sleep_for(kSwapPause);
+        }
+    }
+
+    bool Failed(LoadProblem& problem) {
         const unsigned number = mysql_errno(m_connection);
         problem.message = OneLine(mysql_error(m_connection));
         // The server's own error may stand in for the refusal the handler made.
@@ -405,6 +480,20 @@ private:
         m_files->refused.clear();
         problem.record = 0;
         problem.lost = number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST;
+        problem.lockWait = number == ER_LOCK_WAIT_TIMEOUT;
+        // Connector/C's read and write timeouts end a wait on a quiet server
+        // as a lost connection, the one like the other.
+        if (problem.lost && m_stalled.empty()) {
+            const auto quiet = Clock::now() - m_sent;
+            if (quiet >= std::chrono::seconds(std::min(m_waits.idle, m_waits.Silence()))) {
+                const unsigned limit = quiet >= std::chrono::seconds(m_waits.Silence())
+                                           ? m_waits.Silence()
+                                           : m_waits.idle;
+                m_stalled =
+                    "the server took nothing and sent nothing for " + std::to_string(limit) + " s";
+            }
+        }
+        if (!m_stalled.empty()) problem = {m_stalled, 0, true};
         return false;
     }
 
@@ -490,7 +579,7 @@ private:
     // The rows of a statement, each field as text ("" for NULL).
     bool Rows(const std::string& statement, std::vector<std::vector<std::string>>& rows,
               LoadProblem& problem) {
-        if (mysql_real_query(m_connection, statement.data(), statement.size()) != 0) {
+        if (Send(statement) != 0) {
             return Failed(problem);
         }
         MYSQL_RES* const result = mysql_store_result(m_connection);
@@ -512,7 +601,21 @@ private:
     std::unique_ptr<LocalFiles> m_files;
     std::string m_characterSet;
     bool m_lfOnly;
+    WaitLimits m_waits;
+    Clock::time_point m_sent;
+    // Why the connection was lost: the server went quiet past its limit.
+    std::string m_stalled;
 };
+
+// TCP keepalives on the connection's socket, where it is one (not a Unix socket).
+void KeepAlive(int socket) {
+    int on = 1;
+    if (setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) != 0) return;
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepalivesIdle, sizeof(kKeepalivesIdle));
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepalivesInterval,
+               sizeof(kKeepalivesInterval));
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepalivesCount, sizeof(kKeepalivesCount));
+}
 
 // The URL's parameters that Connector/C has an option for.
 bool SetParameter(MYSQL* connection, const std::string& key, const std::string& value,
@@ -548,7 +651,8 @@ bool SetParameter(MYSQL* connection, const std::string& key, const std::string& 
 }  // namespace
 
 std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const char* characterSet,
-                                                  bool lfOnly, LoadProblem& problem) {
+                                                  bool lfOnly, const WaitLimits& waits,
+                                                  LoadProblem& problem) {
     MYSQL* const connection = mysql_init(nullptr);
     if (connection == nullptr) {
         problem = {"Connector/C could not allocate a connection", 0, true};
@@ -563,6 +667,14 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
     unsigned int localInfile = 1;
     mysql_optionsv(connection, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, characterSet);
+    // The connection and the server's greeting wait up to the connect limit;
+    // every read and write after, the server's silence's.
+    const unsigned connectTimeout = waits.connect;
+    const unsigned readTimeout = waits.Silence();
+    const unsigned writeTimeout = waits.idle;
+    mysql_optionsv(connection, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(connection, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(connection, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     std::string socket;
     for (const auto& [key, value] : url.parameters) {
         if (!SetParameter(connection, key, value, socket, problem)) {
@@ -574,16 +686,21 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
     const auto given = [](const std::string& text) {
         return text.empty() ? nullptr : text.c_str();
     };
+    const Clock::time_point started = Clock::now();
     if (mysql_real_connect(connection, given(url.host), given(url.user),
                            url.passwordGiven ? url.password.c_str() : nullptr, given(url.database),
                            url.port, given(socket), 0) == nullptr) {
         problem = {OneLine(mysql_error(connection)), 0, true};
+        if (Clock::now() - started >= std::chrono::seconds(connectTimeout)) {
+            problem.message = "no answer within " + std::to_string(connectTimeout) + " s";
+        }
         mysql_close(connection);
         return nullptr;
     }
+    KeepAlive(static_cast<int>(mysql_get_socket(connection)));
     // Option files read at the connection may name another character set.
-    auto result =
-        std::make_unique<MariadbConnection>(connection, std::move(files), characterSet, lfOnly);
+    auto result = std::make_unique<MariadbConnection>(connection, std::move(files), characterSet,
+                                                      lfOnly, waits);
     if (mysql_set_character_set(connection, characterSet) != 0) {
         problem = {OneLine(mysql_error(connection)), 0, true};
         return nullptr;
@@ -593,7 +710,9 @@ std::unique_ptr<TableConnection> ConnectToMariadb(const DatabaseUrl& url, const 
     // names all the records the table refuses.
     if (!result->Execute(
             "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', ''), "
-            "max_error_count = 65535",
+            "max_error_count = 65535, lock_wait_timeout = " +
+                std::to_string(waits.lock) +
+                ", innodb_lock_wait_timeout = " + std::to_string(waits.lock),
             problem)) {
         return nullptr;
     }

@@ -38,6 +38,28 @@ struct LoadProblem {
     // The copy was ended by kestrova, which took something else the server
     // sent for its refusal: nothing was refused, and the copy may be made again.
     bool falseAlarm = false;
+    // The server gave up waiting for a lock that another session holds (the
+    // lock limit ran out).
+    bool lockWait = false;
+};
+
+// How long a load waits, in seconds, for each thing it may wait for: an
+// unattended load ends with a reason rather than waiting without limit.
+struct WaitLimits {
+    static constexpr unsigned kConnect = 30;
+    static constexpr unsigned kLock = 60;
+    static constexpr unsigned kIdle = 300;
+    // For the connection to be made and the server's greeting.
+    unsigned connect = kConnect;
+    // Given by the person: it wins over a limit the URL or the environment names.
+    bool connectGiven = false;
+    // For a lock that another session holds, in all.
+    unsigned lock = kLock;
+    // For a server that sends nothing and takes nothing while kestrova waits on it.
+    unsigned idle = kIdle;
+    // How long a statement may keep the server silent: it may wait for a lock
+    // that long, and then answer.
+    unsigned Silence() const { return idle > lock + 2 ? idle : lock + 2; }
 };
 
 // A column of a table that exists, as the server names it and its type.
@@ -117,4 +139,15 @@ public:
     virtual bool TransactionalTables() const = 0;
     // The connection's socket, which an interruption shuts down.
     virtual int Socket() const = 0;
+    // The server's number for this session (PostgreSQL's backend pid,
+    // MariaDB's connection id); 0 where none is known.
+    virtual std::uint64_t Session() const { return 0; }
+    // Ends the server's side of the sessions `sessions` (of other connections,
+    // cut by the client, whose statements the server may still be running),
+    // taking back what they did not commit.
+    virtual bool EndSessions(const std::vector<std::uint64_t>& sessions, LoadProblem& problem) {
+        (void)sessions;
+        (void)problem;
+        return true;
+    }
 };

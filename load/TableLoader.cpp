@@ -23,10 +23,12 @@
 
 namespace {
 
-// The sockets of the connections loading now, each plus one (0: a free
-// place), which an interruption shuts down, and whether it came.
+// The sockets of the connections copying now, each plus one (0: a free
+// place), which an interruption or the first failed copy shuts down; the
+// coordinator's, which only an interruption shuts down; and whether it came.
 constexpr std::size_t kPlaces = TableLoader::kMostConnections + 1;
 std::atomic<int> g_loading[kPlaces] = {};
+std::atomic<int> g_coordinator{0};
 std::atomic<bool> g_interrupted{false};
 
 void CutLoading() {
@@ -36,11 +38,19 @@ void CutLoading() {
     }
 }
 
-// Keeps a connection's socket among those an interruption cuts while it loads.
+// Keeps a connection's socket among those an interruption cuts while it
+// copies, or as the coordinator's while a load runs.
 class Cuttable {
 public:
-    explicit Cuttable(int socket) {
-        for (std::size_t place = 0; place < kPlaces && socket >= 0; ++place) {
+    enum class Role { Copying, Coordinator };
+
+    explicit Cuttable(int socket, Role role = Role::Copying) {
+        if (role == Role::Coordinator && socket >= 0) {
+            g_coordinator = socket + 1;
+            m_place = kPlaces + 1;
+        }
+        for (std::size_t place = 0; place < kPlaces && socket >= 0 && role == Role::Copying;
+             ++place) {
             int free = 0;
             if (g_loading[place].compare_exchange_strong(free, socket + 1)) {
                 m_place = place;
@@ -52,12 +62,13 @@ public:
     }
     ~Cuttable() {
         if (m_place < kPlaces) g_loading[m_place] = 0;
+        if (m_place == kPlaces + 1) g_coordinator = 0;
     }
     Cuttable(const Cuttable&) = delete;
     Cuttable& operator=(const Cuttable&) = delete;
 
 private:
-    std::size_t m_place = kPlaces;
+    std::size_t m_place = kPlaces;  // kPlaces: none; kPlaces + 1: the coordinator's
 };
 
 // One slice copied on one connection, on a thread of its own.
@@ -141,6 +152,7 @@ unsigned TableLoader::Connections(std::uint64_t bytes, unsigned most) {
 void TableLoader::Interrupt() {
     g_interrupted = true;
     CutLoading();
+    if (const int socket = g_coordinator.load() - 1; socket >= 0) shutdown(socket, SHUT_RDWR);
 }
 
 TableLoader::TableLoader(const LoadRequest& request, std::unique_ptr<TableConnection> coordinator)
@@ -154,16 +166,49 @@ TableLoader::TableLoader(const LoadRequest& request, std::unique_ptr<TableConnec
 
 TableLoader::~TableLoader() = default;
 
-std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) const {
-    if (m_connect) return m_connect(problem);
+std::unique_ptr<TableConnection> TableLoader::Connect(LoadProblem& problem) {
+    std::unique_ptr<TableConnection> connection;
     const unsigned page = m_request.codePage;
-    if (m_request.url.kind == DatabaseUrl::Kind::PostgreSql) {
+    if (m_connect) {
+        connection = m_connect(problem);
+    } else if (m_request.url.kind == DatabaseUrl::Kind::PostgreSql) {
         const char* const encoding = PostgresEncoding(page);
-        return ConnectToPostgres(m_request.url, encoding ? encoding : "UTF8", problem);
+        connection = ConnectToPostgres(m_request.url, encoding ? encoding : "UTF8", m_request.waits,
+                                       problem);
+    } else {
+        const char* const characterSet = MariadbCharacterSet(page);
+        connection = ConnectToMariadb(m_request.url, characterSet ? characterSet : "utf8mb4",
+                                      m_request.lfOnly, m_request.waits, problem);
     }
-    const char* const characterSet = MariadbCharacterSet(page);
-    return ConnectToMariadb(m_request.url, characterSet ? characterSet : "utf8mb4",
-                            m_request.lfOnly, problem);
+    if (connection) {
+        const std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        m_sessions.push_back(connection->Session());
+    }
+    return connection;
+}
+
+void TableLoader::Reclaim(LoadResult& result) {
+    std::vector<std::uint64_t> sessions;
+    {
+        const std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        sessions = m_sessions;
+    }
+    LoadProblem problem;
+    const std::unique_ptr<TableConnection> fresh = Connect(problem);
+    if (!fresh) return;
+    // Their statements would go on: a RENAME that waits for a lock would
+    // still put the table in place once the lock is free.
+    if (!fresh->EndSessions(sessions, problem)) return;
+    if (!result.leftBehind.empty() &&
+        fresh->Execute("DROP TABLE IF EXISTS " +
+                           QuotedIdentifier(result.leftBehind,
+                                            m_request.url.kind == DatabaseUrl::Kind::PostgreSql
+                                                ? SqlSyntax::PostgreSql
+                                                : SqlSyntax::MySql,
+                                            65001),
+                       problem)) {
+        result.leftBehind.clear();
+    }
 }
 
 std::unique_ptr<TableLoader> TableLoader::Open(const LoadRequest& request, LoadResult& result,
@@ -264,9 +309,10 @@ bool TableLoader::CanKeepPromise(LoadResult& result) const {
     return false;
 }
 
-LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) const {
+LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& problem) {
     LoadResult result;
     result.dropped = m_dropped;
+    if (problem.lost) m_lost = true;
     if (g_interrupted) {
         result.kind = LoadResult::Kind::Interrupted;
         result.problem = "interrupted: nothing was loaded into " + m_shown;
@@ -275,12 +321,34 @@ LoadResult TableLoader::Failure(const std::string& what, const LoadProblem& prob
     result.kind = LoadResult::Kind::Failed;
     result.problem = what;
     result.reason = problem.message;
+    // Mostly the table's lock: the one a load waits for.
+    if (problem.lockWait) {
+        result.reason = "waited " + std::to_string(m_request.waits.lock) + " s for a lock on " +
+                        m_shown + " that another session holds";
+    }
     result.record = problem.record;
     return result;
 }
 
 LoadResult TableLoader::Load(const TableLoad& table, const std::string& path,
                              LoadProgress* progress, RefusedRecords* refused) {
+    LoadResult result;
+    {
+        // An interruption cuts the coordinator too, whatever it waits for.
+        const Cuttable coordinator(m_coordinator->Socket(), Cuttable::Role::Coordinator);
+        result = LoadBy(table, path, progress, refused);
+    }
+    // A session cut or lost may go on at the server: it is ended from a new
+    // connection, which then drops what the load made.
+    if (result.kind != LoadResult::Kind::Loaded &&
+        (g_interrupted || m_lost || !result.leftBehind.empty())) {
+        Reclaim(result);
+    }
+    return result;
+}
+
+LoadResult TableLoader::LoadBy(const TableLoad& table, const std::string& path,
+                               LoadProgress* progress, RefusedRecords* refused) {
     std::uint64_t start = 0;
     std::string reason;
     if (table.headerLine && !AfterFirstLine(path, start, reason)) {
@@ -405,9 +473,13 @@ LoadResult TableLoader::ThroughWorkTable(const TableLoad& table, const std::stri
         !ExecuteAll(coordinator, CreateTableStatements(table, quotedWork), problem)) {
         return Failure("cannot create the working table " + quotedWork, problem);
     }
+    // Where a session was cut or lost, its locks may hold the working table
+    // until it is ended: Load drops it then.
     const auto dropped = [&](LoadResult result) {
         LoadProblem ignored;
-        if (!coordinator.Execute("DROP TABLE " + quotedWork, ignored)) result.leftBehind = work;
+        if (g_interrupted || m_lost || !coordinator.Execute("DROP TABLE " + quotedWork, ignored)) {
+            result.leftBehind = work;
+        }
         return result;
     };
     LoadCounters counters;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct LoadRequest {
     unsigned codePage = 65001;  // of the text loaded
     bool lfOnly = false;        // records end with LF alone (else CR LF)
     ExistingTable existing = ExistingTable::Refuse;
+    WaitLimits waits;  // how long each wait of the load may take
 };
 
 // How a load ended, for the host to word: `problem` says what happened and
@@ -105,10 +107,11 @@ public:
     LoadResult Load(const TableLoad& table, const std::string& path, LoadProgress* progress,
                     RefusedRecords* refused = nullptr);
 
-    // Stops a load under way: shuts down the sockets of the connections that
-    // are loading, whose sessions the servers then end, taking back what they
-    // did; Load then drops the working table and returns Interrupted. Safe in
-    // a signal handler.
+    // Stops a load under way: shuts down the sockets of its connections, the
+    // coordinator's among them, whatever they wait for; Load then ends their
+    // sessions at the server from a new connection (a statement the server
+    // runs would go on), drops the working table and returns Interrupted.
+    // Safe in a signal handler.
     static void Interrupt();
 
     // The connections a load of `bytes` of text uses: up to `most`, each with
@@ -124,7 +127,13 @@ public:
 private:
     TableLoader(const LoadRequest& request, std::unique_ptr<TableConnection> coordinator);
 
-    std::unique_ptr<TableConnection> Connect(LoadProblem& problem) const;
+    // A connection of the load's, its session kept for Reclaim.
+    std::unique_ptr<TableConnection> Connect(LoadProblem& problem);
+    // After an interruption or a lost connection: ends the load's sessions
+    // from a new connection and drops the working table `result` leaves.
+    void Reclaim(LoadResult& result);
+    LoadResult LoadBy(const TableLoad& table, const std::string& path, LoadProgress* progress,
+                      RefusedRecords* refused);
     LoadResult InOneTransaction(const TableLoad& table, const std::string& path,
                                 std::uint64_t start, LoadProgress* progress);
     LoadResult ThroughWorkTable(const TableLoad& table, const std::string& path,
@@ -135,8 +144,9 @@ private:
     // or appended to (what stores its rows takes them back with a
     // transaction); false with `result` saying why not.
     bool CanKeepPromise(LoadResult& result) const;
-    // The failure `problem` as a result: interrupted where Interrupt() was called.
-    LoadResult Failure(const std::string& what, const LoadProblem& problem) const;
+    // The failure `problem` as a result: interrupted where Interrupt() was
+    // called; a lost connection is noted for Reclaim.
+    LoadResult Failure(const std::string& what, const LoadProblem& problem);
 
     LoadRequest m_request;
     Connector m_connect;
@@ -147,4 +157,8 @@ private:
     std::vector<std::string> m_dropped;
     std::vector<ExistingColumn> m_columns;  // of the table appended to, once read
     bool m_columnsRead = false;
+    // The server's numbers of the load's sessions, connected on several threads.
+    std::mutex m_sessionsMutex;
+    std::vector<std::uint64_t> m_sessions;
+    bool m_lost = false;  // a connection was lost or cut
 };

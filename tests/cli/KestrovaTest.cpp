@@ -279,6 +279,11 @@ TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
          "--load needs --quoted-fields (the table is made for the fields "
          "it reads)"},
         {{"--quoted-fields", "--append", input}, "--append goes with --load URL"},
+        {{"--quoted-fields", "--lock-timeout", "5", input}, "--lock-timeout goes with --load URL"},
+        {{"--quoted-fields", "--load", url, "--idle-timeout", "0", input},
+         "--idle-timeout needs a number of seconds from 1 to 86400, not '0'"},
+        {{"--quoted-fields", "--load", url, "--connect-timeout=86401", input},
+         "--connect-timeout needs a number of seconds from 1 to 86400, not '86401'"},
         {{"--quoted-fields", "--load", url, "--append", "--replace", input},
          "--append and --replace cannot be given together"},
         {{"--quoted-fields", "--load", url, input, "-"},

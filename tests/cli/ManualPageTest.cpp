@@ -105,8 +105,15 @@ std::string SampleValue(const std::string& valueName) {
     if (valueName == "URL") return "postgresql://ann@db/shop";
     if (valueName == "[=empty]") return "empty";
     if (valueName == "Q") return "none";
+    if (valueName == "SECONDS") return "5";
     ADD_FAILURE() << "no sample value for " << valueName;
     return "";
+}
+
+// The options that go with --load alone.
+bool GoesWithLoad(const std::string& name) {
+    return name == "--append" || name == "--connect-timeout" || name == "--lock-timeout" ||
+           name == "--idle-timeout";
 }
 
 TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
@@ -125,17 +132,20 @@ TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
                 spellings.push_back({std::string("-") + option.shortName + value});
         }
 #ifdef _WIN32
-        // kestrova.exe does not load: --load is refused there, and --append needs it.
-        if (std::string(option.longName) == "--load" || std::string(option.longName) == "--append")
-            continue;
+        // kestrova.exe does not load: --load is refused there, and --append and the
+        // timeouts need it.
+        if (std::string(option.longName) == "--load" || GoesWithLoad(option.longName)) continue;
 #endif
         for (const std::vector<std::string>& spelling : spellings) {
             // --nulls and --schema need --quoted-fields, --sql and --table need --schema,
             // which needs OUTPUT to be a file, --max-rejects needs --rejects; the others
-            // take them too, but --append, which needs --load. --sniff takes only files.
+            // take them too, but --append and the timeouts, which need --load. --sniff takes
+            // only files.
             std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql",
                                                "--rejects", "set-aside.csv"};
-            if (spelling[0] == "--append") arguments.push_back("--load=mariadb://db/shop");
+            if (GoesWithLoad(spelling[0].substr(0, spelling[0].find('=')))) {
+                arguments.push_back("--load=mariadb://db/shop");
+            }
             if (spelling[0] == "--sniff") arguments.clear();
             arguments.insert(arguments.end(), spelling.begin(), spelling.end());
             arguments.push_back("in.csv");

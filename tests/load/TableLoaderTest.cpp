@@ -24,6 +24,8 @@ struct FakeServer {
     std::string refused;         // a record that holds this is refused, by its line
     RowStore store;              // where the table's rows are kept
     std::vector<Dependent> dependents;
+    bool copiesLost = false;     // the connections that copy are lost
+    bool lockHeld = false;       // another session holds the table's lock past the limit
 
     std::mutex mutex;
     int connections = 0;
@@ -43,6 +45,8 @@ struct FakeServer {
         refused.clear();
         store = {};
         dependents.clear();
+        copiesLost = false;
+        lockHeld = false;
         table.clear();
         marks.clear();
         connections = 0;
@@ -106,6 +110,10 @@ public:
               std::uint64_t& rows, LoadProblem& problem) override {
         m_server.Note(m_id, "copy " + table + (columns.empty() ? "" : " (" + columns + ")") +
                                 (freeze ? " frozen" : ""));
+        if (m_server.copiesLost) {
+            problem = {"the server closed the connection", 0, true};
+            return false;
+        }
         std::string text;
         char piece[5];  // pieces that cut records anywhere
         std::string reason;
@@ -147,12 +155,26 @@ public:
         return true;
     }
     bool PutInPlace(const std::string& work, const std::string& table, bool replace,
-                    LoadProblem&) override {
+                    LoadProblem& problem) override {
         m_server.Note(m_id, "put " + work + " as " + table + (replace ? " replacing" : ""));
+        if (m_server.lockHeld) {
+            problem = {"canceling statement due to lock timeout", 0, false};
+            problem.lockWait = true;
+            return false;
+        }
         return true;
     }
     bool TransactionalTables() const override { return m_server.postgres; }
     int Socket() const override { return -1; }
+    std::uint64_t Session() const override { return 100 + static_cast<std::uint64_t>(m_id); }
+    bool EndSessions(const std::vector<std::uint64_t>& sessions, LoadProblem&) override {
+        std::vector<std::uint64_t> sorted = sessions;
+        std::sort(sorted.begin(), sorted.end());
+        std::string line = "end sessions";
+        for (const std::uint64_t session : sorted) line += " " + std::to_string(session);
+        m_server.Note(m_id, line);
+        return true;
+    }
 
 private:
     FakeServer& m_server;
@@ -298,6 +320,41 @@ TEST_F(TableLoaderTest, RowsMissingFromTheTableTakeEverythingBack) {
     EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
     EXPECT_EQ(result.reason, "the table took 28 rows of the 30 records sent");
     EXPECT_EQ(server.asked[1], (Asked{"hold W", "CREATE TABLE `W` (", "DROP TABLE `W`"}));
+}
+
+// A session whose connection was lost may go on at the server, its locks
+// holding the working table: a new connection ends the load's sessions, then
+// drops the table.
+TEST_F(TableLoaderTest, ALostConnectionsSessionsAreEndedFromANewOneThatDropsTheWorkingTable) {
+    for (const bool postgres : {true, false}) {
+        SCOPED_TRACE(postgres ? "PostgreSQL" : "MariaDB");
+        server.Reset(postgres);
+        server.copiesLost = true;
+        const LoadResult result = Load(Records(30), 2, ExistingTable::Refuse, false);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+        EXPECT_EQ(result.reason, "the server closed the connection");
+        EXPECT_EQ(result.leftBehind, "");
+        const std::string work = postgres ? "\"W\"" : "`W`";
+        EXPECT_EQ(server.asked[1], (Asked{"hold W", "CREATE TABLE " + work + " ("}));
+        ASSERT_EQ(server.asked.size(), 4u);
+        EXPECT_EQ(server.asked[4],
+                  (Asked{"end sessions 101 102 103", "DROP TABLE IF EXISTS " + work}));
+    }
+}
+
+TEST_F(TableLoaderTest, ASwapThatWaitedForTheLockTooLongSaysSo) {
+    for (const unsigned connections : {1u, 2u}) {
+        SCOPED_TRACE(connections);
+        server.Reset(true);
+        server.tables = {"\"t\""};
+        server.lockHeld = true;
+        const LoadResult result = Load(Records(30), connections, ExistingTable::Replace, false);
+        EXPECT_EQ(result.kind, LoadResult::Kind::Failed);
+        EXPECT_EQ(result.problem, "nothing was loaded: the old table \"t\" stays as it was");
+        EXPECT_EQ(result.reason, "waited 60 s for a lock on \"t\" that another session holds");
+        EXPECT_EQ(result.leftBehind, "");
+        EXPECT_EQ(server.asked[1].back(), connections == 1 ? "ROLLBACK" : "DROP TABLE \"W\"");
+    }
 }
 
 TEST_F(TableLoaderTest, AConvertedFileThatChangedSinceLoadsNothing) {

@@ -25,12 +25,18 @@ A database test hands run_checks() an object that knows its server:
   table_count(name)        the table's rows
   dump(name)               the table's rows in the load's own format, LF after each
   socket_folder            PostgreSQL only: the folder of the server's Unix socket
+  port                     the server's TCP port on 127.0.0.1
+  session()                the server's client on the load database, kept open (a Popen):
+                           statements on its standard input, rows on its standard output
+  waiting_for_lock()       the ids of the sessions that wait for a lock now
 """
 
 import os
 import re
+import select
 import signal
 import socket
+import struct
 import subprocess
 import threading
 import time
@@ -951,6 +957,260 @@ def check_joined_exports_in_other_scripts(server, kestrova, folder):
     return None
 
 
+class FaultProxy:
+    """A TCP listener on 127.0.0.1 in front of the server's port there. It passes each
+    connection on until fault(how) breaks those open then; later ones pass as before.
+    how: "reset" (the client gets a reset), "half-close" (the client reads the end while what
+    it sends is taken and dropped), "stall" (nothing passes either way, and both stay open)."""
+
+    def __init__(self, server_port):
+        self.server_port = server_port
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+        self.lock = threading.Lock()
+        self.open = []
+        self.broken = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+                upstream = socket.create_connection(("127.0.0.1", self.server_port), timeout=10)
+            except OSError:
+                return
+            upstream.settimeout(None)
+            pair = {"client": client, "upstream": upstream, "how": None}
+            with self.lock:
+                self.open.append(pair)
+            for source, target in ((client, upstream), (upstream, client)):
+                threading.Thread(target=self.pass_on, args=(pair, source, target),
+                                 daemon=True).start()
+
+    def pass_on(self, pair, source, target):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                if pair["how"] == "half-close" and source is pair["client"]:
+                    continue  # taken and dropped
+                if pair["how"] is not None:
+                    return  # stalled: nothing passes, nothing more is read
+                target.sendall(data)
+        except OSError:
+            return
+        if pair["how"] is None:
+            for end in (source, target):
+                try:
+                    end.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def fault(self, how):
+        with self.lock:
+            pairs, self.open = self.open, []
+            self.broken += pairs
+        for pair in pairs:
+            pair["how"] = how
+            try:
+                if how == "reset":
+                    pair["client"].setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                              struct.pack("ii", 1, 0))
+                    pair["client"].close()
+                    pair["upstream"].close()
+                elif how == "half-close":
+                    pair["client"].shutdown(socket.SHUT_WR)
+                    pair["upstream"].close()
+            except OSError:
+                pass  # a connection that had ended
+
+    def close(self):
+        self.listener.close()
+        with self.lock:
+            pairs = self.open + self.broken
+        for pair in pairs:
+            for end in (pair["client"], pair["upstream"]):
+                try:
+                    end.close()
+                except OSError:
+                    pass
+
+
+def proxied_url(server, folder, port):
+    """The server's first TCP connection form, through 127.0.0.1:port instead."""
+    home = os.path.join(folder, "proxied-home")
+    os.makedirs(home, exist_ok=True)
+    _, url, environment = server.connection_forms(home)[0]
+    return url.replace(f"127.0.0.1:{server.port}", f"127.0.0.1:{port}"), environment
+
+
+def check_faults_on_the_way(server, kestrova, folder):
+    """A connection that the way to the server resets, half-closes or stalls mid-load ends
+    the load with exit status 1, the reason on its line, and nothing left: a stalled one once
+    the server has taken nothing and sent nothing for --idle-timeout."""
+    big = big_csv(folder)
+    proxy = FaultProxy(server.port)
+    try:
+        url, environment = proxied_url(server, folder, proxy.port)
+        for how, connections, said in (("reset", 2, "nothing was loaded"),
+                                       ("half-close", 1, "nothing was loaded"),
+                                       ("stall", 2, "nothing for 3 s"),
+                                       ("stall", 1, "nothing for 3 s")):
+            status, errors, acted = during_load(
+                server, kestrova, ["--quoted-fields", "--skip-header", "--table", "faulted",
+                                   "--idle-timeout", "3", "--lock-timeout", "1", "--load", url,
+                                   big], lambda process, sessions: proxy.fault(how),
+                dict(environment, KESTROVA_LOAD_CONNECTIONS=str(connections)))
+            fault = nothing_left(server, "faulted")
+            if not acted or status != 1 or said not in errors or fault:
+                return (f"{how}, {connections} connections: "
+                        f"{'in time' if acted else 'too late'}, exit status {status}, {fault}, "
+                        f"{errors.strip()!r}")
+    finally:
+        proxy.close()
+    return None
+
+
+def check_silent_listener(server, kestrova, folder):
+    """A listener that takes the connection and never speaks: the load gives up after
+    --connect-timeout, which wins over the URL's own limit, and says so."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    taken = []
+
+    def accept():
+        while True:
+            try:
+                taken.append(listener.accept()[0])
+            except OSError:
+                return
+
+    threading.Thread(target=accept, daemon=True).start()
+    small = write(os.path.join(folder, "silent.csv"), b"1,a\r\n")
+    try:
+        url, environment = proxied_url(server, folder, listener.getsockname()[1])
+        cases = [("the URL's own", url)]
+        if server.dialect is schema_load.POSTGRESQL:
+            cases.append(("over the URL's connect_timeout=600",
+                          url + ("&" if "?" in url else "?") + "connect_timeout=600"))
+        for label, given in cases:
+            status, errors, _ = run(kestrova, ["--quoted-fields", "--table", "silent",
+                                               "--connect-timeout", "2", "--load", given, small],
+                                    environment, timeout=60)
+            if status != 1 or "no answer within 2 s" not in errors or "cannot connect" not in \
+                    errors or "silent" in server.tables():
+                return f"{label}: exit status {status}, {errors.strip()!r}"
+    finally:
+        listener.close()
+        for connection in taken:
+            connection.close()
+    return None
+
+
+def read_until(process, marker, seconds=60):
+    """Reads the client's standard output until a line that is `marker`."""
+    seen = b""
+    deadline = time.monotonic() + seconds
+    while marker.encode() not in seen.split(b"\n")[:-1]:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([process.stdout], [], [], left)[0]:
+            raise subprocess.TimeoutExpired("the server's client", seconds)
+        data = os.read(process.stdout.fileno(), 65536)
+        if not data:
+            raise subprocess.SubprocessError(f"the server's client ended before {marker!r}")
+        seen += data
+
+
+class HeldLock:
+    """Another session that read `table` in a transaction it keeps open: the lock it holds
+    is one that DROP TABLE and RENAME TABLE wait for."""
+
+    def __init__(self, server, table):
+        self.session = server.session()
+        self.session.stdin.write(f"BEGIN;\nSELECT count(*) FROM {table};\nSELECT 'held';\n"
+                                 .encode())
+        self.session.stdin.flush()
+        read_until(self.session, "held")
+
+    def release(self):
+        if self.session.poll() is None:
+            try:
+                self.session.stdin.write(b"COMMIT;\n")
+                self.session.stdin.close()
+                self.session.wait(timeout=60)
+            except (OSError, subprocess.TimeoutExpired):
+                self.session.kill()
+                self.session.wait()
+
+
+def read_while_waiting(server):
+    """Three readers of the table that give up after 10 s of waiting for its lock."""
+    limit = ("SET lock_timeout = '10s';" if server.dialect is schema_load.POSTGRESQL
+             else "SET SESSION lock_wait_timeout = 10;")
+    for _ in range(3):
+        server.query(f"{limit}\nSELECT count(*) FROM waited_on;\n")
+
+
+def check_lock_waits(server, kestrova, folder):
+    """A --replace whose old table another session holds: it waits --lock-timeout in all and
+    fails naming the lock; SIGTERM and SIGHUP while it waits end it by the signal, and the
+    old table stays as it was once the lock is let go (no DROP or RENAME goes on at the
+    server); the table's readers are not kept waiting meanwhile. The table's name sorts after
+    the working table's, whose lock MariaDB's RENAME takes first and holds while it waits."""
+    old = write(os.path.join(folder, "held-old.csv"), b"1,old\r\n2,old\r\n")
+    new = write(os.path.join(folder, "held-new.csv"), b"1,new\r\n2,new\r\n3,new\r\n")
+    for label, connections, limit, act, status_wanted, said in (
+            ("the lock limit runs out", 1, "2", None, 1,
+             'waited 2 s for a lock on "waited_on" that another session holds'),
+            ("the lock limit runs out, a working table", 2, "2", None, 1,
+             'waited 2 s for a lock on "waited_on" that another session holds'),
+            ("SIGTERM", 2, "600", lambda p: p.send_signal(signal.SIGTERM), -signal.SIGTERM,
+             "interrupted"),
+            ("SIGHUP, one transaction", 1, "600", lambda p: p.send_signal(signal.SIGHUP),
+             -signal.SIGHUP, "interrupted"),
+            ("readers meanwhile", 2, "600", lambda p: read_while_waiting(server), 0, "loaded")):
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--table", "waited_on",
+                                           "--replace", "--load", server.url, old])
+        if status != 0:
+            return f"{label}: the old table was not made: {errors.strip()!r}"
+        holder = HeldLock(server, "waited_on")
+        process = subprocess.Popen(
+            [kestrova, "--quoted-fields", "--table", "waited_on", "--replace", "--lock-timeout",
+             limit, "--load", server.url, new], stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, env=forced(connections))
+        try:
+            deadline = time.monotonic() + 60
+            while (process.poll() is None and not server.waiting_for_lock()
+                   and time.monotonic() < deadline):
+                time.sleep(0.01)
+            waited = process.poll() is None
+            if act and waited:
+                act(process)
+            if status_wanted == 0:
+                holder.release()
+            # Far less than the lock's limit: the signal, or the lock let go, ends the wait.
+            errors = process.communicate(timeout=60)[1].decode("utf-8", "replace")
+        finally:
+            holder.release()
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        rows = dumped(server, "waited_on")
+        wanted = (["1\tnew", "2\tnew", "3\tnew"] if status_wanted == 0
+                  else ["1\told", "2\told"])
+        if not waited or process.returncode != status_wanted or said not in errors or \
+                rows != wanted or work_tables(server):
+            return (f"{label}, {connections} connections: "
+                    f"{'waited' if waited else 'did not wait'}, exit status "
+                    f"{process.returncode}, rows {rows}, working tables {work_tables(server)}, "
+                    f"{errors.strip()!r}")
+    return None
+
+
 CHECKS = [
     ("every form of URL, and no password shown", check_connection_forms),
     ("four connections", check_many_connections),
@@ -971,6 +1231,9 @@ CHECKS = [
     ("a failed run leaves the rejects file as it was", check_rejects_as_before),
     ("a lost standard error ends no load", check_lost_standard_error),
     ("exports joined by cat, named in other scripts", check_joined_exports_in_other_scripts),
+    ("the way to the server reset, half-closed, stalled", check_faults_on_the_way),
+    ("a listener that never speaks", check_silent_listener),
+    ("a lock another session holds", check_lock_waits),
 ]
 
 
