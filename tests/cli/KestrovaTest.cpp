@@ -176,9 +176,12 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--lf=1", input}, "--lf takes no value"},
         {{"--quote", "none", input},
          "--quote needs --quoted-fields (it says how quoted fields are read)"},
-        {{"--quoted-fields", "--quote", "x", input}, "--quote takes none or '\"', not 'x'"},
+        {{"--quoted-fields", "--quote", "x", input},
+         "--quote takes none, lenient or '\"', not 'x'"},
         {{"--quoted-fields", "--quote=none", "--escape", "\\", input},
          "--escape cannot go with --quote none: no quote is read, so none is escaped"},
+        {{"--quoted-fields", "--escape", "\\", "--quote", "lenient", input},
+         "--escape cannot go with --quote lenient, which tells a quote of data by what follows it"},
         {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
         {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
         {{"--skip-lines", "2 ", input},
@@ -565,6 +568,9 @@ TEST_F(KestrovaTest, DialectOptionsReachTheConversion) {
          "12\" pizza\t\"a\t\\N\n\"\n",
          "12\" pizza\t\"a\t\\N\r\n\"\r\n"},
         {{"--quoted-fields", "--quote=\""}, "\"a,b\"\n", "a,b\r\n"},
+        {{"--quoted-fields", "--quote", "lenient"},
+         "\"UAB \"Naktida\"\",\"a\"\"b\"\n",
+         "UAB \"Naktida\"\ta\"b\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());
@@ -806,6 +812,30 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
             "FILE to set such records aside\n");
     EXPECT_FALSE(std::filesystem::exists(script));
     EXPECT_EQ(ReadBytes(output), converted);
+}
+
+// Each reading of quotes inside quoted fields has records it cannot fit:
+// the strict one an undoubled quote before more of the field, the lenient
+// one a doubled quote before a separator. Each goes to the rejects file with
+// its bytes, and the others to OUTPUT: nothing is lost either way.
+TEST_F(KestrovaTest, EachQuoteReadingSetsAsideWhatItCannotFit) {
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "id,n\n\"x \"y, z\",1\n\"a\"\",b\",2\n3,4\n");
+    const struct {
+        const char* quote;
+        std::string converted, setAside;
+    } cases[] = {
+        {"\"", "id\tn\r\na\",b\t2\r\n3\t4\r\n", "\"x \"y, z\",1\n"},
+        {"lenient", "id\tn\r\nx \"y, z\t1\r\n3\t4\r\n", "\"a\"\",b\",2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quote);
+        const ProgramRun run = RunKestrova({"--quoted-fields", "--quote", c.quote, "--replace",
+                                            "--rejects", rejects, input, output});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(output), c.converted);
+        EXPECT_EQ(ReadBytes(rejects), c.setAside);
+    }
 }
 
 // Without --schema the rejects file is appended to, its header written once;
