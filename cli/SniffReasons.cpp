@@ -248,6 +248,10 @@ std::string SeparatorReason(const SeparatorVerdict& verdict) {
                    " stands only between digits (a decimal mark)";
         case Why::MostRecords:
             return Describe(readings[0], false) + "; no other separator stands in most records";
+        case Why::OnlyOneStands:
+            return Describe(readings[0], false) +
+                   "; no number of fields is steady, but it stands in every record and no "
+                   "other separator in any";
         case Why::NoRecord:
             return "no record: every separator reads it alike";
         case Why::OneField:

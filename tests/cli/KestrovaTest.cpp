@@ -1161,6 +1161,44 @@ TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
         << ReadBytes(script);
 }
 
+// Files whose quoting the strict rule misreads: the report names the
+// reading that fits, and its command, run as printed, reads the file so.
+TEST_F(KestrovaTest, SniffNamesTheQuoteReadingAndItsCommandReadsIt) {
+    const struct {
+        const char* what;
+        std::string csv;
+        std::string quoting;  // the start of the report's quoting line
+        std::string option;   // the command's --quote
+        std::string converted;
+    } cases[] = {
+        {"quotes left undoubled inside quoted fields",
+         "\"Account\",\"Payee\",\"Sum\"\n\"LT1\",\"UAB \"Naktida\"\",\"12.20\"\n"
+         "\"LT1\",\"AB \"Vilniaus\" vandenys\",\"7.00\"\n\"LT1\",\"Company\",\"1600.00\"\n",
+         "  quoting     12 of 12 fields in quotes; a quote inside them not doubled (2 fields go "
+         "on after one): read leniently",
+         "lenient",
+         "LT1\tUAB \"Naktida\"\t12.20\r\nLT1\tAB \"Vilniaus\" vandenys\t7.00\r\n"
+         "LT1\tCompany\t1600.00\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(input, c.csv);
+        const ProgramRun sniff = RunKestrova({"--sniff", input});
+        ASSERT_EQ(sniff.exitCode, 0) << sniff.output;
+        const std::string report = WithoutCr(sniff.output);
+        EXPECT_NE(report.find("\n" + c.quoting), std::string::npos) << report;
+        const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+        std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+        const auto quote = std::find(words.begin(), words.end(), "--quote");
+        ASSERT_NE(quote, words.end()) << last;
+        EXPECT_EQ(*(quote + 1), c.option);
+        words.erase(words.begin());
+        const ProgramRun convert = RunKestrova(words);
+        EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(ReadBytes(folder / "in.tab"), c.converted);
+    }
+}
+
 // A report with title lines above its table and notes below: the sniff's
 // survey skips the lines its command skips, so the counts it prints are what
 // the command meets, and the notes go to the rejects file.

@@ -106,6 +106,18 @@ TEST(SeparatorSniff, FindsTheSeparatorThatGivesSteadyFieldCounts) {
         {"two steady readings", Rows(10, "", both), false, ',', 0, {',', ';'}},
         {"decimal commas and nothing else", Rows(10, "", onlyNumbers), false, ',', 0, {',', ';'}},
         {"no steady reading", "a,b\nc,d,e\nf;g\nh\n1,2,3,4,5\nx|y\n", false, ',', 0, {}},
+        {"ragged rows: one separator in every record, no other in any",
+         "a,b,c,d,e\n1,2\n3,4,5\n6,7\n8,9,10\n11,12,13\n",
+         true,
+         ',',
+         3,
+         {}},
+        {"ragged rows where another separator stands too",
+         "a,b,c\n1;2\n3,4\n5,6,7,8\n",
+         false,
+         ',',
+         0,
+         {}},
     };
     for (const SeparatorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +431,50 @@ TEST(QuotesAsData, WhereNoFieldIsEnclosedInQuotes) {
         EXPECT_EQ(sniffed.format.quotes, !c.asData);
         EXPECT_FALSE(sniffed.Undecided());
     }
+}
+
+// Quotes inside quoted fields left undoubled ("UAB "Naktida""): read
+// leniently where that fits the records at least as well as the strict
+// reading; quotes doubled, or a lenient reading that splits records the
+// strict one keeps whole, stay strict.
+TEST(QuotingHabits, QuotesLeftUndoubledAreReadLeniently) {
+    const auto statement = [](int i) {
+        return "\"LT79\",\"" + std::to_string(i) + "\",\"UAB \"Naktida\"\",\"x \"y\"  z\"\n";
+    };
+    const auto doubled = [](int i) {
+        return "\"LT79\",\"" + std::to_string(i) + "\",\"UAB \"\"Naktida\"\"\",\"z\"\n";
+    };
+    const auto doubledBeforeCommas = [](int i) {
+        return std::to_string(i) + ",\"say \"\"hi\"\", then go\",x\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool lenient;
+        std::size_t fields;
+    } cases[] = {
+        {"a bank statement's undoubled quotes",
+         Rows(20, "\"Account\",\"Row\",\"Payee\",\"Details\"\n", statement), true, 4},
+        {"quotes doubled", Rows(20, "\"Account\",\"Row\",\"Payee\",\"Details\"\n", doubled), false,
+         4},
+        {"doubled before commas, and one field that goes on after its closing quote",
+         Rows(20, "id,quote,note\n", doubledBeforeCommas) + "21,\"Best\" pizza,y\n", false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.fields, c.fields);
+        EXPECT_EQ(sniffed.separator.steady, sniffed.separator.records);
+        EXPECT_EQ(sniffed.lenientQuotes, c.lenient);
+        EXPECT_EQ(sniffed.format.lenientQuotes, c.lenient);
+        EXPECT_TRUE(sniffed.format.quotes);
+        EXPECT_FALSE(sniffed.Undecided());
+    }
+    // An escape given reads quotes strictly.
+    const SniffedInput given = SniffInput(
+        Rows(20, "\"Account\",\"Row\",\"Payee\",\"Details\"\n", statement), true, {0, 0, '"'});
+    EXPECT_FALSE(given.format.lenientQuotes);
 }
 
 // Where the candidates are not told apart, the first line that they read
