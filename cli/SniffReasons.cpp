@@ -33,6 +33,7 @@ const char* Encoding(unsigned page) {
 // "German", or "German, Spanish, French and 4 more", the likeliest first.
 std::string Languages(const Reading& reading) {
     const std::vector<LanguageShare>& languages = reading.languages;
+    if (reading.nativeKind == Reading::Native::Punctuation) return "a spreadsheet's punctuation";
     if (reading.nativeKind == Reading::Native::ForeignLetters || languages.empty()) {
         return "Latin, Greek or Cyrillic text";
     }
@@ -65,6 +66,9 @@ std::string NativeWhat(const Reading& reading) {
                 default:
                     return "KS X 1001 Hangul";
             }
+        case Reading::Native::Punctuation:
+            return "a spreadsheet's punctuation (curly quotes in pairs, no-break spaces, dashes, "
+                   "the ellipsis, the euro sign)";
         case Reading::Native::ForeignLetters:
             break;
     }
@@ -155,11 +159,26 @@ std::string CodePageReason(const CodePageVerdict& verdict) {
                    same;
         case Basis::Given:
             return "given";
-        case Basis::Scored:
-            return "reads as " + CodePageName(verdict.codePage) + " with nothing replaced; " +
-                   std::to_string(Percent(best->native, best->characters)) + " % of its " +
-                   CountOf(best->characters, "non-ASCII character", "non-ASCII characters") +
-                   IsAre(best->characters) + NativeWhat(*best);
+        case Basis::Scored: {
+            std::string reason =
+                "reads as " + CodePageName(verdict.codePage) + " with nothing replaced; " +
+                std::to_string(Percent(best->native, best->characters)) + " % of its " +
+                CountOf(best->characters, "non-ASCII character", "non-ASCII characters") +
+                IsAre(best->characters) + NativeWhat(*best);
+            if (!verdict.readAlike.empty()) {
+                std::string pages;
+                for (std::size_t i = 0; i < verdict.readAlike.size(); ++i) {
+                    pages += (i == 0                              ? ""
+                              : i + 1 == verdict.readAlike.size() ? " and "
+                                                                  : ", ") +
+                             CodePageName(verdict.readAlike[i]);
+                }
+                reason += "; " + pages + (verdict.readAlike.size() == 1 ? " reads" : " read") +
+                          " every byte of it alike, and " + CodePageName(verdict.codePage) +
+                          " is the commonest";
+            }
+            return reason;
+        }
         case Basis::Undecided:
             break;
     }
