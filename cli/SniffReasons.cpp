@@ -343,6 +343,12 @@ std::string HeaderReason(const HeaderVerdict& verdict) {
 
 std::string QuotesAsDataReason(const QuotingHabits& quoting) {
     std::string reason;
+    if (quoting.EscapesInsteadOfQuotes()) {
+        return CountOf(quoting.backslashEscapes, "backslash escape", "backslash escapes") +
+               " (\\t, \\n, \\\\) outside quotes, as exports that never quote write them, and " +
+               CountOf(quoting.unendedQuotedFields, "field begins", "fields begin") +
+               " with a quote that nothing on its line closes";
+    }
     if (quoting.strayQuotes != 0) {
         reason = CountOf(quoting.strayQuotes, "quote", "quotes") + " inside fields";
     }

@@ -64,6 +64,25 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
         reading.read.quotesAsData = true;
     }
     Measure(reading);
+    // An export that escapes with a backslash what CSV writers quote (\t,
+    // \n, \\) never quotes: a field that begins with a quote it does not
+    // end at is data, and read as quoted it would take the lines after it.
+    // Read without quotes too, and taken where that reads at least as many
+    // records as steadily.
+    if (!reading.read.quotesAsData && habits.EscapesInsteadOfQuotes()) {
+        InputFormat unquoted = format;
+        unquoted.quotes = false;
+        unquoted.escape = 0;
+        Reading trial;
+        trial.read.separator = separator;
+        trial.read.quotesAsData = true;
+        trial.sample = ReadSample(sample, wholeInput, unquoted);
+        trial.strayQuotes = habits.strayQuotes;
+        Measure(trial);
+        if (trial.share >= reading.share && trial.read.records >= reading.read.records) {
+            return trial;
+        }
+    }
     // A quote inside a quoted field with more of the field after it: the
     // writer did not double it ("UAB "Naktida""), or the field closed there
     // and took text after it. The lenient reading tells them apart by what

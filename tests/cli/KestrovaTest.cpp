@@ -1179,10 +1179,18 @@ TEST_F(KestrovaTest, SniffNamesTheQuoteReadingAndItsCommandReadsIt) {
          "lenient",
          "LT1\tUAB \"Naktida\"\t12.20\r\nLT1\tAB \"Vilniaus\" vandenys\t7.00\r\n"
          "LT1\tCompany\t1600.00\r\n"},
+        {"a tab-separated export that escapes with backslashes, a field beginning with a quote",
+         "day\tterm\tviews\n1\tred\\tshoes\t5\n2\t\"12 inch\t3\n3\tC:\\\\temp\t2\n4\tx\t1\n",
+         "  quoting     quotes are data: 1 backslash escape (\\t, \\n, \\\\) outside quotes, as "
+         "exports "
+         "that never quote write them, and 1 field begins with a quote that nothing on its line "
+         "closes (--quote none)",
+         "none", "1\tred\\\\tshoes\t5\r\n2\t\"12 inch\t3\r\n3\tC:\\\\\\\\temp\t2\r\n4\tx\t1\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(input, c.csv);
+        std::filesystem::remove(folder / "in.tab");  // the command appends
         const ProgramRun sniff = RunKestrova({"--sniff", input});
         ASSERT_EQ(sniff.exitCode, 0) << sniff.output;
         const std::string report = WithoutCr(sniff.output);

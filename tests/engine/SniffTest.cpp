@@ -433,6 +433,50 @@ TEST(QuotesAsData, WhereNoFieldIsEnclosedInQuotes) {
     }
 }
 
+// A tab-separated export that escapes with a backslash (\t, \n, \\) what CSV
+// writers quote never quotes: a field that begins with a quote it does not
+// end at is data, whole input or the start of a longer one, wherever it
+// stands; a CSV file's own quoted line breaks are not.
+TEST(QuotesAsData, WhereTheExportEscapesInsteadOfQuoting) {
+    const auto hits = [](int i) {
+        static const char* const terms[] = {"shoes\\tred", "size 10\\\\11", "a\\nb", "plain"};
+        return "2024-01-" + std::to_string(10 + i % 20) + "\t/p/" + std::to_string(i) + "\t" +
+               terms[i % 4] + "\t" + std::to_string(i) + "\n";
+    };
+    const std::string header = "date\tpage\tsearch term\tviews\n";
+    const std::string quote = "2024-02-01\t/search\t\"red shoes\t3\n";
+    const auto paths = [](int i) {
+        return std::to_string(i) + ",C:\\\\temp\\" + std::to_string(i) + ",\"two\nlines\"\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool whole;
+        char separator;
+        bool asData;
+    } cases[] = {
+        {"a quote early in the start of a longer input",
+         Rows(3, header, hits) + quote + Rows(200, "", hits), false, '\t', true},
+        {"a quote near the end of a whole input",
+         Rows(60, header, hits) + quote + Rows(2, "", hits), true, '\t', true},
+        {"backslashes in a CSV whose quoted fields hold line breaks",
+         Rows(20, "id,path,note\n", paths), true, ',', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, c.whole);
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, c.separator);
+        EXPECT_EQ(sniffed.separator.steady, sniffed.separator.records);
+        EXPECT_EQ(sniffed.quotesAsData, c.asData);
+        EXPECT_EQ(sniffed.format.quotes, !c.asData);
+        EXPECT_EQ(sniffed.format.escape, '\0');
+        EXPECT_FALSE(sniffed.Undecided());
+        // -d auto decides by the separator verdict alone: the same reading.
+        EXPECT_EQ(SniffSeparator(c.text, c.whole, CodePage()).separator, c.separator);
+    }
+}
+
 // Quotes inside quoted fields left undoubled ("UAB "Naktida""): read
 // leniently where that fits the records at least as well as the strict
 // reading; quotes doubled, or a lenient reading that splits records the
