@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Characters.h"
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
 #include "Languages.h"
 
@@ -669,10 +670,13 @@ void MixWhereClose(const BytePairs& pairs, std::vector<PageRead>& read, double e
 }
 
 // Takes the page's reading of the text as a spreadsheet's punctuation where
-// every byte from 0x80 up is such a mark in it, its opening curly quotes as
-// many as its closing ones (‘ no more than ’, which is also an apostrophe),
-// and that reads better than its languages do.
+// it is a Windows page (a spreadsheet writes in the system's), every byte
+// from 0x80 up is such a mark in it, its opening curly quotes are as many as
+// its closing ones (‘ no more than ’, which is also an apostrophe), and that
+// reads better than its languages do.
 void ReadAsPunctuation(const BytePairs& pairs, const PageRead& page) {
+    const CodePageEntry* const entry = FindCodePage(page.model->number);
+    if (entry == nullptr || !entry->ansi) return;
     std::uint64_t counts[std::size(kSpreadsheetPunctuation)] = {};
     for (const unsigned i : pairs.Occurring()) {
         const char32_t c = page.model->high[i];
