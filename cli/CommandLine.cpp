@@ -286,6 +286,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--escape cannot go with --quote none: no quote is read, so none is escaped";
         return std::nullopt;
     }
+    if (commandLine.inputFormat.lenientQuotes && commandLine.inputFormat.escape != '\0') {
+        error =
+            "--escape cannot go with --quote lenient, which tells a quote of data by what "
+            "follows it";
+        return std::nullopt;
+    }
     if (commandLine.inputFormat.escape == commandLine.inputFormat.separator) {
         error = "--escape cannot be " + QuotedName(std::string(1, commandLine.inputFormat.escape)) +
                 ", which separates the fields";

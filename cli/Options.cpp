@@ -211,18 +211,21 @@ constexpr Option kOptions[] = {
          commandLine.inputFormat.fields = Fields::Quoted;
          return true;
      }},
-    {"--quote", '\0', "Q", "none or '\"'",
+    {"--quote", '\0', "Q", "none, lenient or '\"'",
      "with --quoted-fields: none reads no quote specially, for exports that never quote and "
      "whose quotes are data (12\" pizza): fields end at the separator and records at LF, CR LF "
      "or a lone CR, and the rest is as --quoted-fields reads and writes it (a blank line is no "
-     "record, --nulls, the code page's lead bytes); '\"' is the rule without it. Not with "
-     "--escape, which has no quote to escape then",
+     "record, --nulls, the code page's lead bytes); lenient reads quotes inside quoted fields "
+     "that were not doubled (\"UAB \"Naktida\"\"): a quote inside quotes closes the field only "
+     "before a separator, a line end or the end, and the other quotes there are data (\"\" still "
+     "one); '\"' is the strict rule. Neither none nor lenient with --escape",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
-         if (value != "none" && value != "\"") {
-             error = "--quote takes none or '\"', not " + QuotedName(value);
+         if (value != "none" && value != "lenient" && value != "\"") {
+             error = "--quote takes none, lenient or '\"', not " + QuotedName(value);
              return false;
          }
          commandLine.inputFormat.quotes = value != "none";
+         commandLine.inputFormat.lenientQuotes = value == "lenient";
          commandLine.quoteGiven = true;
          return true;
      }},

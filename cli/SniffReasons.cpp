@@ -33,6 +33,7 @@ const char* Encoding(unsigned page) {
 // "German", or "German, Spanish, French and 4 more", the likeliest first.
 std::string Languages(const Reading& reading) {
     const std::vector<LanguageShare>& languages = reading.languages;
+    if (reading.nativeKind == Reading::Native::Punctuation) return "a spreadsheet's punctuation";
     if (reading.nativeKind == Reading::Native::ForeignLetters || languages.empty()) {
         return "Latin, Greek or Cyrillic text";
     }
@@ -65,6 +66,9 @@ std::string NativeWhat(const Reading& reading) {
                 default:
                     return "KS X 1001 Hangul";
             }
+        case Reading::Native::Punctuation:
+            return "a spreadsheet's punctuation (curly quotes in pairs, no-break spaces, dashes, "
+                   "the ellipsis, the euro sign)";
         case Reading::Native::ForeignLetters:
             break;
     }
@@ -155,11 +159,26 @@ std::string CodePageReason(const CodePageVerdict& verdict) {
                    same;
         case Basis::Given:
             return "given";
-        case Basis::Scored:
-            return "reads as " + CodePageName(verdict.codePage) + " with nothing replaced; " +
-                   std::to_string(Percent(best->native, best->characters)) + " % of its " +
-                   CountOf(best->characters, "non-ASCII character", "non-ASCII characters") +
-                   IsAre(best->characters) + NativeWhat(*best);
+        case Basis::Scored: {
+            std::string reason =
+                "reads as " + CodePageName(verdict.codePage) + " with nothing replaced; " +
+                std::to_string(Percent(best->native, best->characters)) + " % of its " +
+                CountOf(best->characters, "non-ASCII character", "non-ASCII characters") +
+                IsAre(best->characters) + NativeWhat(*best);
+            if (!verdict.readAlike.empty()) {
+                std::string pages;
+                for (std::size_t i = 0; i < verdict.readAlike.size(); ++i) {
+                    pages += (i == 0                              ? ""
+                              : i + 1 == verdict.readAlike.size() ? " and "
+                                                                  : ", ") +
+                             CodePageName(verdict.readAlike[i]);
+                }
+                reason += "; " + pages + (verdict.readAlike.size() == 1 ? " reads" : " read") +
+                          " every byte of it alike, and " + CodePageName(verdict.codePage) +
+                          " is the commonest";
+            }
+            return reason;
+        }
         case Basis::Undecided:
             break;
     }
@@ -248,6 +267,10 @@ std::string SeparatorReason(const SeparatorVerdict& verdict) {
                    " stands only between digits (a decimal mark)";
         case Why::MostRecords:
             return Describe(readings[0], false) + "; no other separator stands in most records";
+        case Why::OnlyOneStands:
+            return Describe(readings[0], false) +
+                   "; no number of fields is steady, but it stands in every record and no "
+                   "other separator in any";
         case Why::NoRecord:
             return "no record: every separator reads it alike";
         case Why::OneField:
@@ -320,6 +343,12 @@ std::string HeaderReason(const HeaderVerdict& verdict) {
 
 std::string QuotesAsDataReason(const QuotingHabits& quoting) {
     std::string reason;
+    if (quoting.EscapesInsteadOfQuotes()) {
+        return CountOf(quoting.backslashEscapes, "backslash escape", "backslash escapes") +
+               " (\\t, \\n, \\\\) outside quotes, as exports that never quote write them, and " +
+               CountOf(quoting.unendedQuotedFields, "field begins", "fields begin") +
+               " with a quote that nothing on its line closes";
+    }
     if (quoting.strayQuotes != 0) {
         reason = CountOf(quoting.strayQuotes, "quote", "quotes") + " inside fields";
     }

@@ -135,6 +135,11 @@ std::string Quoting(const SniffedInput& sniffed) {
                     ? "a quote inside them escaped with " +
                           QuotedName(std::string(1, sniffed.format.escape)) + ", as given"
                     : "a quote inside them doubled (\"\"), as given";
+    } else if (sniffed.lenientQuotes) {
+        text += "a quote inside them not doubled (" +
+                CountOf(quoting.textAfterClosing, "field goes", "fields go") +
+                " on after one): read leniently, a quote closing a field only before a "
+                "separator or a line end (--quote lenient)";
     } else if (sniffed.escapeUnsure) {
         text += "quotes inside them both doubled (" + Grouped(quoting.doubledQuotes) +
                 ") and escaped with a backslash (" + Grouped(quoting.backslashQuotes) +
@@ -445,6 +450,10 @@ std::string CommandText(const CommandLine& command) {
     }
     if (command.inputFormat.Quoted()) given["--quoted-fields"];
     if (command.inputFormat.Quoted() && !command.inputFormat.quotes) given["--quote"] = "none";
+    if (command.inputFormat.Quoted() && command.inputFormat.quotes &&
+        command.inputFormat.lenientQuotes) {
+        given["--quote"] = "lenient";
+    }
     if (command.outputFormat.nulls) given["--nulls"];
     if (command.inputFormat.escape != 0 && command.inputFormat.escape != '"') {
         given["--escape"] = QuotedName(std::string(1, command.inputFormat.escape));

@@ -15,6 +15,9 @@ struct QuotedState {
         Quoted,     // inside quotes: separators and line ends are data
         QuoteSeen,  // a quote inside quotes: a second one is data, anything else closes
         Escaped,    // the escape byte inside quotes: what follows tells whether it is data
+        // Leniently read: an even run of quotes inside quotes, each pair one
+        // quote of data; a separator or line end next closes the field.
+        QuotePair,
     };
     Field field = Field::Start;
     bool secondHalf = false;  // the next byte is the second half of a character
@@ -72,6 +75,16 @@ std::size_t ConvertQuotedScalar(const char* in, std::size_t size, char* out, Quo
 // after another; no wide kernel has it.
 std::size_t ConvertUnquotedScalar(const char* in, std::size_t size, char* out, QuotedState& state,
                                   const CodePage& codePage, const Dialect& dialect);
+
+// The same conversion read leniently (Dialect::lenient: writers that put a
+// quote inside quotes without doubling it, "UAB "Naktida""): inside quotes a
+// run of quotes closes the field only where a separator, a line end or the
+// input's end follows it, its last quote closing; the quotes of a run before
+// any other byte, and those before the closing one, are data, each pair one
+// quote and an odd one left over one too. There is no escape byte. One byte
+// after another; no wide kernel has it.
+std::size_t ConvertLenientScalar(const char* in, std::size_t size, char* out, QuotedState& state,
+                                 const CodePage& codePage, const Dialect& dialect);
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTROVA_X86_QUOTED_KERNELS 1

@@ -203,8 +203,7 @@ private:
         if constexpr (std::is_same_v<Converter, QuotedConverter>) {
             // Decoding takes the byte-order mark: the converter sees none.
             const Kernels& kernels = pipeline.m_kernels;
-            return Converter(codePage, dialect, dialect.quotes ? kernels.quoted : kernels.unquoted,
-                             !options.toUtf8);
+            return Converter(codePage, dialect, kernels.QuotedFor(dialect), !options.toUtf8);
         } else {
             return Converter(codePage, dialect, pipeline.m_kernels.plain,
                              pipeline.m_kernels.plainDecoding);

@@ -8,15 +8,15 @@ namespace {
 
 // Narrowest first.
 constexpr Kernels kKernels[] = {
-    {"scalar", ConvertScalar, nullptr, ConvertQuotedScalar, ConvertUnquotedScalar, kDecodeScalar,
-     FindTabsScalar, FindRecordEndsScalar},
+    {"scalar", ConvertScalar, nullptr, ConvertQuotedScalar, ConvertUnquotedScalar,
+     ConvertLenientScalar, kDecodeScalar, FindTabsScalar, FindRecordEndsScalar},
 #ifdef KESTROVA_X86_KERNELS
-    {"sse2", ConvertSse2, nullptr, ConvertQuotedScalar, ConvertUnquotedScalar, kDecodeScalar,
-     FindTabsScalar, FindRecordEndsScalar},
-    {"avx2", ConvertAvx2, nullptr, ConvertQuotedAvx2, ConvertUnquotedScalar, kDecodeAvx2,
-     FindTabsAvx2, FindRecordEndsAvx2},
+    {"sse2", ConvertSse2, nullptr, ConvertQuotedScalar, ConvertUnquotedScalar, ConvertLenientScalar,
+     kDecodeScalar, FindTabsScalar, FindRecordEndsScalar},
+    {"avx2", ConvertAvx2, nullptr, ConvertQuotedAvx2, ConvertUnquotedScalar, ConvertLenientScalar,
+     kDecodeAvx2, FindTabsAvx2, FindRecordEndsAvx2},
     {"avx512", ConvertAvx512, ConvertDecodingAvx512, ConvertQuotedAvx512, ConvertUnquotedScalar,
-     kDecodeAvx512, FindTabsAvx512, FindRecordEndsAvx512},
+     ConvertLenientScalar, kDecodeAvx512, FindTabsAvx512, FindRecordEndsAvx512},
 #endif
 };
 

@@ -13,16 +13,24 @@
 // conversion has an SSE2 kernel of its own: that set takes the scalar ones.
 // `plainDecoding` (the plain conversion and the decoding in one pass) is null
 // where it is not worth having: there the decoding goes before the converting.
-// `unquoted` reads the quoted mode's text where no quote is read specially.
+// `unquoted` reads the quoted mode's text where no quote is read specially,
+// `lenient` where a quote inside quotes need not be doubled.
 struct Kernels {
     const char* name;
     ConvertKernel plain;
     DecodingKernel plainDecoding;
     QuotedKernel quoted;
     QuotedKernel unquoted;
+    QuotedKernel lenient;
     const DecodeKernels& decode;
     TabKernel tabs;
     RecordEndKernel recordEnds;
+
+    // The quoted mode's kernel that reads `dialect`.
+    QuotedKernel QuotedFor(const Dialect& dialect) const {
+        if (!dialect.quotes) return unquoted;
+        return dialect.lenient ? lenient : quoted;
+    }
 };
 
 // The set named `name` ("scalar", "sse2", "avx2" or "avx512") if this build has

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -24,6 +25,16 @@ constexpr std::size_t kMostCandidates = 6;
 // The part of a decided reading's letters that must be its languages' own:
 // text in the right page has hardly any others.
 constexpr std::uint64_t kExplainedPart[] = {3, 4};
+
+// The single-byte pages by how many systems read text in them, as their own
+// code page, commonest first: of pages that read a text alike, the one a
+// person's system most likely wrote it in.
+constexpr unsigned kCommonest[] = {1252, 1251, 1250, 1254, 1256, 1253, 1257, 1255, 1258, 874};
+
+std::size_t Commonness(unsigned number) {
+    const auto found = std::find(std::begin(kCommonest), std::end(kCommonest), number);
+    return static_cast<std::size_t>(found - std::begin(kCommonest));
+}
 
 bool IsWindowsPage(unsigned number) {
     const CodePageEntry* const page = FindCodePage(number);
@@ -137,7 +148,23 @@ Scoring Score(std::string_view start, bool wholeInput) {
         verdict.readings = {best};
         return scoring;
     }
-    if (close.size() > 1) {
+    // Pages that read every byte alike are one answer: the text is the same
+    // in each, and the commonest page stands for them.
+    const bool allAlike = std::all_of(close.begin(), close.end(), [&](unsigned page) {
+        return ReadTheSame(best.codePage, page, pairs);
+    });
+    if (close.size() > 1 && allAlike) {
+        const unsigned chosen =
+            *std::min_element(close.begin(), close.end(),
+                              [](unsigned a, unsigned b) { return Commonness(a) < Commonness(b); });
+        const auto reading = std::find_if(scoring.clean.begin(), scoring.clean.end(),
+                                          [&](const Reading& r) { return r.codePage == chosen; });
+        std::rotate(scoring.clean.begin(), reading, reading + 1);
+        for (const unsigned page : close) {
+            if (page != chosen) verdict.readAlike.push_back(page);
+        }
+    }
+    if (close.size() > 1 && !allAlike) {
         verdict.doubt = Doubt::ReadAlike;
         verdict.candidates = close;
         verdict.readings.assign(scoring.clean.begin(),
@@ -146,8 +173,9 @@ Scoring Score(std::string_view start, bool wholeInput) {
         Tell(start, verdict);
         return scoring;
     }
-    verdict.candidates = {best.codePage};
-    verdict.readings = {best};
+    const Reading& taken = scoring.clean[0];
+    verdict.candidates = {taken.codePage};
+    verdict.readings = {taken};
     if (scoring.clean.size() > 1) {
         verdict.candidates.push_back(scoring.clean[1].codePage);
         verdict.readings.push_back(scoring.clean[1]);
@@ -155,13 +183,15 @@ Scoring Score(std::string_view start, bool wholeInput) {
     // A page whose languages leave many of its letters unexplained may lead
     // only for want of a better one: the text's language is none of them, or
     // the page is wrong.
-    if (best.letters != 0 && best.native * kExplainedPart[1] < best.letters * kExplainedPart[0]) {
+    if (taken.letters != 0 &&
+        taken.native * kExplainedPart[1] < taken.letters * kExplainedPart[0]) {
         verdict.doubt = Doubt::Unexplained;
+        verdict.readAlike.clear();
         Tell(start, verdict);
         return scoring;
     }
     verdict.basis = Basis::Scored;
-    verdict.codePage = best.codePage;
+    verdict.codePage = taken.codePage;
     return scoring;
 }
 

@@ -47,6 +47,10 @@ struct CodePageVerdict {
     std::vector<Reading> readings;
     // ReadAlike: the best two read every byte from 0x80 up alike.
     bool readTheSame = false;
+    // Scored: the other pages within the margin, each of which reads every
+    // byte as the page decided does (the commonest of them is decided: the
+    // text is the same in each).
+    std::vector<unsigned> readAlike;
     // Undecided between code pages: what tells the first two candidates apart.
     TellingBytes telling;
 };
@@ -62,9 +66,11 @@ struct CodePageVerdict {
 //   would write U+FFFD for any of its bytes is out; the others are scored by
 //   how likely their reading is as text of a language written in that page
 //   (double-byte pages: by how much of it is in the standard's frequent
-//   range). The best is decided when it reads clearly better than the next;
-//   when two or more read it about equally well, the verdict is Undecided,
-//   with them as candidates.
+//   range). The best is decided when it reads clearly better than the next,
+//   or when every page that reads it about as well reads each of its bytes
+//   as the same character (then the commonest of them, 1252 first); when
+//   two or more read it about equally well and apart, the verdict is
+//   Undecided, with them as candidates.
 CodePageVerdict SniffCodePage(std::string_view start, bool wholeInput);
 
 // After a run that read an input in code page `used` and wrote U+FFFD: the

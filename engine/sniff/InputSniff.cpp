@@ -40,6 +40,7 @@ TellingLine SeparatorsApart(std::string_view text, bool wholeInput, const InputF
         InputFormat format = base;
         format.separator = reading.separator;
         format.quotes = !reading.quotesAsData;
+        format.lenientQuotes = reading.lenientQuotes;
         format.escape = 0;
         samples.push_back(ReadSample(text, wholeInput, format));
     }
@@ -118,8 +119,13 @@ SniffedInput SniffInput(std::string_view start, bool wholeInput, const GivenForm
     sniffed.quotesAsData = !separator.readings.empty() && separator.readings[0].quotesAsData;
     format.quotes = !sniffed.quotesAsData;
     sniffed.quoting = CountQuotingHabits(text, taken, codePage);
-    if (sniffed.quotesAsData) {
-        // Without quotes there is nothing to escape.
+    // Read leniently, a quote has no escape: an escape or doubled quotes given read strictly.
+    sniffed.lenientQuotes =
+        !separator.readings.empty() && separator.readings[0].lenientQuotes && given.escape == 0;
+    format.lenientQuotes = sniffed.lenientQuotes;
+    if (sniffed.quotesAsData || sniffed.lenientQuotes) {
+        // Without quotes there is nothing to escape, and read leniently a
+        // quote is told by what follows it.
     } else if (given.escape != 0) {
         sniffed.escapeGiven = true;
         sniffed.backslashEscape = given.escape == '\\';

@@ -36,6 +36,9 @@ struct SniffedInput {
     // Quotes are data in fields never enclosed by them (12" pizza):
     // read without quotes.
     bool quotesAsData = false;
+    // Quotes inside quoted fields left undoubled ("UAB "Naktida""): read
+    // leniently, a quote closing only before a separator or a line end.
+    bool lenientQuotes = false;
     LineEndKinds lineEnds;
     // The lines above the table (a report's title, its date), skipped.
     LeadingLines leading;

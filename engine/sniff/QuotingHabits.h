@@ -24,6 +24,13 @@ struct QuotingHabits {
     // Quoted fields whose closing quote has more than a separator or a line
     // end after it ("Best" pizza): no CSV writer closes a field so.
     std::uint64_t textAfterClosing = 0;
+    // Outside quoted fields, a backslash before t, n, r or another backslash:
+    // how exports that never quote write a TAB, a line break or a backslash.
+    std::uint64_t backslashEscapes = 0;
+    // Fields that begin with a quote, where nothing on that line closes it (a
+    // quote right before a separator or the line's end): read as quoted, it
+    // would take the lines after it.
+    std::uint64_t unendedQuotedFields = 0;
     // How NULLs may be written: nothing (an empty field without quotes), ""
     // (an empty string in quotes), and \N without quotes.
     std::uint64_t emptyFields = 0;
@@ -46,6 +53,12 @@ struct QuotingHabits {
     bool BackslashEscaped() const { return backslashQuotes != 0 && doubledQuotes == 0; }
     // Both habits are seen: neither reading can be taken on this evidence.
     bool Mixed() const { return backslashQuotes != 0 && doubledQuotes != 0; }
+
+    // The export escapes with a backslash what CSV writers quote, and a field
+    // begins with a quote that does not end it: that quote is data ("12 inch).
+    bool EscapesInsteadOfQuotes() const {
+        return backslashEscapes != 0 && unendedQuotedFields != 0;
+    }
 
     // Quotes are data, not what encloses fields (a tab-separated export that
     // never quotes: 12" pizza): they stand in the fields, and no field is

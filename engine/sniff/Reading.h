@@ -30,6 +30,7 @@ struct Reading {
         Letters,         // the languages' letters
         FrequentRange,   // the double-byte standard's frequent characters
         ForeignLetters,  // a double-byte page's Latin, Greek and Cyrillic letters
+        Punctuation,     // a spreadsheet's punctuation, its curly quotes in pairs
     };
     Native nativeKind = Native::Letters;
     // Of the characters, the ones a single-byte page reads as letters (or

@@ -35,7 +35,9 @@ SampleRecords ReadSample(std::string_view sample, bool wholeInput, const InputFo
     // The one-byte-at-a-time kernel: a sample is small, and it is the rule itself.
     const Dialect dialect(quoted, lines);
     QuotedConverter converter(format.codePage, dialect,
-                              dialect.quotes ? ConvertQuotedScalar : ConvertUnquotedScalar);
+                              !dialect.quotes   ? ConvertUnquotedScalar
+                              : dialect.lenient ? ConvertLenientScalar
+                                                : ConvertQuotedScalar);
     // A line at a time, so that each record's first line is known: a record
     // begins on a line that no record is open before and that takes bytes.
     read.text.resize(2 * converter.MaxOutput(sample.size()) + converter.MaxOutput(0));

@@ -28,6 +28,24 @@ struct Reading {
     }
 };
 
+// The number of fields most records have, the lines above the table, and
+// how many of the table's records have that number.
+void Measure(Reading& reading) {
+    const std::vector<std::string_view>& records = reading.sample.records;
+    reading.read.fields = MostFields(reading.sample);
+    // The lines above the table are no part of it.
+    reading.read.leading = FindLeadingLines(reading.sample, reading.read.fields);
+    const std::size_t first = reading.read.leading.records;
+    reading.read.records = records.size() - first;
+    reading.read.steady = static_cast<std::size_t>(std::count_if(
+        records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
+        [&](std::string_view record) { return CountFields(record) == reading.read.fields; }));
+    if (reading.read.records != 0) {
+        reading.share =
+            static_cast<double>(reading.read.steady) / static_cast<double>(reading.read.records);
+    }
+}
+
 Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage, char separator) {
     InputFormat format;
     format.codePage = codePage;
@@ -45,18 +63,40 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
         reading.sample = ReadSample(sample, wholeInput, format);
         reading.read.quotesAsData = true;
     }
-    const std::vector<std::string_view>& records = reading.sample.records;
-    reading.read.fields = MostFields(reading.sample);
-    // The lines above the table are no part of it.
-    reading.read.leading = FindLeadingLines(reading.sample, reading.read.fields);
-    const std::size_t first = reading.read.leading.records;
-    reading.read.records = records.size() - first;
-    reading.read.steady = static_cast<std::size_t>(std::count_if(
-        records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
-        [&](std::string_view record) { return CountFields(record) == reading.read.fields; }));
-    if (reading.read.records != 0) {
-        reading.share =
-            static_cast<double>(reading.read.steady) / static_cast<double>(reading.read.records);
+    Measure(reading);
+    // An export that escapes with a backslash what CSV writers quote (\t,
+    // \n, \\) never quotes: a field that begins with a quote it does not
+    // end at is data, and read as quoted it would take the lines after it.
+    // Read without quotes too, and taken where that reads at least as many
+    // records as steadily.
+    if (!reading.read.quotesAsData && habits.EscapesInsteadOfQuotes()) {
+        InputFormat unquoted = format;
+        unquoted.quotes = false;
+        unquoted.escape = 0;
+        Reading trial;
+        trial.read.separator = separator;
+        trial.read.quotesAsData = true;
+        trial.sample = ReadSample(sample, wholeInput, unquoted);
+        trial.strayQuotes = habits.strayQuotes;
+        Measure(trial);
+        if (trial.share >= reading.share && trial.read.records >= reading.read.records) {
+            return trial;
+        }
+    }
+    // A quote inside a quoted field with more of the field after it: the
+    // writer did not double it ("UAB "Naktida""), or the field closed there
+    // and took text after it. The lenient reading tells them apart by what
+    // follows each quote; it is taken where it fits the records as well.
+    if (!reading.read.quotesAsData && habits.textAfterClosing != 0 && format.escape == 0) {
+        InputFormat lenient = format;
+        lenient.lenientQuotes = true;
+        Reading trial;
+        trial.read.separator = separator;
+        trial.read.lenientQuotes = true;
+        trial.sample = ReadSample(sample, wholeInput, lenient);
+        trial.strayQuotes = habits.strayQuotes;
+        Measure(trial);
+        if (!trial.sample.RunsToTheEnd() && trial.share >= reading.share) return trial;
     }
     return reading;
 }
@@ -123,6 +163,27 @@ SeparatorVerdict SniffSeparator(std::string_view sample, bool wholeInput,
             }
         }
         if (most.size() == 1) return Decided(*most.front(), Why::MostRecords);
+        // Ragged rows (a statement whose kinds of row end after different
+        // columns): one separator stands in every record, and no other in any.
+        std::vector<const Reading*> standing;
+        bool othersStand = false;
+        for (const Reading& reading : readings) {
+            const std::vector<std::string_view>& records = reading.sample.records;
+            const bool everywhere =
+                !records.empty() && !reading.sample.RunsToTheEnd() &&
+                std::all_of(records.begin(), records.end(),
+                            [](std::string_view record) { return CountFields(record) >= 2; });
+            if (everywhere) {
+                standing.push_back(&reading);
+            } else if (std::any_of(records.begin(), records.end(), [](std::string_view record) {
+                           return CountFields(record) >= 2;
+                       })) {
+                othersStand = true;
+            }
+        }
+        if (standing.size() == 1 && !othersStand) {
+            return Decided(*standing.front(), Why::OnlyOneStands);
+        }
         const Reading& comma = readings.front();
         if (comma.sample.records.empty() && !comma.sample.RunsToTheEnd() && wholeInput) {
             return Decided(comma, Why::NoRecord);

@@ -19,6 +19,10 @@ struct SeparatorReading {
     // Quotes read as data, not as what encloses fields: no field is
     // enclosed by them as a CSV writer encloses one (QuotingHabits::QuotesAsData).
     bool quotesAsData = false;
+    // Quotes inside quoted fields left undoubled ("UAB "Naktida""): read
+    // leniently (InputFormat::lenientQuotes), which fits the records at least
+    // as well as the strict reading.
+    bool lenientQuotes = false;
 };
 
 // Which separator the start of an input is written with, and the evidence
@@ -38,6 +42,8 @@ struct SeparatorVerdict {
         OtherDecimalMark,  // the next's separator stands only between digits in its fields
         NoMisfit,          // no misfit, where the next (`readings[1]`) has some
         MostRecords,       // no reading is steady; the one that stands in most records
+        OnlyOneStands,     // no reading is steady; the one that stands in every record, and
+                           // no other in any (ragged rows)
         NoRecord,          // a whole input without a record: every separator reads it alike
         OneField,          // no separator stands in any record
         NoneSteady,        // undecided: no reading is steady (`readings`: those with fields)

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Characters.h"
+#include "CodePageRegistry.h"
 #include "CodePageTables.h"
 #include "Languages.h"
 
@@ -93,6 +94,13 @@ constexpr double kSymbolByLetter = 3.0;      // a symbol against a letter
 constexpr double kStrayMark = 5.0;           // a mark on no letter, or on another script's
 constexpr double kAccentedNeighbours = 1.0;  // two Latin letters beyond ASCII side by side
 constexpr double kClosedWordStart = 4.0;  // a word that begins with ’ or ” and goes on in letters
+
+// What a spreadsheet writes beyond ASCII in text without a letter beyond it:
+// curly quotes, no-break spaces, dashes, the ellipsis and the euro sign, each
+// about as likely as another. Where they are all a text has, they are
+// evidence for the pages that read them so, as letters are for a language.
+constexpr char32_t kSpreadsheetPunctuation[] = {0x201C, 0x201D, 0x2018, 0x2019, 0x00A0,
+                                                0x2013, 0x2014, 0x2026, 0x20AC};
 
 bool HasCase(Script script) {
     return script == Script::Latin || script == Script::Greek || script == Script::Cyrillic;
@@ -661,6 +669,36 @@ void MixWhereClose(const BytePairs& pairs, std::vector<PageRead>& read, double e
     }
 }
 
+// Takes the page's reading of the text as a spreadsheet's punctuation where
+// it is a Windows page (a spreadsheet writes in the system's), every byte
+// from 0x80 up is such a mark in it, its opening curly quotes are as many as
+// its closing ones (‘ no more than ’, which is also an apostrophe), and that
+// reads better than its languages do.
+void ReadAsPunctuation(const BytePairs& pairs, const PageRead& page) {
+    const CodePageEntry* const entry = FindCodePage(page.model->number);
+    if (entry == nullptr || !entry->ansi) return;
+    std::uint64_t counts[std::size(kSpreadsheetPunctuation)] = {};
+    for (const unsigned i : pairs.Occurring()) {
+        const char32_t c = page.model->high[i];
+        const auto found =
+            std::find(std::begin(kSpreadsheetPunctuation), std::end(kSpreadsheetPunctuation), c);
+        if (found == std::end(kSpreadsheetPunctuation)) return;
+        counts[found - std::begin(kSpreadsheetPunctuation)] +=
+            pairs.Count(static_cast<unsigned char>(i + 0x80));
+    }
+    if (counts[0] != counts[1] || counts[2] > counts[3]) return;
+    const double each =
+        std::log(1.0 / static_cast<double>(std::size(kSpreadsheetPunctuation))) + kRandomByte;
+    Reading& reading = *page.reading;
+    const double points = each * static_cast<double>(pairs.HighBytes()) - page.neighbours;
+    if (points <= reading.points) return;
+    reading.points = points;
+    reading.languages.clear();
+    reading.nativeKind = Reading::Native::Punctuation;
+    reading.native = reading.characters;
+    reading.letters = 0;
+}
+
 }  // namespace
 
 bool SomeSingleByteReadsAll(const BytePairs& pairs) {
@@ -737,6 +775,7 @@ std::vector<Reading> ReadSingleByte(const BytePairs& pairs, double elsewhere) {
                         bestCased});
     }
     MixWhereClose(pairs, read, elsewhere);
+    for (const PageRead& page : read) ReadAsPunctuation(pairs, page);
     return readings;
 }
 

@@ -13,7 +13,8 @@ struct Dialect {
           escape(input.Quoted() ? input.escape : '\0'),
           lfOnly(output.lfOnly),
           nulls(input.Quoted() && output.nulls),
-          quotes(!input.Quoted() || input.quotes) {}
+          quotes(!input.Quoted() || input.quotes),
+          lenient(input.Quoted() && input.quotes && input.lenientQuotes) {}
 
     char separator = ',';
     char escape = 0;
@@ -22,6 +23,9 @@ struct Dialect {
     // Quoted fields: a quote at a field's start opens one; false: no quote is
     // read specially, and the unquoted kernel reads the text.
     bool quotes = true;
+    // With quotes: a quote inside quotes closes the field only before a
+    // separator or a line end, and the lenient kernel reads the text.
+    bool lenient = false;
 
     bool Escapes() const { return escape != 0 && escape != '"'; }
 };

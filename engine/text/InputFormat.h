@@ -40,6 +40,10 @@ struct InputFormat {
     // Quoted fields only: false reads no quote specially (tab-separated
     // exports that never quote, whose quotes are data: 12" pizza).
     bool quotes = true;
+    // Quoted fields with quotes read: writers that put a quote inside quotes
+    // without doubling it ("UAB "Naktida""); such a quote closes the field
+    // only where a separator, a line end or the input's end follows it.
+    bool lenientQuotes = false;
 
     bool Quoted() const { return fields == FieldRules::Quoted; }
 };

@@ -176,9 +176,12 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--lf=1", input}, "--lf takes no value"},
         {{"--quote", "none", input},
          "--quote needs --quoted-fields (it says how quoted fields are read)"},
-        {{"--quoted-fields", "--quote", "x", input}, "--quote takes none or '\"', not 'x'"},
+        {{"--quoted-fields", "--quote", "x", input},
+         "--quote takes none, lenient or '\"', not 'x'"},
         {{"--quoted-fields", "--quote=none", "--escape", "\\", input},
          "--escape cannot go with --quote none: no quote is read, so none is escaped"},
+        {{"--quoted-fields", "--escape", "\\", "--quote", "lenient", input},
+         "--escape cannot go with --quote lenient, which tells a quote of data by what follows it"},
         {{"--skip-lines", "x", input}, "--skip-lines needs a number of lines (0 or more), not 'x'"},
         {{"--skip-lines=-1", input}, "--skip-lines needs a number of lines (0 or more), not '-1'"},
         {{"--skip-lines", "2 ", input},
@@ -570,6 +573,9 @@ TEST_F(KestrovaTest, DialectOptionsReachTheConversion) {
          "12\" pizza\t\"a\t\\N\n\"\n",
          "12\" pizza\t\"a\t\\N\r\n\"\r\n"},
         {{"--quoted-fields", "--quote=\""}, "\"a,b\"\n", "a,b\r\n"},
+        {{"--quoted-fields", "--quote", "lenient"},
+         "\"UAB \"Naktida\"\",\"a\"\"b\"\n",
+         "UAB \"Naktida\"\ta\"b\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options.back());
@@ -811,6 +817,30 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
             "FILE to set such records aside\n");
     EXPECT_FALSE(std::filesystem::exists(script));
     EXPECT_EQ(ReadBytes(output), converted);
+}
+
+// Each reading of quotes inside quoted fields has records it cannot fit:
+// the strict one an undoubled quote before more of the field, the lenient
+// one a doubled quote before a separator. Each goes to the rejects file with
+// its bytes, and the others to OUTPUT: nothing is lost either way.
+TEST_F(KestrovaTest, EachQuoteReadingSetsAsideWhatItCannotFit) {
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(input, "id,n\n\"x \"y, z\",1\n\"a\"\",b\",2\n3,4\n");
+    const struct {
+        const char* quote;
+        std::string converted, setAside;
+    } cases[] = {
+        {"\"", "id\tn\r\na\",b\t2\r\n3\t4\r\n", "\"x \"y, z\",1\n"},
+        {"lenient", "id\tn\r\nx \"y, z\t1\r\n3\t4\r\n", "\"a\"\",b\",2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quote);
+        const ProgramRun run = RunKestrova({"--quoted-fields", "--quote", c.quote, "--replace",
+                                            "--rejects", rejects, input, output});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(output), c.converted);
+        EXPECT_EQ(ReadBytes(rejects), c.setAside);
+    }
 }
 
 // Without --schema the rejects file is appended to, its header written once;
@@ -1195,6 +1225,52 @@ TEST_F(KestrovaTest, SniffShowsTypesByMeaningWhichItsCommandLoads) {
     EXPECT_NE(ReadBytes(script).find("COMMENT ON COLUMN \"in_\".\"day\" IS 'D/M/YYYY';"),
               std::string::npos)
         << ReadBytes(script);
+}
+
+// Files whose quoting the strict rule misreads: the report names the
+// reading that fits, and its command, run as printed, reads the file so.
+TEST_F(KestrovaTest, SniffNamesTheQuoteReadingAndItsCommandReadsIt) {
+    const struct {
+        const char* what;
+        std::string csv;
+        std::string quoting;  // the start of the report's quoting line
+        std::string option;   // the command's --quote
+        std::string converted;
+    } cases[] = {
+        {"quotes left undoubled inside quoted fields",
+         "\"Account\",\"Payee\",\"Sum\"\n\"LT1\",\"UAB \"Naktida\"\",\"12.20\"\n"
+         "\"LT1\",\"AB \"Vilniaus\" vandenys\",\"7.00\"\n\"LT1\",\"Company\",\"1600.00\"\n",
+         "  quoting     12 of 12 fields in quotes; a quote inside them not doubled (2 fields go "
+         "on after one): read leniently",
+         "lenient",
+         "LT1\tUAB \"Naktida\"\t12.20\r\nLT1\tAB \"Vilniaus\" vandenys\t7.00\r\n"
+         "LT1\tCompany\t1600.00\r\n"},
+        {"a tab-separated export that escapes with backslashes, a field beginning with a quote",
+         "day\tterm\tviews\n1\tred\\tshoes\t5\n2\t\"12 inch\t3\n3\tC:\\\\temp\t2\n4\tx\t1\n",
+         "  quoting     quotes are data: 1 backslash escape (\\t, \\n, \\\\) outside quotes, as "
+         "exports "
+         "that never quote write them, and 1 field begins with a quote that nothing on its line "
+         "closes (--quote none)",
+         "none", "1\tred\\\\tshoes\t5\r\n2\t\"12 inch\t3\r\n3\tC:\\\\\\\\temp\t2\r\n4\tx\t1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(input, c.csv);
+        std::filesystem::remove(folder / "in.tab");  // the command appends
+        const ProgramRun sniff = RunKestrova({"--sniff", input});
+        ASSERT_EQ(sniff.exitCode, 0) << sniff.output;
+        const std::string report = WithoutCr(sniff.output);
+        EXPECT_NE(report.find("\n" + c.quoting), std::string::npos) << report;
+        const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+        std::vector<std::string> words = ShellWords(last.substr(0, last.size() - 1));
+        const auto quote = std::find(words.begin(), words.end(), "--quote");
+        ASSERT_NE(quote, words.end()) << last;
+        EXPECT_EQ(*(quote + 1), c.option);
+        words.erase(words.begin());
+        const ProgramRun convert = RunKestrova(words);
+        EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(ReadBytes(folder / "in.tab"), c.converted);
+    }
 }
 
 // A report with title lines above its table and notes below: the sniff's

@@ -57,6 +57,17 @@ TEST(SniffReasonsTest, CodePageInWords) {
          true,
          "reads as Shift_JIS (932) with nothing replaced; 100 % of its 10 non-ASCII characters "
          "are kana or JIS level-1 kanji"},
+        {"Name,City\r\nJ\xF6rg M\xFCller,K\xF6ln\r\nBj\xF6rn,M\xFCnchen\r\nAnn\xE4,H\xE4me\r\n",
+         true,
+         "reads as Windows Western European (1252) with nothing replaced; 100 % of its 7 "
+         "non-ASCII characters are German letters; Windows Baltic (1257) reads every byte of it "
+         "alike, and Windows Western European (1252) is the commonest"},
+        {"a,b\r\n\x93x\x94,1\xA0"
+         "000\r\n",
+         true,
+         "reads as Windows Western European (1252) with nothing replaced; 100 % of its 3 "
+         "non-ASCII characters are a spreadsheet's punctuation (curly quotes in pairs, no-break "
+         "spaces, dashes, the ellipsis, the euro sign); "},
         {"caf\xE9", true,
          "reads the same in Windows Western European (1252) and in Windows Central European "
          "(1250)"},

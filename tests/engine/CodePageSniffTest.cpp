@@ -327,6 +327,79 @@ TEST(CodePageSniffTest, Verdicts) {
     }
 }
 
+// Pages that read every byte alike are one answer, the commonest; and a
+// spreadsheet's punctuation is evidence for the pages that read it so.
+TEST(CodePageSniffTest, PagesThatReadAlikeAreOneAnswer) {
+    const struct {
+        const char* what;
+        std::string input;
+        Basis basis;
+        unsigned codePage;
+        std::vector<unsigned> alike;  // pages readAlike must hold
+        Reading::Native kind;
+    } cases[] = {
+        {"umlauts that 1252 and 1257 read alike",
+         "Name,City\r\nJ\xF6rg M\xFCller,K\xF6ln\r\nBj\xF6rn,M\xFCnchen\r\nAnn\xE4,H\xE4me\r\n",
+         Basis::Scored,
+         1252,
+         {1257},
+         Reading::Native::Letters},
+        {"Estonian: its own page reads it clearly better, alike or not",
+         "id,name,note\r\n1,Tamm,\xD5ismae tee 5\r\n2,K\xE4rt,P\xE4rnu mnt 10\r\n3,J\xFCri,"
+         "\xDClemiste\r\n4,M\xF6tus,T\xF5nism\xE4gi\r\n",
+         Basis::Scored,
+         1257,
+         {},
+         Reading::Native::Letters},
+        {"curly quotes in pairs, a no-break space and a dash",
+         "id,title,note\r\n1,\x93"
+         "Best\x94 offer,10\xA0"
+         "000\r\n2,A \x96 B,\x93quoted\x94 again\r\n",
+         Basis::Scored,
+         1252,
+         {1250, 1254},
+         Reading::Native::Punctuation},
+        {"the euro sign and an ellipsis",
+         "sum,cur,note\r\n12.50,\x80,more\x85\r\n3.20,\x80,x\r\n",
+         Basis::Scored,
+         1252,
+         {1250},
+         Reading::Native::Punctuation},
+        {"an opening quote that never closes: no spreadsheet's pair",
+         "id,title\r\n1,\x93"
+         "Best offer\r\n",
+         Basis::Undecided,
+         0,
+         {},
+         Reading::Native::Letters},
+        {"a copyright sign alone: every page's sign, no punctuation of text",
+         "id,note\r\n1,\xA9 2024 Office\r\n",
+         Basis::Undecided,
+         0,
+         {},
+         Reading::Native::Letters},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodePageVerdict verdict = SniffCodePage(c.input, true);
+        EXPECT_EQ(verdict.basis, c.basis);
+        EXPECT_EQ(verdict.codePage, c.codePage);
+        for (const unsigned page : c.alike) {
+            EXPECT_NE(std::find(verdict.readAlike.begin(), verdict.readAlike.end(), page),
+                      verdict.readAlike.end())
+                << page << " is not said to read it alike";
+        }
+        if (c.basis == Basis::Scored) {
+            ASSERT_FALSE(verdict.readings.empty());
+            EXPECT_EQ(verdict.readings[0].codePage, c.codePage);
+            EXPECT_EQ(verdict.readings[0].nativeKind, c.kind);
+            if (c.alike.empty()) {
+                EXPECT_TRUE(verdict.readAlike.empty());
+            }
+        }
+    }
+}
+
 // A small letter beyond ASCII, its capital, and their bytes in a code page,
 // from the page's chart.
 struct PageLetter {

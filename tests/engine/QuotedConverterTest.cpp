@@ -28,7 +28,7 @@ std::vector<NamedKernel> RunnableKernels(const Dialect& dialect) {
     for (const char* name : {"scalar", "avx2", "avx512"}) {
         const Kernels* set = KernelsNamed(name);
         if (!set) continue;
-        const QuotedKernel kernel = dialect.quotes ? set->quoted : set->unquoted;
+        const QuotedKernel kernel = set->QuotedFor(dialect);
         if (kernels.empty() || kernels.back().kernel != kernel) kernels.push_back({name, kernel});
     }
     return kernels;
@@ -65,6 +65,7 @@ using dialects::Separator;
 const TestDialect Q = dialects::Quoted();
 const TestDialect B = Escape(Q, '\\');        // a backslash escapes, as MySQL's exports write
 const TestDialect N = dialects::NoQuotes(Q);  // exports that never quote
+const TestDialect L = dialects::Lenient(Q);   // quotes inside quotes not always doubled
 
 struct Case {
     const char* name;
@@ -344,7 +345,25 @@ const Case kCases[] = {
     Case{"NoQuotesSecondHalvesUnder932", 932, Separator(N, '\t'), "\x83\t,x\tz\n\x95\\\"\n",
          "\x83\t,x\tz\r\n\x95\\\"\r\n"},
     Case{"NoQuotesLeadByteBeforeALineEndUnder932", 932, N, "\x81\n\x81\r,x\n",
-         "\x81\r\n\x81\r\tx\r\n"}};
+         "\x81\r\n\x81\r\tx\r\n"},
+    // Lenient: a quote inside quotes closes only before a separator, a line
+    // end or the end; the quotes of a run before that are data, two of them one.
+    Case{"LenientUndoubledQuotesInside", 1252, L, "\"UAB \"Naktida\"\",7\n",
+         "UAB \"Naktida\"\t7\r\n"},
+    Case{"LenientDoubledQuotesAsStrict", 1252, L, "\"say \"\"hi\"\" now\",\"a\"\"\"\r\n",
+         "say \"hi\" now\ta\"\r\n"},
+    Case{"LenientRunsOfQuotes", 1252, L, "\"a\"\"\"b\"\"\"\",\"\"\"\"\n", "a\"\"b\"\"\t\"\r\n"},
+    Case{"LenientSeparatorAfterAQuoteOfData", 1252, L, "\"a\"b,c\",d\n", "a\"b,c\td\r\n"},
+    Case{"LenientLineEndsCloseToo", 1252, L, "\"x \"y\"\r\n\"z\"\"\r\"q\"\"\"",
+         "x \"y\r\nz\"\r\nq\"\r\n"},
+    Case{"LenientLineBreakInsideQuotes", 1252, LfOnly(L), "\"a\nb\"c\"\n", "a\\nb\"c\n"},
+    Case{"LenientUnclosed", 1252, L, "a\n\"b\"c\nd", "a\r\nb\"c\\nd\r\n", 2},
+    Case{"LenientQuotesOutsideAreData", 1252, L, "12\" pizza,5'11\"\n", "12\" pizza\t5'11\"\r\n"},
+    Case{"LenientNulls", 1252, Nulls(L), "\"\",,\\N,\"\\N\",\"\"\"\n", "\t\\N\t\\N\t\\\\N\t\"\r\n"},
+    Case{"LenientPaddingAfterAClosingQuote", 1252, L, "\"a\"\x1A\x1A", "a\r\n"},
+    Case{"LenientEndOfTextIsNoCloser", 1252, L, "\"a\"\x1A,b\",c\n", "a\"\x1A,b\tc\r\n"},
+    Case{"LenientSecondHalvesUnder932", 932, L, "\"\x83\"\"\x95\"x\",y\n",
+         "\x83\"\"\x95\"x\ty\r\n"}};
 
 INSTANTIATE_TEST_SUITE_P(Fields, QuotedCaseTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) {
@@ -574,6 +593,10 @@ std::string GenerateInput(std::mt19937& random, std::size_t pieces, const TestDi
             if (random() % 3 == 0) field.insert(random() % (field.size() + 1), e + "\"");
             if (random() % 4 == 0) field.insert(random() % (field.size() + 1), e + e);
             if (random() % 4 == 0) field.insert(random() % (field.size() + 1), e + "\n");
+            // Quotes a lenient writer leaves undoubled, before a separator too.
+            if (dialect.lenient && random() % 2 == 0) {
+                field.insert(random() % (field.size() + 1), random() % 2 == 0 ? "\"" : "\"" + s);
+            }
             input += (random() % 2 == 0 ? s : "\n"s) + "\"" + field + "\"";
         } else {
             input += kPieces[random() % std::size(kPieces)];

@@ -36,13 +36,18 @@ public:
     // `escape`: inside quotes, this byte before a quote or before itself stands
     // for that byte, and before a CR or LF it is dropped and the line break is
     // data; NUL for none. Without `quotes` a quote is a byte like any other.
+    // `lenient`: inside quotes a run of quotes ends the field only where a
+    // separator, a line end or the end of the text comes after it; the run's
+    // last quote then closes, and of the quotes before it (or all of them,
+    // where the field goes on) each two are one quote and one left over is one.
     QuotedParser(std::string_view text, const CodePage& codePage, char separator,
-                 char escape = '\0', bool quotes = true)
+                 char escape = '\0', bool quotes = true, bool lenient = false)
         : m_text(text),
           m_codePage(codePage),
           m_separator(separator),
           m_escape(escape),
-          m_quotes(quotes) {}
+          m_quotes(quotes),
+          m_lenient(lenient) {}
 
     // With `innerMarks`, a UTF-8 byte-order mark where a record would start,
     // after the first line, is none of the text, and the next record begins a
@@ -147,6 +152,19 @@ private:
                 ++m_at;
                 continue;
             }
+            if (m_lenient && At(0) == '"') {
+                std::size_t run = 0;
+                while (Has(run) && At(run) == '"') ++run;
+                const bool closes =
+                    !Has(run) || At(run) == m_separator || At(run) == '\n' || At(run) == '\r';
+                const std::size_t quotesOfData = closes ? run - 1 : run;
+                const std::size_t written = quotesOfData / 2 + quotesOfData % 2;
+                field.bytes.append(written, '"');
+                field.secondHalf.insert(field.secondHalf.end(), written, false);
+                m_at += run;
+                if (closes) return field;
+                continue;
+            }
             if (At(0) == '"') {
                 if (Has(1) && At(1) == '"') {
                     field.bytes += '"';
@@ -167,6 +185,7 @@ private:
     char m_separator;
     char m_escape;
     bool m_quotes;
+    bool m_lenient;
     std::size_t m_at = 0;
     std::uint64_t m_line = 1;
     std::uint64_t m_unclosedLine = 0;
@@ -229,7 +248,8 @@ inline QuotedRecords ConvertQuotedRecords(std::string_view file, const CodePage&
     while (!file.empty() && file.back() == '\x1A') file.remove_suffix(1);
     // An escape that is the quote itself is the doubled quote, which is always read.
     QuotedParser parser(file, codePage, dialect.separator,
-                        dialect.escape == '"' ? '\0' : dialect.escape, dialect.quotes);
+                        dialect.escape == '"' ? '\0' : dialect.escape, dialect.quotes,
+                        dialect.lenient);
     QuotedRecords converted;
     for (const Record& record : parser.Records(innerMarks, &converted.joinedAt)) {
         std::string line;

@@ -106,6 +106,18 @@ TEST(SeparatorSniff, FindsTheSeparatorThatGivesSteadyFieldCounts) {
         {"two steady readings", Rows(10, "", both), false, ',', 0, {',', ';'}},
         {"decimal commas and nothing else", Rows(10, "", onlyNumbers), false, ',', 0, {',', ';'}},
         {"no steady reading", "a,b\nc,d,e\nf;g\nh\n1,2,3,4,5\nx|y\n", false, ',', 0, {}},
+        {"ragged rows: one separator in every record, no other in any",
+         "a,b,c,d,e\n1,2\n3,4,5\n6,7\n8,9,10\n11,12,13\n",
+         true,
+         ',',
+         3,
+         {}},
+        {"ragged rows where another separator stands too",
+         "a,b,c\n1;2\n3,4\n5,6,7,8\n",
+         false,
+         ',',
+         0,
+         {}},
     };
     for (const SeparatorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +431,94 @@ TEST(QuotesAsData, WhereNoFieldIsEnclosedInQuotes) {
         EXPECT_EQ(sniffed.format.quotes, !c.asData);
         EXPECT_FALSE(sniffed.Undecided());
     }
+}
+
+// A tab-separated export that escapes with a backslash (\t, \n, \\) what CSV
+// writers quote never quotes: a field that begins with a quote it does not
+// end at is data, whole input or the start of a longer one, wherever it
+// stands; a CSV file's own quoted line breaks are not.
+TEST(QuotesAsData, WhereTheExportEscapesInsteadOfQuoting) {
+    const auto hits = [](int i) {
+        static const char* const terms[] = {"shoes\\tred", "size 10\\\\11", "a\\nb", "plain"};
+        return "2024-01-" + std::to_string(10 + i % 20) + "\t/p/" + std::to_string(i) + "\t" +
+               terms[i % 4] + "\t" + std::to_string(i) + "\n";
+    };
+    const std::string header = "date\tpage\tsearch term\tviews\n";
+    const std::string quote = "2024-02-01\t/search\t\"red shoes\t3\n";
+    const auto paths = [](int i) {
+        return std::to_string(i) + ",C:\\\\temp\\" + std::to_string(i) + ",\"two\nlines\"\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool whole;
+        char separator;
+        bool asData;
+    } cases[] = {
+        {"a quote early in the start of a longer input",
+         Rows(3, header, hits) + quote + Rows(200, "", hits), false, '\t', true},
+        {"a quote near the end of a whole input",
+         Rows(60, header, hits) + quote + Rows(2, "", hits), true, '\t', true},
+        {"backslashes in a CSV whose quoted fields hold line breaks",
+         Rows(20, "id,path,note\n", paths), true, ',', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, c.whole);
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, c.separator);
+        EXPECT_EQ(sniffed.separator.steady, sniffed.separator.records);
+        EXPECT_EQ(sniffed.quotesAsData, c.asData);
+        EXPECT_EQ(sniffed.format.quotes, !c.asData);
+        EXPECT_EQ(sniffed.format.escape, '\0');
+        EXPECT_FALSE(sniffed.Undecided());
+        // -d auto decides by the separator verdict alone: the same reading.
+        EXPECT_EQ(SniffSeparator(c.text, c.whole, CodePage()).separator, c.separator);
+    }
+}
+
+// Quotes inside quoted fields left undoubled ("UAB "Naktida""): read
+// leniently where that fits the records at least as well as the strict
+// reading; quotes doubled, or a lenient reading that splits records the
+// strict one keeps whole, stay strict.
+TEST(QuotingHabits, QuotesLeftUndoubledAreReadLeniently) {
+    const auto statement = [](int i) {
+        return "\"LT79\",\"" + std::to_string(i) + "\",\"UAB \"Naktida\"\",\"x \"y\"  z\"\n";
+    };
+    const auto doubled = [](int i) {
+        return "\"LT79\",\"" + std::to_string(i) + "\",\"UAB \"\"Naktida\"\"\",\"z\"\n";
+    };
+    const auto doubledBeforeCommas = [](int i) {
+        return std::to_string(i) + ",\"say \"\"hi\"\", then go\",x\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool lenient;
+        std::size_t fields;
+    } cases[] = {
+        {"a bank statement's undoubled quotes",
+         Rows(20, "\"Account\",\"Row\",\"Payee\",\"Details\"\n", statement), true, 4},
+        {"quotes doubled", Rows(20, "\"Account\",\"Row\",\"Payee\",\"Details\"\n", doubled), false,
+         4},
+        {"doubled before commas, and one field that goes on after its closing quote",
+         Rows(20, "id,quote,note\n", doubledBeforeCommas) + "21,\"Best\" pizza,y\n", false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.fields, c.fields);
+        EXPECT_EQ(sniffed.separator.steady, sniffed.separator.records);
+        EXPECT_EQ(sniffed.lenientQuotes, c.lenient);
+        EXPECT_EQ(sniffed.format.lenientQuotes, c.lenient);
+        EXPECT_TRUE(sniffed.format.quotes);
+        EXPECT_FALSE(sniffed.Undecided());
+    }
+    // An escape given reads quotes strictly.
+    const SniffedInput given = SniffInput(
+        Rows(20, "\"Account\",\"Row\",\"Payee\",\"Details\"\n", statement), true, {0, 0, '"'});
+    EXPECT_FALSE(given.format.lenientQuotes);
 }
 
 // Where the candidates are not told apart, the first line that they read

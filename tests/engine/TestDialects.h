@@ -29,6 +29,7 @@ struct TestDialect : Dialect {
         options.input.skipLines = skipLines;
         options.input.skipLastLines = skipLastLines;
         options.input.quotes = quotes;
+        options.input.lenientQuotes = lenient;
         options.output.lfOnly = lfOnly;
         options.output.nulls = nulls;
         options.header = header;
@@ -75,6 +76,11 @@ inline TestDialect NoQuotes(TestDialect dialect) {
     return dialect;
 }
 
+inline TestDialect Lenient(TestDialect dialect) {
+    dialect.lenient = true;
+    return dialect;
+}
+
 inline TestDialect SkipLines(TestDialect dialect, std::uint64_t lines) {
     dialect.skipLines = lines;
     return dialect;
@@ -94,6 +100,7 @@ inline std::string Describe(const TestDialect& dialect) {
              : dialect.separator == ';'  ? std::string("semicolon")
                                          : std::string(1, dialect.separator);
     if (!dialect.quotes) words += ", no quotes";
+    if (dialect.lenient) words += ", lenient";
     if (dialect.lfOnly) words += ", LF";
     if (dialect.nulls) words += ", nulls";
     if (dialect.escape == '\\') {
@@ -131,6 +138,7 @@ inline std::string Name(const TestDialect& dialect) {
             name += "Separator" + std::to_string(static_cast<int>(dialect.separator));
     }
     if (!dialect.quotes) name += "NoQuotes";
+    if (dialect.lenient) name += "Lenient";
     if (dialect.lfOnly) name += "Lf";
     if (dialect.nulls) name += "Nulls";
     if (dialect.escape == '\\') {
@@ -169,6 +177,9 @@ inline std::vector<TestDialect> EachOption(FieldRules fields) {
         each.push_back(NoQuotes(base));
         each.push_back(NoQuotes(Nulls(Separator(base, '\t'))));
         each.push_back(NoQuotes(LfOnly(Separator(base, ';'))));
+        each.push_back(Lenient(base));
+        each.push_back(Lenient(Nulls(Separator(base, '\t'))));
+        each.push_back(Lenient(LfOnly(Separator(base, ';'))));
     }
     return each;
 }

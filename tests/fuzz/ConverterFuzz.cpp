@@ -185,6 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Exports that never quote; with no quote read, none is escaped.
     input.quotes = !(input.Quoted() && provider.ConsumeBool());
     if (!input.quotes) input.escape = '\0';
+    // Quotes inside quotes left undoubled; a quote there is told by what follows, not escaped.
+    input.lenientQuotes = input.quotes && input.Quoted() && provider.ConsumeBool();
+    if (input.lenientQuotes) input.escape = '\0';
     const Dialect dialect(input, output);
     std::vector<std::size_t> cuts(provider.ConsumeIntegralInRange<std::size_t>(1, 8));
     for (std::size_t& cut : cuts) cut = provider.ConsumeIntegralInRange<std::size_t>(1, 300);
@@ -245,8 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.Quoted()) {
         // Decoding took the byte-order mark already: one more is a character.
         const Kernels& kernels = *ChosenKernels().kernels;
-        QuotedConverter converter(codePage, dialect,
-                                  dialect.quotes ? kernels.quoted : kernels.unquoted, !toUtf8);
+        QuotedConverter converter(codePage, dialect, kernels.QuotedFor(dialect), !toUtf8);
         const reference::QuotedOutput expected =
             reference::ConvertQuotedFile(text, codePage, dialect, !toUtf8);
         const std::string actual = Convert(converter, text, cuts);
@@ -254,10 +256,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             converter.UnclosedQuoteLine() != expected.unclosedQuoteLine) {
             std::fprintf(stderr,
                          "Quoted fields: output differs from the model (code page %u, separator "
-                         "0x%02X, lf %d, nulls %d, escape 0x%02X, quotes %d, %zu bytes in)\n",
+                         "0x%02X, lf %d, nulls %d, escape 0x%02X, quotes %d, lenient %d, %zu bytes "
+                         "in)\n",
                          codePage.Number(), static_cast<unsigned>(dialect.separator),
                          dialect.lfOnly, dialect.nulls, static_cast<unsigned>(dialect.escape),
-                         dialect.quotes, text.size());
+                         dialect.quotes, dialect.lenient, text.size());
             std::abort();
         }
         return 0;
