@@ -431,7 +431,8 @@ constexpr Option kOptions[] = {
      "--quoted-fields the record that an INPUT cut short ends inside quotes (a download that "
      "stopped): it is not written to OUTPUT, and its bytes, as the input has them, go to FILE, "
      "a CSV file to mend and convert again: appended (FILE is created if missing; a new one "
-     "begins with the header), or with --replace written anew. kestrova says for each INPUT how "
+     "begins with the header), or with --replace or --load written anew. kestrova says for each "
+     "INPUT how "
      "many and the first one's line; records set aside are no failure, unless there are more "
      "than --max-rejects allows",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
