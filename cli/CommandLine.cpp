@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "QuotedName.h"
 #include "RecordWriter.h"
+#include "StreamName.h"
 #include "SystemCodePage.h"
 #include "TableName.h"
 
@@ -150,8 +151,13 @@ std::optional<CommandLine> Checked(CommandLine commandLine, std::string& error) 
         }
         // No OUTPUT: the records go to a file of the run's own.
         commandLine.output.clear();
-        if (commandLine.table.empty() && commandLine.inputs.front() == "-") {
-            error = "--load from standard input without OUTPUT needs --table NAME";
+        // No table is named after a stream: a shell's <(...) would make t_63.
+        const std::string& input = commandLine.inputs.front();
+        if (commandLine.table.empty() && NamesAStream(input)) {
+            error = input == "-" ? "--load from standard input without OUTPUT needs --table NAME"
+                                 : "--load from " + QuotedName(input) +
+                                       ", a pipe's or device's name, without OUTPUT needs "
+                                       "--table NAME";
             return std::nullopt;
         }
         if (!commandLine.schema.empty()) {

@@ -127,16 +127,11 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
             OutputName(commandLine.output.empty() ? kDefaultOutputName : commandLine.output) +
             " holds records already: give --replace, or a new OUTPUT");
     }
-    if (!commandLine.replace && !commandLine.rejects.empty() &&
-        OutputHoldsBytes(commandLine.rejects)) {
-        return Refused("--load loads the records of this run, and the --rejects file " +
-                       OutputName(commandLine.rejects) +
-                       " holds records already: give --replace, or a new --rejects FILE");
-    }
 
     RemoveWhatWasLeft(commandLine);
+    // The rejects file is this run's, as the table's records are: an
+    // --append run every day replaces it, once its load is whole.
     const std::string rejectsPath = commandLine.rejects;
-    const bool replaceRejects = commandLine.replace;
     HeldRejects rejects(files);
     if (!rejectsPath.empty()) {
         const std::string output = !commandLine.outputNamed     ? ""
@@ -294,7 +289,7 @@ int LoadIntoDatabase(CommandLine& commandLine, StandardStreams& files, const Cod
                 loaded = 1;
             }
             if (rejects.Held()) {
-                if (placed || rejects.PutInPlace(replaceRejects, reason)) {
+                if (placed || rejects.PutInPlace(reason)) {
                     for (const SetAside& setAside : outcome.setAside) {
                         Say(SetAsideMessage(setAside, rejectsPath));
                     }

@@ -54,9 +54,9 @@ bool HeldRejects::Hold(const std::string& path, const std::vector<std::string>& 
     return false;
 }
 
-bool HeldRejects::PutInPlace(bool replace, std::string& reason) {
+bool HeldRejects::PutInPlace(std::string& reason) {
     if (!m_draft.Created()) return true;
     if (OutputHoldsBytes(m_draft.Path())) return m_draft.Replace(m_path, reason);
     m_draft.Remove();
-    return !replace || m_files.Remove(m_path, reason);
+    return m_files.Remove(m_path, reason);
 }

@@ -6,10 +6,11 @@
 #include "DraftFile.h"
 #include "FileSystem.h"
 
-// A load's --rejects file: the conversion sets its records aside in a draft
-// beside it, which takes its place only once the table is loaded, so that a
-// failed run leaves the file as it was (or absent). Standard output, a
-// device or a pipe is written to as ever.
+// A load's --rejects file, which holds the records of that load alone: the
+// conversion sets them aside in a draft beside it, which takes the old file's
+// place only once the table is loaded, so that a failed run leaves the file
+// as it was (or absent). Standard output, a device or a pipe is written to as
+// ever.
 class HeldRejects final {
 public:
     explicit HeldRejects(FileSystem& files) : m_files(files), m_draft(files) {}
@@ -26,9 +27,9 @@ public:
     const std::string& Path() const { return m_draft.Created() ? m_draft.Path() : m_path; }
 
     // Once the table is loaded: the records set aside take the file's place.
-    // Where none were, a run that `replace`s leaves no file, as a new one
-    // would, and any other leaves it as it was.
-    bool PutInPlace(bool replace, std::string& reason);
+    // Where none were, the old file goes: a first run would leave none, and
+    // its records, another run's, would read as this one's.
+    bool PutInPlace(std::string& reason);
 
 private:
     FileSystem& m_files;

@@ -340,8 +340,10 @@ constexpr Option kOptions[] = {
      "mariadb://USER@HOST:PORT/DB (or mysql://; the client option files fill in the rest); a "
      "password in it is never shown. OUTPUT is not needed; with one, it is written as well. The "
      "table is --table NAME, else the name --schema would make from OUTPUT's or else the first "
-     "INPUT's file name; its columns are typed as --types says. A table of that name that "
-     "exists is refused, unless --append or --replace",
+     "INPUT's file name (standard input, or a name in /dev or /proc such as a shell's <(...) "
+     "gives, needs --table); its columns are typed as --types says. A table of that name that "
+     "exists is refused, unless --append or --replace. The --rejects FILE holds this load's "
+     "records alone: written anew, it takes the old one's place once the table is loaded",
      SetLoad},
     {"--append", '\0', nullptr, nullptr,
      "with --load: where the table exists, add the records to it in one transaction, whole or "
@@ -434,7 +436,8 @@ constexpr Option kOptions[] = {
      "--quoted-fields the record that an INPUT cut short ends inside quotes (a download that "
      "stopped): it is not written to OUTPUT, and its bytes, as the input has them, go to FILE, "
      "a CSV file to mend and convert again: appended (FILE is created if missing; a new one "
-     "begins with the header), or with --replace written anew. kestrova says for each INPUT how "
+     "begins with the header), or with --replace or --load written anew. kestrova says for each "
+     "INPUT how "
      "many and the first one's line; records set aside are no failure, unless there are more "
      "than --max-rejects allows",
      [](CommandLine& commandLine, const std::string& value, std::string& error) {
@@ -475,7 +478,8 @@ constexpr Option kOptions[] = {
      "separator, quoting, line ends, the lines above its table, header, records, numbers of "
      "fields and each column's name and the type --schema would give it (for --sql), each with "
      "its reason; the last line for each INPUT is the kestrova command that converts it for a "
-     "load. Where the code page, separator or escape cannot be told, there is no command: the "
+     "load (for a pipe's /dev/fd/N: INPUT, OUTPUT.tab, REJECTS.csv, TABLE to fill in). Where the "
+     "code page, separator or escape cannot be told, there is no command: the "
      "report shows the first line the candidates read apart and names the option to give; "
      "--codepage, -d and --escape are taken as told. Exits with 1 where something could not be "
      "told",

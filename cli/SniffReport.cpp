@@ -13,6 +13,7 @@
 #include "QuotedName.h"
 #include "SampleRecords.h"
 #include "SniffReasons.h"
+#include "StreamName.h"
 #include "Utf8Sequence.h"
 
 namespace {
@@ -23,8 +24,15 @@ bool IsUtf16(unsigned number) {
     return page != nullptr && page->kind == PageKind::Utf16;
 }
 
+// What the command names where the input's name is a stream's (/dev/fd/63):
+// names for the user to fill in, as the sniff cannot tell them.
+const char kInputToName[] = "INPUT";
+const char kOutputToName[] = "OUTPUT.tab";
+const char kRejectsToName[] = "REJECTS.csv";
+
 // The output beside the input: its name with .tab; never the input itself.
 std::string OutputBeside(const std::string& path) {
+    if (NamesAStream(path)) return kOutputToName;
     std::filesystem::path output(path);
     output.replace_extension(".tab");
     if (output == std::filesystem::path(path)) output.replace_extension(".converted.tab");
@@ -34,6 +42,7 @@ std::string OutputBeside(const std::string& path) {
 // Where the records that do not fit go: beside the input, "x-rejects.csv".
 std::string RejectsBeside(const std::string& path) {
     if (path == "-") return "rejects.csv";
+    if (NamesAStream(path)) return kRejectsToName;
     std::filesystem::path rejects(path);
     rejects.replace_filename(rejects.stem().string() + "-rejects.csv");
     return rejects.string();
@@ -399,8 +408,9 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
                                           CountOf(survey.misfits.count, "record", "records") +
                                           " aside in " + QuotedName(command.rejects));
         }
-        // Standard input is converted to standard output, which no script loads.
-        if (command.outputGiven) {
+        // Standard input is converted to standard output, which no script loads, and a
+        // pipe's output is named by the user.
+        if (command.outputGiven && command.output != kOutputToName) {
             report +=
                 Line("table name", TableName(command) +
                                        " (--schema's, from the output's name; --table NAME gives "
@@ -415,6 +425,8 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
     return report;
 }
 
+const char kTableToName[] = "TABLE";
+
 void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey) {
     // Notes held back go to the rejects file too, so that nothing is dropped without a word.
     command.inputFormat.skipLastLines = survey.lastLines;
@@ -423,7 +435,7 @@ void SetAsideMisfits(CommandLine& command, const std::string& path, const InputS
 
 CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed) {
     CommandLine command;
-    command.inputs = {path};
+    command.inputs = {path == "-" || !NamesAStream(path) ? path : kInputToName};
     if (path != "-") {
         command.output = OutputBeside(path);
         command.outputGiven = true;

@@ -10,7 +10,12 @@
 // quoted fields (or quotes as data), the separator and escape found, the
 // lines above the table and a header the sniff is sure of skipped, the code
 // page named and, for any but UTF-8, UTF-8 written.
+// Where the input's name is a pipe's or a device's (the /dev/fd/63 of a
+// shell's <(...)), the input and the files named are names to fill in.
 CommandLine LoadCommand(const std::string& path, const SniffedInput& sniffed);
+// The table's name to fill in, for a command that loads such an input or
+// standard input.
+extern const char kTableToName[];
 
 // Where the survey found records with another number of fields, the
 // command sets them aside in a rejects file beside the input rather than

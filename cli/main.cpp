@@ -26,6 +26,7 @@
 #include "SniffReasons.h"
 #include "SniffReport.h"
 #include "StandardStreams.h"
+#include "StreamName.h"
 #include "SystemCodePage.h"
 #include "SystemFiles.h"
 #include "Terminal.h"
@@ -312,7 +313,8 @@ int Sniff(const CommandLine& commandLine) {
         if (!shownUrl.empty()) {
             command.load = shownUrl;
             command.outputGiven = false;
-            if (path == "-") command.table = "standard_input";
+            // A stream's name is no table's: the load would refuse it.
+            if (NamesAStream(path)) command.table = kTableToName;
         }
         InputSurvey survey;
         if (sniffed.front().readable) {

@@ -322,6 +322,19 @@ TEST_F(KestrovaTest, LoadMistakesAreToldBeforeAnythingIsDone) {
                   "' holds records already: give --replace, or a new OUTPUT\nTry 'kestrova "
                   "--help' for more information.\n");
     EXPECT_EQ(ReadBytes(output), "old\r\n");
+    // A rejects file that holds records is this run's to replace, with --append too (a
+    // daily job's yesterday's); failing, the run leaves it as it was.
+    const std::string rejects = folder / "rejects.csv";
+    WriteBytes(rejects, "a,b\r\nold,record,x\r\n");
+    for (const bool append : {false, true}) {
+        std::vector<std::string> arguments{"--quoted-fields", "--rejects", rejects, "--load", url};
+        if (append) arguments.push_back("--append");
+        arguments.push_back(input);
+        const ProgramRun again = RunKestrova(arguments);
+        EXPECT_EQ(again.exitCode, 1) << again.errors;
+        EXPECT_EQ(again.errors.find("holds records already"), std::string::npos) << again.errors;
+        EXPECT_EQ(ReadBytes(rejects), "a,b\r\nold,record,x\r\n");
+    }
     // No server there: one line, and nothing converted.
     std::filesystem::remove(output);
     const ProgramRun nobody = RunKestrova({"--quoted-fields", "--load", url, input, output});

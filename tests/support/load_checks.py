@@ -917,6 +917,68 @@ def check_rejects_as_before(server, kestrova, folder):
     return None
 
 
+def check_daily_job(server, kestrova, folder):
+    """The same command every day, nothing deleted by hand: --append --rejects adds each day's
+    good records, and its rejects file holds that day's records only (those that do not fit
+    and those the table refuses), absent after a day with none; --load --replace makes each
+    day's table and rejects file anew. A day that fails leaves the table and the file as the
+    day before left them."""
+    source = os.path.join(folder, "daily.csv")
+    rejects = os.path.join(folder, "daily-rejects.csv")
+    status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--table",
+                                       "daily", "--load", server.url,
+                                       write(source, b"id,name\r\n0,start\r\n")])
+    if status != 0:
+        return f"creating the table: exit status {status}, {errors.strip()!r}"
+    if os.path.exists(rejects):
+        os.remove(rejects)
+    # Each day: its good records, and those the file or the table keeps out (x: no integer).
+    days = [([b"1,a", b"2,b"], [b"x3,c", b"4,d,extra"]),
+            ([b"5,e"], [b"6,f,g", b"x7,h", b"x8,i"]),
+            ([b"9,j", b"10,k", b"11,l"], [b"x12,m"]),
+            ([b"13,n"], [b"x14,o", b"x15,p"]),  # past --max-rejects 1: fails
+            ([b"16,q"], [])]
+    rows = ["0\tstart"]
+    kept = None
+    for day, (good, bad) in enumerate(days, 1):
+        fails = day == 4
+        write(source, b"id,name\r\n" + b"\r\n".join(bad + good) + b"\r\n")
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--append",
+                                           "--table", "daily", "--max-rejects",
+                                           "1" if fails else "10", "--rejects", rejects,
+                                           "--load", server.url, source])
+        if not fails:
+            rows += [record.decode().replace(",", "\t") for record in good]
+            kept = b"id,name\r\n" + b"".join(record + b"\r\n" for record in bad) if bad else None
+        now = open(rejects, "rb").read() if os.path.exists(rejects) else None
+        if status != (1 if fails else 0) or dumped(server, "daily") != sorted(rows) \
+                or now != kept or drafts_beside(rejects):
+            return (f"--append, day {day}: exit status {status}, the table "
+                    f"{dumped(server, 'daily')!r}, the rejects file {now!r}, not {kept!r}, "
+                    f"beside it {drafts_beside(rejects)}: {errors.strip()!r}")
+    # --load --replace: each day's table and rejects file alone; a day that fails (past
+    # --max-rejects while converting) leaves the day before's.
+    for day, (records, fails) in enumerate(
+            [([b"1,a", b"2,b,c"], False), ([b"3,c,d,e", b"4,d", b"5,e,f"], False),
+             ([b"6", b"7,g", b"8", b"9"], True), ([b"10,h", b"11,i,j"], False)], 1):
+        write(source, b"id,name\r\n" + b"\r\n".join(records) + b"\r\n")
+        status, errors, _ = run(kestrova, ["--quoted-fields", "--skip-header", "--replace",
+                                           "--table", "daily_new", "--max-rejects", "2",
+                                           "--rejects", rejects, "--load", server.url, source])
+        if not fails:
+            split = [record.split(b",") for record in records]
+            rows = sorted(b"\t".join(fields).decode() for fields in split if len(fields) == 2)
+            kept = b"id,name\r\n" + b"".join(record + b"\r\n" for record, fields
+                                             in zip(records, split) if len(fields) != 2)
+        now = open(rejects, "rb").read() if os.path.exists(rejects) else None
+        if status != (1 if fails else 0) or dumped(server, "daily_new") != rows \
+                or now != kept or drafts_beside(rejects):
+            return (f"--replace, day {day}: exit status {status}, the table "
+                    f"{dumped(server, 'daily_new')!r}, the rejects file {now!r}, not {kept!r}: "
+                    f"{errors.strip()!r}")
+    return None
+
+
 def check_lost_standard_error(server, kestrova, folder):
     """A load whose standard error nobody reads any more, or that has none, loads the table
     and ends with status 0: its lines are lost, and nothing else is."""
@@ -1229,6 +1291,8 @@ CHECKS = [
     ("thousands of records set aside with few files open", check_many_refusals),
     ("TMPDIR's file: its mode, SIGHUP, SIGKILL and the next load", check_temporary_files),
     ("a failed run leaves the rejects file as it was", check_rejects_as_before),
+    ("a daily job: the same command every day, its rejects file that day's",
+     check_daily_job),
     ("a lost standard error ends no load", check_lost_standard_error),
     ("exports joined by cat, named in other scripts", check_joined_exports_in_other_scripts),
     ("the way to the server reset, half-closed, stalled", check_faults_on_the_way),

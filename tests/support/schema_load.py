@@ -228,8 +228,11 @@ CASES = [
          records=[record("名前", "都市")] + [record(f"テスト{k}", "東京") for k in range(300)]),
     dict(name="OUTPUT not empty", records=[record("1", "x")], options=[],
          existing={"output": b"old\r\n"}, outcome="refused"),
-    dict(name="rejects file not empty", records=[record("1", "x")], options=[], rejects=True,
-         existing={"rejects": b"old,rejects\r\n"}, outcome="refused"),
+    # --schema refuses a rejects file that holds records; --load's is always that load's,
+    # replaced once the table is loaded.
+    dict(name="rejects file not empty", records=[record("1", "x"), record("2", "y", "z")],
+         options=[], rejects=True, existing={"rejects": b"old,rejects\r\n"}, outcome="refused",
+         load_outcome="loads"),
     # The set-aside record keeps its Shift_JIS bytes, though OUTPUT is UTF-8.
     dict(name="932 --to-utf8, --rejects", encoding="cp932", code_page="932",
          records=[record(*SHIFT_JIS_HEADER)] + SHIFT_JIS_ROWS + [record("表", '"ソ\\"')],
@@ -637,7 +640,7 @@ def run_case(database, kestrova, folder, number, case, load=None):
     converted = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                timeout=60)
     stderr = converted.stderr.decode("utf-8", "replace")
-    outcome = case.get("outcome", "loads")
+    outcome = case.get("load_outcome" if load else "outcome", case.get("outcome", "loads"))
     if outcome == "refused":
         named, key = (output, "output") if "output" in existing else (rejects, "rejects")
         with open(named, "rb") as file:
@@ -675,8 +678,8 @@ def run_case(database, kestrova, folder, number, case, load=None):
         fault = rejects_fault(stderr, paths, [rejects, output], reports)
         if fault:
             return fault
-        # A rejects file is appended to, or with --replace written anew.
-        before = b"" if case.get("replace") else existing.get("rejects", b"")
+        # A rejects file is appended to, or with --replace or --load written anew.
+        before = b"" if case.get("replace") or load else existing.get("rejects", b"")
         head = b""
         if header is not None and not before:
             head = ((BOMS[encoding] if case.get("bom") else b"")
