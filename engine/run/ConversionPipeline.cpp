@@ -179,6 +179,7 @@ public:
         if (!FinalStep()) return Stopped();
         // After every record, and every record set aside, of the input.
         if (m_trailing && !SetAsideLastLines()) return Stopped();
+        if (m_pipeline.m_records && m_pipeline.m_records->WrongTable()) return WrongTableRead();
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
         // Without the record check, the record cut short is written as read;
@@ -391,6 +392,7 @@ private:
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
             m_misfit = verdict.stop && !verdict.misread;
+            m_wrongTable = verdict.wrongTable;
             stopped = verdict.stop;
             const std::vector<MisfitRecord>& misfits = verdict.misfits;
             if (!misfits.empty() && misfits.front().cutShort &&
@@ -511,6 +513,16 @@ private:
         }
     }
 
+    // The input's records were mostly set aside for their number of fields:
+    // those set aside, the records kept, and how many set aside end it.
+    ConversionOutcome WrongTableRead() const {
+        const RecordCheck& records = *m_pipeline.m_records;
+        const SetAside::Run& run = m_setAside.lastRun;
+        const std::uint64_t last =
+            run.count != 0 && run.record + run.count == records.RecordsOfInput() ? run.count : 0;
+        return Counted(WrongTable(m_setAside, records.KeptOfInput(), last));
+    }
+
     // Nothing of this input was committed: what the writer holds is whole.
     ConversionOutcome Stopped() {
         if (m_headerDiffers) return HeaderDiffers(m_inputPath, m_pipeline.m_headers.FirstPath());
@@ -527,6 +539,7 @@ private:
             if (!spill.empty()) return Counted(CannotWriteOutput(spill, m_rawReason));
             return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
         }
+        if (m_wrongTable) return Counted(WrongTable(m_stopper, 0, 0));
         if (m_misfit) return Counted(Misfit(m_stopper));
         if (m_misreadLine != 0) {
             return Counted(MisreadInput(m_inputPath, m_misreadLine, TextName(), *m_instead));
@@ -598,6 +611,7 @@ private:
     std::string m_rawReason;
     bool m_headerDiffers = false;
     bool m_misfit = false;
+    bool m_wrongTable = false;
     bool m_rejectsFailed = false;
     bool m_rawFailed = false;
 };
@@ -629,6 +643,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
             options.checkText && !options.toUtf8 ? TextCheck::For(options.input.codePage)
                                                  : std::nullopt);
         m_records->Locate(options.locateRecords);
+        if (options.stopAtWrongTable) m_records->GuardTable();
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

@@ -58,6 +58,7 @@ ConversionOptions LookingOnly(ConversionOptions options) {
     options.rejectsHeldBytes = true;
     options.schema.reset();
     options.replace = false;
+    options.stopAtWrongTable = false;  // what a wrong table holds is what is looked for
     return options;
 }
 

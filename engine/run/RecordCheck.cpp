@@ -30,6 +30,8 @@ RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t most
 
 void RecordCheck::NextInput(std::function<bool()> misread) {
     m_recordsOfInput = 0;
+    m_keptOfInput = 0;
+    m_misfitsOfInput = 0;
     m_tabs = 0;
     m_nul = false;
     m_notText = false;
@@ -103,6 +105,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
                 }
             } else if (fits && !located) {
                 if (m_fields == 0) m_fields = fields;
+                ++m_keptOfInput;
             } else {
                 // A first record with a NUL byte still tells the number of
                 // fields; one cut short tells nothing, nor names columns.
@@ -113,7 +116,12 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
                 verdict.dropUnfinished =
                     verdict.dropUnfinished || (firstOfStep && step.unfinishedHeld);
                 verdict.misread = notText && m_misread && m_misread();
-                if (m_setAside++ == m_mostSetAside || verdict.misread) {
+                // Only its number of fields keeps it out of the table.
+                const bool otherWidth = !header && !nul && !cutShort && !notText && !located;
+                if (otherWidth) ++m_misfitsOfInput;
+                verdict.wrongTable =
+                    m_guard && otherWidth && m_rule != HeaderPolicy::Keep && m_recordsOfInput == 2;
+                if (m_setAside++ == m_mostSetAside || verdict.misread || verdict.wrongTable) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;
                     size = static_cast<std::size_t>(write - out);

@@ -44,6 +44,9 @@ struct RecordVerdict {
     bool dropUnfinished = false;        // the first misfit began before the bytes scanned
     bool stop = false;     // the last misfit is one more than may be set aside: the run stops
     bool misread = false;  // it stops at a record that is not text, in an input misread whole
+    // It stops at the first record after a header, which has another number
+    // of fields: the header is not this table's (see GuardTable).
+    bool wrongTable = false;
 };
 
 // Checks each converted record as it is made: counts its fields (every TAB
@@ -70,6 +73,16 @@ public:
     // kept that are no header, over all inputs) are taken out as misfits too,
     // marked located, so that the run finds where in their input they began.
     void Locate(std::vector<std::uint64_t> records) { m_locate = std::move(records); }
+    // No wrong table passes for the input's: with a header, the first record
+    // after it that has another number of fields stops the run, as a misfit
+    // past those allowed does; and WrongTable tells, at the input's end,
+    // whether more records were set aside for their fields than kept.
+    void GuardTable() { m_guard = true; }
+    // At the input's end: with the guard, more of its records were set aside
+    // for their number of fields than kept.
+    bool WrongTable() const { return m_guard && m_misfitsOfInput > m_keptOfInput; }
+    // The records of the current input kept so far, no header among them.
+    std::uint64_t KeptOfInput() const { return m_keptOfInput; }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
     // them and shrinking `size`.
     RecordVerdict Scan(char* out, std::size_t& size, const ScannedStep& step);
@@ -94,6 +107,9 @@ private:
     std::size_t m_fields = 0;
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
+    bool m_guard = false;
+    std::uint64_t m_keptOfInput = 0;     // no header among them
+    std::uint64_t m_misfitsOfInput = 0;  // set aside for their number of fields alone
     std::vector<std::uint64_t> m_locate;
     std::size_t m_located = 0;         // of m_locate, those met
     std::uint64_t m_tableRecords = 0;  // kept so far, no header among them
