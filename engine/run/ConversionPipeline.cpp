@@ -421,11 +421,16 @@ private:
         RejectsFile* const rejects = pipeline.m_rejects.get();
         std::vector<typename RawRecords<Converter>::Target> targets;
         const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
-        if (rejects && header && !pipeline.m_headerKept && before == 0 && verdict.recordEnds != 0) {
-            pipeline.m_headerKept = true;
-            // A header cut short is set aside itself: the rejects file has no other.
-            if (verdict.misfits.empty() || verdict.misfits.front().ordinal != 0) {
-                targets.push_back({0, &pipeline.m_headerBytes});
+        const std::uint64_t rows = pipeline.m_options.input.headerRows;
+        if (rejects && header && pipeline.m_headerRowsKept < rows &&
+            before == pipeline.m_headerRowsKept) {
+            for (std::uint64_t row = 0; row < verdict.recordEnds && before + row < rows; ++row) {
+                ++pipeline.m_headerRowsKept;
+                // A header cut short is set aside itself: the rejects file has no other.
+                const bool setAside =
+                    std::any_of(verdict.misfits.begin(), verdict.misfits.end(),
+                                [&](const MisfitRecord& misfit) { return misfit.ordinal == row; });
+                if (!setAside) targets.push_back({row, &pipeline.m_headerBytes});
             }
         }
         for (const MisfitRecord& misfit : verdict.misfits) {
@@ -634,6 +639,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
                                               m_writtenFields ? &*m_writtenFields : nullptr)),
       m_headers(options.Headers(), options.headerWritten),
       m_files(files) {
+    m_headers.Rows(options.input.headerRows);
     if (options.output.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
         // Decoded, the text is UTF-8 by making; its replacements are checked instead.
@@ -643,6 +649,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
             options.checkText && !options.toUtf8 ? TextCheck::For(options.input.codePage)
                                                  : std::nullopt);
         m_records->Locate(options.locateRecords);
+        m_records->HeaderRows(options.input.headerRows);
         if (options.stopAtWrongTable) m_records->GuardTable();
     }
     if (!options.rejectsPath.empty()) {

@@ -86,7 +86,7 @@ private:
     std::optional<RecordCheck> m_records;
     std::unique_ptr<RejectsFile> m_rejects;
     KeptBytes m_headerBytes;    // the first input's header as read, for the rejects file
-    bool m_headerKept = false;  // it was looked for
+    std::uint64_t m_headerRowsKept = 0;  // of its rows, those looked for
     FileSystem& m_files;
     bool m_finished = false;  // the writer was finished after a failed read
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ColumnNames.h"
+
 namespace {
 
 // The first `byte` in [from, to), or null.
@@ -29,6 +31,8 @@ RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t most
       m_findRecordEnds(recordEnds) {}
 
 void RecordCheck::NextInput(std::function<bool()> misread) {
+    // An input shorter than its header: the rows it had name the columns.
+    if (!m_rows.empty() && !m_headerDone) NameColumns();
     m_recordsOfInput = 0;
     m_keptOfInput = 0;
     m_misfitsOfInput = 0;
@@ -68,7 +72,7 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             const char* const lineFeed = out + m_recordEnds[i];
             const std::size_t fields = earlier + inStep + m_tabCounts[i] + 1;
             const bool firstOfStep = at == out;
-            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0;
+            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput < m_headerRows;
             const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
             const std::uint64_t ordinal = verdict.recordEnds++;
             const auto lineFeedAt = static_cast<std::size_t>(lineFeed - out);
@@ -98,8 +102,8 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             if (header && !cutShort) {
                 // Each input's header, whatever bytes it holds (names are
                 // mended); the first one's names the columns.
-                if (m_fields == 0) {
-                    m_fields = fields;
+                if (!m_headerDone) {
+                    if (m_fields == 0) m_fields = fields;
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
@@ -109,7 +113,10 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             } else {
                 // A first record with a NUL byte still tells the number of
                 // fields; one cut short tells nothing, nor names columns.
-                if (cutShort && header && m_fields == 0) m_headerText.clear();
+                if (cutShort && header && !m_headerDone) {
+                    m_headerText.clear();
+                    if (!m_rows.empty()) NameColumns();
+                }
                 if (!cutShort && m_fields == 0) m_fields = fields;
                 keep = false;
                 verdict.misfits.push_back({ordinal, fields, nul, cutShort, notText, located});
@@ -119,8 +126,8 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
                 // Only its number of fields keeps it out of the table.
                 const bool otherWidth = !header && !nul && !cutShort && !notText && !located;
                 if (otherWidth) ++m_misfitsOfInput;
-                verdict.wrongTable =
-                    m_guard && otherWidth && m_rule != HeaderPolicy::Keep && m_recordsOfInput == 2;
+                verdict.wrongTable = m_guard && otherWidth && m_rule != HeaderPolicy::Keep &&
+                                     m_recordsOfInput == m_headerRows + 1;
                 if (m_setAside++ == m_mostSetAside || verdict.misread || verdict.wrongTable) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;
@@ -151,16 +158,25 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
 }
 
 bool RecordCheck::GathersHeader() const {
-    return m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0 && m_fields == 0;
+    return m_rule != HeaderPolicy::Keep && m_recordsOfInput < m_headerRows && !m_headerDone;
 }
 
 void RecordCheck::KeepHeader() {
     const char* const start = m_headerText.data();
     const char* const end = ContentEnd(start, start + m_headerText.size());
+    std::vector<std::string>& row = m_rows.emplace_back();
     for (const char* field = start;;) {
         const char* const tab = Find(field, end, '\t');
-        m_header.emplace_back(field, tab == nullptr ? end : tab);
-        if (tab == nullptr) return;
+        row.emplace_back(field, tab == nullptr ? end : tab);
+        if (tab == nullptr) break;
         field = tab + 1;
     }
+    m_headerText.clear();
+    if (m_rows.size() == m_headerRows) NameColumns();
+}
+
+void RecordCheck::NameColumns() {
+    m_header = m_rows.size() == 1 ? m_rows.front() : JoinHeaderRows(m_rows);
+    m_rows.clear();
+    m_headerDone = true;
 }

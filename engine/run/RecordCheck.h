@@ -73,6 +73,9 @@ public:
     // kept that are no header, over all inputs) are taken out as misfits too,
     // marked located, so that the run finds where in their input they began.
     void Locate(std::vector<std::uint64_t> records) { m_locate = std::move(records); }
+    // Each input's header takes its first `rows` records (1 unless told); the
+    // first input's names join theirs (JoinHeaderRows).
+    void HeaderRows(std::uint64_t rows) { m_headerRows = rows; }
     // No wrong table passes for the input's: with a header, the first record
     // after it that has another number of fields stops the run, as a misfit
     // past those allowed does; and WrongTable tells, at the input's end,
@@ -89,7 +92,8 @@ public:
 
     // The number of fields every record must have; 0 before the first record.
     std::size_t Fields() const { return m_fields; }
-    // The first input's header fields, as written; empty without a header rule.
+    // The first input's header fields, as written (of a header of several rows,
+    // the names joined); empty without a header rule.
     const std::vector<std::string>& Header() const { return m_header; }
     // The records of the current input that ended so far, its header included.
     std::uint64_t RecordsOfInput() const { return m_recordsOfInput; }
@@ -97,8 +101,11 @@ public:
 private:
     // The first input's header is still being gathered.
     bool GathersHeader() const;
-    // Splits the first input's header, gathered whole, into its fields.
+    // Splits a row of the first input's header, gathered whole, into its
+    // fields; after its last row, the names are kept.
     void KeepHeader();
+    // The first input's header rows kept so far are its names.
+    void NameColumns();
 
     HeaderPolicy m_rule;
     bool m_refuseNul;
@@ -108,6 +115,9 @@ private:
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
     bool m_guard = false;
+    std::uint64_t m_headerRows = 1;
+    bool m_headerDone = false;  // the first input's header is kept whole
+    std::vector<std::vector<std::string>> m_rows;  // of the first input's header, those kept
     std::uint64_t m_keptOfInput = 0;     // no header among them
     std::uint64_t m_misfitsOfInput = 0;  // set aside for their number of fields alone
     std::vector<std::uint64_t> m_locate;
