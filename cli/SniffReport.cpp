@@ -254,6 +254,17 @@ std::string Choice(const std::string& option, const std::vector<std::string>& va
 }
 
 // The last line where the sniff cannot tell what a run needs.
+// Read as told, the input's records are mostly of another width than its
+// first's (its header's), or the first after the header is: no table.
+std::string WrongTable(const InputSurvey& survey) {
+    const std::uint64_t kept = survey.records - survey.misfits.count;
+    return "no command: read so, " + CountOf(survey.misfits.count, "record", "records") +
+           " of another width than the " + CountOf(survey.fields, "field", "fields") + " of " +
+           (kept == 1 ? "the first" : "the " + Grouped(kept) + " kept") +
+           " would be set aside (the fields line says where), so this is not the table; " +
+           "give -d C, --skip-lines N or --header-rows N where they read it whole";
+}
+
 std::string NoCommand(const SniffedInput& sniffed) {
     std::vector<std::string> wanted;
     const CodePageVerdict& page = sniffed.codePage;
@@ -383,7 +394,9 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
     } else {
         std::string records = Grouped(survey.records);
         if (command.inputFormat.header && survey.records != 0) {
-            records += ", the header included";
+            const std::uint64_t rows = command.inputFormat.headerRows;
+            records += rows > 1 ? ", the header's " + std::to_string(rows) + " rows included"
+                                : ", the header included";
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
@@ -406,8 +419,10 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
                            survey.names[c] + " " + TypeText(survey, c));
         }
     }
-    report += (sniffed.Undecided() ? NoCommand(sniffed) : CommandText(command)) + "\n";
-    return report;
+    if (sniffed.Undecided()) return report + NoCommand(sniffed) + "\n";
+    // A command whose run would stop at the wrong table is none.
+    if (survey.outcome.completed && survey.wrongTable) return report + WrongTable(survey) + "\n";
+    return report + CommandText(command) + "\n";
 }
 
 void SetAsideMisfits(CommandLine& command, const std::string& path, const InputSurvey& survey) {
@@ -456,6 +471,9 @@ std::string CommandText(const CommandLine& command) {
         given["--skip-last-lines"] = std::to_string(command.inputFormat.skipLastLines);
     }
     if (command.inputFormat.header && command.header == HeaderPolicy::Skip) given["--skip-header"];
+    if (command.inputFormat.header && command.inputFormat.headerRows > 1) {
+        given["--header-rows"] = std::to_string(command.inputFormat.headerRows);
+    }
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];

@@ -348,7 +348,9 @@ int Sniff(const CommandLine& commandLine) {
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
-        if (sniffed.front().Undecided() || !survey.outcome.completed) status = 1;
+        if (sniffed.front().Undecided() || !survey.outcome.completed || survey.wrongTable) {
+            status = 1;
+        }
     }
     return status;
 }

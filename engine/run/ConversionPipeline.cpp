@@ -179,7 +179,10 @@ public:
         if (!FinalStep()) return Stopped();
         // After every record, and every record set aside, of the input.
         if (m_trailing && !SetAsideLastLines()) return Stopped();
-        if (m_pipeline.m_records && m_pipeline.m_records->WrongTable()) return WrongTableRead();
+        if (m_pipeline.m_records && m_pipeline.m_records->Guards() &&
+            m_pipeline.m_records->WrongTable()) {
+            return WrongTableRead();
+        }
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
         // Without the record check, the record cut short is written as read;

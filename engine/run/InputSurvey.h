@@ -18,6 +18,9 @@ struct InputSurvey {
     std::uint64_t records = 0;  // the header included
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
+    // Its first record after the header, or more records than were kept, are
+    // such: a run that guards against the wrong table stops (stopAtWrongTable).
+    bool wrongTable = false;
     // Of them, the ones that end the input after the last record that fits
     // (notes, sources or totals below the table): a few, fewer than the
     // records that fit; none where none fits.

@@ -36,6 +36,7 @@ void RecordCheck::NextInput(std::function<bool()> misread) {
     m_recordsOfInput = 0;
     m_keptOfInput = 0;
     m_misfitsOfInput = 0;
+    m_firstMisfit = false;
     m_tabs = 0;
     m_nul = false;
     m_notText = false;
@@ -126,8 +127,9 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
                 // Only its number of fields keeps it out of the table.
                 const bool otherWidth = !header && !nul && !cutShort && !notText && !located;
                 if (otherWidth) ++m_misfitsOfInput;
-                verdict.wrongTable = m_guard && otherWidth && m_rule != HeaderPolicy::Keep &&
-                                     m_recordsOfInput == m_headerRows + 1;
+                m_firstMisfit = m_firstMisfit || (otherWidth && m_rule != HeaderPolicy::Keep &&
+                                                  m_recordsOfInput == m_headerRows + 1);
+                verdict.wrongTable = m_guard && m_firstMisfit;
                 if (m_setAside++ == m_mostSetAside || verdict.misread || verdict.wrongTable) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;

@@ -81,9 +81,11 @@ public:
     // past those allowed does; and WrongTable tells, at the input's end,
     // whether more records were set aside for their fields than kept.
     void GuardTable() { m_guard = true; }
-    // At the input's end: with the guard, more of its records were set aside
-    // for their number of fields than kept.
-    bool WrongTable() const { return m_guard && m_misfitsOfInput > m_keptOfInput; }
+    bool Guards() const { return m_guard; }
+    // The current input reads as the wrong table, guarded or not: its first
+    // record after the header, or more of its records than were kept, set
+    // aside for their number of fields alone.
+    bool WrongTable() const { return m_firstMisfit || m_misfitsOfInput > m_keptOfInput; }
     // The records of the current input kept so far, no header among them.
     std::uint64_t KeptOfInput() const { return m_keptOfInput; }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
@@ -116,10 +118,11 @@ private:
     std::uint64_t m_recordsOfInput = 0;
     bool m_guard = false;
     std::uint64_t m_headerRows = 1;
-    bool m_headerDone = false;  // the first input's header is kept whole
+    bool m_headerDone = false;                     // the first input's header is kept whole
     std::vector<std::vector<std::string>> m_rows;  // of the first input's header, those kept
-    std::uint64_t m_keptOfInput = 0;     // no header among them
-    std::uint64_t m_misfitsOfInput = 0;  // set aside for their number of fields alone
+    std::uint64_t m_keptOfInput = 0;               // no header among them
+    std::uint64_t m_misfitsOfInput = 0;            // set aside for their number of fields alone
+    bool m_firstMisfit = false;  // the first record after the header is one of them
     std::vector<std::uint64_t> m_locate;
     std::size_t m_located = 0;         // of m_locate, those met
     std::uint64_t m_tableRecords = 0;  // kept so far, no header among them

@@ -305,6 +305,57 @@ TEST(TableInTheFile, SkipsTheLinesAboveTheTable) {
     }
 }
 
+// A header of several rows: the records under the first are names (a unit, a
+// quality flag, an hour's in and out) where the columns below hold numbers or
+// dates; a record of the table is none, nor is a row with a number in them.
+TEST(HeaderSniff, FindsTheRowsOfAHeader) {
+    const auto day = [](int i) {
+        return "2023/1/" + std::to_string(i) + "," + std::to_string(i) + ".5,8," +
+               std::to_string(100 + i) + "\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t rows;
+        std::uint64_t skipped;
+        bool header = true;  // sure
+    } cases[] = {
+        {"three rows under two lines of download notes",
+         Rows(10,
+              "Downloaded: 2023/05/01 10:00\r\n\r\n,Tokyo,Tokyo,Tokyo\r\n"
+              "date,mean temp,mean temp,count\r\n,,quality,\r\n",
+              day),
+         3, 2},
+        {"hours over in and out, the first row's corner empty",
+         Rows(10, "station,05-06,,06-07\r\n,in,out,in\r\n",
+              [](int i) {
+                  return "Seoul " + std::to_string(i) + "," + std::to_string(i * 3) + "," +
+                         std::to_string(i * 5) + "," + std::to_string(i * 7) + "\r\n";
+              }),
+         2, 0},
+        {"units under the names", Rows(10, "date,mean,quality,count\r\n,degC,,n\r\n", day), 2, 0},
+        {"one row of names", Rows(10, "date,mean,quality,count\r\n", day), 1, 0},
+        {"a second row with a number is a record",
+         Rows(10, "date,mean,quality,count\r\ntotal,55,8,1055\r\n", day), 1, 0},
+        {"a second row of text where the columns are text is a record",
+         Rows(10, "name,city\r\nAnn,Rome\r\n",
+              [](int i) { return std::to_string(i) + "P," + std::to_string(i) + "C\r\n"; }),
+         1, 0, false},
+        {"too few records below", "date,mean\r\n,degC\r\n2023/1/1,5.5\r\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_EQ(sniffed.header.rows, c.rows);
+        EXPECT_EQ(sniffed.format.headerRows, c.rows);
+        EXPECT_EQ(sniffed.format.skipLines, c.skipped);
+        EXPECT_EQ(sniffed.format.header, c.header);
+        if (c.rows > 1) {
+            EXPECT_EQ(sniffed.header.why, HeaderVerdict::Why::RowsAbove);
+        }
+    }
+}
+
 // A title padded with separators holds empty fields that are none of the
 // table's: \N below it still says how the table writes NULL.
 TEST(TableInTheFile, ReadsHowNullsAreWrittenBelowTheLinesSkipped) {
