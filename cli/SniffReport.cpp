@@ -189,9 +189,14 @@ std::string Table(const LeadingLines& leading) {
     const std::string lines = leading.lines == 1
                                   ? "line 1 above it is"
                                   : "lines 1 to " + Grouped(leading.lines) + " above it are";
-    return "begins on line " + Grouped(leading.lines + 1) + ": " + lines +
-           " no part of it (a title, a date, notes, blank lines): --skip-lines " +
-           std::to_string(leading.lines);
+    const std::string what =
+        leading.why == LeadingLines::Why::HeaderBelowBlock
+            ? " no part of it (lines of other widths: keys and values, notes, a format line), and "
+              "its header stands over records of " +
+                  CountOf(leading.fields, "field", "fields") + " to the end"
+            : " no part of it (a title, a date, notes, blank lines)";
+    return "begins on line " + Grouped(leading.lines + 1) + ": " + lines + what +
+           ": --skip-lines " + std::to_string(leading.lines);
 }
 
 std::string FieldCounts(const InputSurvey& survey) {

@@ -26,9 +26,35 @@ bool BeginsWithText(std::string_view record) {
     return !first.empty() && (first.front() < '0' || first.front() > '9');
 }
 
-}  // namespace
+// The fewest records under a header that a table below a block must have.
+constexpr std::size_t kFewestBelowBlock = 2;
 
-LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields) {
+// The table below a block of lines of other widths: the first run of
+// records of one width that goes on steadily to the end, under its header.
+LeadingLines TableBelowBlock(const SampleRecords& sample) {
+    const std::vector<std::string_view>& records = sample.records;
+    for (std::size_t first = 1; first <= kMostLeading && first + kFewestBelowBlock < records.size();
+         ++first) {
+        const std::size_t width = CountFields(records[first]);
+        if (width < 2 || CountFields(records[first - 1]) == width) continue;
+        const std::size_t rest = records.size() - first;
+        const auto fitting = static_cast<std::size_t>(
+            std::count_if(records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
+                          [&](std::string_view record) { return CountFields(record) == width; }));
+        if (static_cast<double>(fitting) < kSteadyShare * static_cast<double>(rest)) continue;
+        const HeaderVerdict header =
+            SniffHeaderRows({records.begin() + static_cast<std::ptrdiff_t>(first), records.end()});
+        if (!header.header || !header.sure) continue;
+        LeadingLines leading{first, sample.lines[first] - 1};
+        leading.fields = width;
+        leading.why = LeadingLines::Why::HeaderBelowBlock;
+        return leading;
+    }
+    return {};
+}
+
+// Titles above the table of `fields` fields: as FindLeadingLines says.
+LeadingLines FindTitles(const SampleRecords& sample, std::size_t fields) {
     const std::vector<std::string_view>& records = sample.records;
     if (fields < 2) return {};
     std::size_t first = 0;
@@ -64,4 +90,12 @@ LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields) {
         return {};
     }
     return {first, sample.lines[first] - 1};
+}
+
+}  // namespace
+
+LeadingLines FindLeadingLines(const SampleRecords& sample, std::size_t fields) {
+    LeadingLines titles = FindTitles(sample, fields);
+    if (titles.records != 0) return titles;
+    return TableBelowBlock(sample);
 }

@@ -49,6 +49,8 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
     reading.read.fields = MostFields(reading.sample);
     // The lines above the table are no part of it.
     reading.read.leading = FindLeadingLines(reading.sample, reading.read.fields);
+    // A short table below a longer block: judged on the table.
+    if (reading.read.leading.fields != 0) reading.read.fields = reading.read.leading.fields;
     const std::size_t first = reading.read.leading.records;
     reading.read.records = records.size() - first;
     reading.read.steady = static_cast<std::size_t>(std::count_if(

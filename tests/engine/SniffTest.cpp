@@ -356,6 +356,48 @@ TEST(HeaderSniff, FindsTheRowsOfAHeader) {
     }
 }
 
+// A block of lines of other widths above a short table (a statement's key
+// and value lines, download notes, a format line) outnumbers its records:
+// the table is the run of one width under a header, and the separator is
+// judged on it.
+TEST(TableInTheFile, FindsTheTableBelowABlock) {
+    const auto booking = [](int i) {
+        return "2019-07-0" + std::to_string(i) + ";2019-07-0" + std::to_string(i) + ";-" +
+               std::to_string(100 + i) + ",50;RUB;Shop " + std::to_string(i) + ", Moscow\r\n";
+    };
+    const std::string keys =
+        "Account;40817810000000000001\r\nOwner;Ivanov\r\nCurrency;RUB\r\n"
+        "Period start;2019-07-07\r\nPeriod end;2019-08-07\r\nOpening;1000,00\r\n"
+        "Closing;2500,50\r\nIn;5000,00\r\nOut;3499,50\r\nMade;2019-08-08\r\nBank;VTB\r\n";
+    const std::string header = "Date;Booked;Amount;Currency;Text\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::uint64_t skipped;  // 0: no table below a block
+        std::size_t fields;
+    } cases[] = {
+        {"eleven key and value lines over four bookings", Rows(4, keys + header, booking), 11, 5},
+        {"key and value lines, a blank line, then the table",
+         Rows(3,
+              "Konto;DE12500105170648489890\r\nZeitraum;01.07.2019 - 31.07.2019\r\n\r\n" + header,
+              booking),
+         3, 5},
+        {"a format line wider than a title, above the header",
+         Rows(3, "\"EXTF\";700;21;\"Buchungsstapel\"\r\n" + header, booking), 1, 5},
+        {"no header over the run: none", Rows(4, keys, booking), 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_EQ(sniffed.format.skipLines, c.skipped);
+        if (c.skipped == 0) continue;
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, ';');
+        EXPECT_EQ(sniffed.separator.fields, c.fields);
+        EXPECT_TRUE(sniffed.format.header);
+    }
+}
+
 // A title padded with separators holds empty fields that are none of the
 // table's: \N below it still says how the table writes NULL.
 TEST(TableInTheFile, ReadsHowNullsAreWrittenBelowTheLinesSkipped) {
