@@ -241,7 +241,8 @@ std::string FieldCounts(const InputSurvey& survey) {
 std::string NotesBelow(std::uint64_t lines) {
     return (lines == 1 ? std::string("the last line follows")
                        : "the last " + Grouped(lines) + " lines follow") +
-           " the table, padded to its width (a source, a note, an empty row): --skip-last-lines " +
+           " the table, padded to its width (a source, a note, totals, an empty row): "
+           "--skip-last-lines " +
            std::to_string(lines) + " holds " + (lines == 1 ? "it" : "them") +
            " back, and the rejects file gets " + (lines == 1 ? "it" : "them");
 }

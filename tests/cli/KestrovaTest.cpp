@@ -1252,7 +1252,8 @@ TEST_F(KestrovaTest, SniffHoldsBackNotesPaddedToTheTablesWidth) {
     for (const std::string& line : std::vector<std::string>{
              "\n  records     21, the header included\n  fields      3 fields in every record\n",
              "\n  notes       the last 2 lines follow the table, padded to its width (a source, a "
-             "note, an empty row): --skip-last-lines 2 holds them back, and the rejects file "
+             "note, totals, an empty row): --skip-last-lines 2 holds them back, and the rejects "
+             "file "
              "gets them\n"}) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
     }
