@@ -199,6 +199,20 @@ std::string Table(const LeadingLines& leading) {
            ": --skip-lines " + std::to_string(leading.lines);
 }
 
+// A header whose empty names make its width another than its records': read as one table.
+std::string HeaderWidth(const InputSurvey& survey) {
+    const std::string header = "the header has " + CountOf(survey.headerFields, "name", "names");
+    if (survey.headerFields > survey.fields) {
+        return header + ", its last " + Grouped(survey.headerFields - survey.fields) +
+               " empty, over records of " + CountOf(survey.fields, "field", "fields") +
+               ": read as one table of " + Grouped(survey.fields) + " columns";
+    }
+    return header + " and every record one more, empty (a separator that ends each line): read " +
+           "as one table of " + Grouped(survey.fields) +
+           " columns, the last one's named by the "
+           "schema";
+}
+
 std::string FieldCounts(const InputSurvey& survey) {
     const SetAside& misfits = survey.misfits;
     const std::uint64_t fitting = survey.records - misfits.count;
@@ -406,6 +420,7 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        if (survey.headerFields != 0) report += Line("widths", HeaderWidth(survey));
         if (survey.lastLines != 0) report += Line("notes", NotesBelow(survey.lastLines));
         // Set aside is no failure: the report says how many the command sets aside, and where.
         if (survey.misfits.count != 0 && !command.rejects.empty() && !sniffed.Undecided()) {

@@ -125,6 +125,7 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     if (commandLine.maxRejects) options.mostSetAside = *commandLine.maxRejects;
     // Records set aside by the hundred are a table misread, unless allowed.
     options.stopAtWrongTable = !commandLine.maxRejects;
+    options.widthByEmptyNames = !commandLine.maxRejects;
     options.rejectsHeldBytes =
         !commandLine.rejects.empty() && OutputHoldsBytes(commandLine.rejects);
     options.checkFields = !commandLine.schema.empty() || !commandLine.rejects.empty();

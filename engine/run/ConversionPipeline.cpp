@@ -654,6 +654,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
         m_records->Locate(options.locateRecords);
         m_records->HeaderRows(options.input.headerRows);
         if (options.stopAtWrongTable) m_records->GuardTable();
+        if (options.widthByEmptyNames) m_records->WidthByEmptyNames();
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

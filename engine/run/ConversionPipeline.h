@@ -54,6 +54,8 @@ public:
     // With ConversionOptions::checkFields: the number of fields of every
     // record kept, and the first input's header fields as written.
     std::size_t Fields() const { return m_records ? m_records->Fields() : 0; }
+    // The header's own number of fields where the table's is another (RecordCheck::HeaderFields).
+    std::size_t HeaderFields() const { return m_records ? m_records->HeaderFields() : 0; }
     const std::vector<std::string>& Header() const;
     // With ConversionOptions::checkFields: the records of the latest input
     // that ended, its header included.

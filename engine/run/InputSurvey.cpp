@@ -105,6 +105,7 @@ InputSurvey Survey(const std::string& path, FileSystem& files, const ConversionO
     survey.outcome = pipeline.Finish(outcome);
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
+    survey.headerFields = pipeline.HeaderFields();
     survey.wrongTable = pipeline.ReadsWrongTable();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
     // Notes below a table are a few lines, fewer than the records above them.

@@ -94,6 +94,11 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             const char* const next = lineFeed + 1;
             const bool cutShort = step.lastCutShort && next == end;
             bool keep = true;
+            if (m_widthByEmptyNames && !header && m_headerDone && !m_widthTold && !nul &&
+                !cutShort && !notText) {
+                m_widthTold = true;
+                TellWidth(fields, ContentEnd(at, lineFeed));
+            }
             const bool fits =
                 !header && (m_fields == 0 || fields == m_fields) && !nul && !cutShort && !notText;
             // Every record kept is counted; 0 is none of them.
@@ -157,6 +162,20 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
     write += end - at;
     size = static_cast<std::size_t>(write - out);
     return verdict;
+}
+
+void RecordCheck::TellWidth(std::size_t fields, const char* contentEnd) {
+    m_headerFields = m_fields;
+    if (fields < m_fields &&
+        std::all_of(
+            m_header.begin() + static_cast<std::ptrdiff_t>(std::min(fields, m_header.size())),
+            m_header.end(), [](const std::string& name) { return name.empty(); })) {
+        m_fields = fields;
+        m_header.resize(std::min(fields, m_header.size()));
+    } else if (fields == m_fields + 1 && contentEnd[-1] == '\t') {
+        m_fields = fields;
+        m_header.resize(fields);  // a name the schema makes
+    }
 }
 
 bool RecordCheck::GathersHeader() const {

@@ -82,6 +82,9 @@ public:
     // whether more records were set aside for their fields than kept.
     void GuardTable() { m_guard = true; }
     bool Guards() const { return m_guard; }
+    // The first record after the first input's header may set the table's
+    // width (TellWidth).
+    void WidthByEmptyNames() { m_widthByEmptyNames = true; }
     // The current input reads as the wrong table, guarded or not: its first
     // record after the header, or more of its records than were kept, set
     // aside for their number of fields alone.
@@ -94,6 +97,9 @@ public:
 
     // The number of fields every record must have; 0 before the first record.
     std::size_t Fields() const { return m_fields; }
+    // The first input's header's number of fields, where the first record
+    // after it told another width for the table (HeaderWidth); else 0.
+    std::size_t HeaderFields() const { return m_headerFields != m_fields ? m_headerFields : 0; }
     // The first input's header fields, as written (of a header of several rows,
     // the names joined); empty without a header rule.
     const std::vector<std::string>& Header() const { return m_header; }
@@ -108,6 +114,13 @@ private:
     void KeepHeader();
     // The first input's header rows kept so far are its names.
     void NameColumns();
+    // The first record after the first input's header, of `fields` fields and
+    // its bytes ending at `contentEnd`, sets the table's width where the
+    // header's is off by names that are empty: trailing empty names (a
+    // spreadsheet's padding) more than it has fields, or one name fewer, its
+    // last field empty (a separator that ends every line, which the header
+    // lacks). One table then, not a header over misfits.
+    void TellWidth(std::size_t fields, const char* contentEnd);
 
     HeaderPolicy m_rule;
     bool m_refuseNul;
@@ -118,7 +131,10 @@ private:
     std::uint64_t m_recordsOfInput = 0;
     bool m_guard = false;
     std::uint64_t m_headerRows = 1;
-    bool m_headerDone = false;                     // the first input's header is kept whole
+    bool m_headerDone = false;  // the first input's header is kept whole
+    bool m_widthByEmptyNames = false;
+    bool m_widthTold = false;  // the first record after it was met
+    std::size_t m_headerFields = 0;
     std::vector<std::vector<std::string>> m_rows;  // of the first input's header, those kept
     std::uint64_t m_keptOfInput = 0;               // no header among them
     std::uint64_t m_misfitsOfInput = 0;            // set aside for their number of fields alone

@@ -134,6 +134,14 @@ std::size_t CountHeaderRows(const std::vector<std::string_view>& records) {
     return 1;
 }
 
+bool HeaderOfWidth(std::string_view header, std::size_t fields) {
+    const std::vector<std::string_view> names = SplitFields(header);
+    if (names.size() + 1 == fields) return true;
+    return names.size() > fields &&
+           std::all_of(names.begin() + static_cast<std::ptrdiff_t>(fields), names.end(),
+                       [](std::string_view name) { return name.empty(); });
+}
+
 HeaderVerdict SniffHeaderRows(const std::vector<std::string_view>& records) {
     const std::size_t rows = CountHeaderRows(records);
     if (rows == 1) return SniffHeader(records);
@@ -162,7 +170,9 @@ HeaderVerdict SniffHeader(const std::vector<std::string_view>& records) {
     std::vector<Column> columns(first.size());
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string_view> fields = SplitFields(records[r]);
-        if (fields.size() < first.size() || fields.size() > width) continue;
+        // A separator that ends every record gives each one more, empty.
+        const bool trailing = fields.size() == width + 1 && fields.back().empty();
+        if (fields.size() < first.size() || (fields.size() > width && !trailing)) continue;
         for (std::size_t c = 0; c < first.size(); ++c) columns[c].Add(fields[c]);
     }
     std::set<std::string_view> names;

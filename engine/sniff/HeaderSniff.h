@@ -61,6 +61,12 @@ HeaderVerdict SniffHeader(const std::vector<std::string_view>& records);
 // column; else 1.
 std::size_t CountHeaderRows(const std::vector<std::string_view>& records);
 
+// Whether `header` is a header over records of `fields` fields, though its
+// own number is another: names past them all empty (a spreadsheet pads a
+// header to its widest row), or one name fewer, where a separator ends every
+// record but the header.
+bool HeaderOfWidth(std::string_view header, std::size_t fields);
+
 // SniffHeader, where the header may take several rows: its verdict on the
 // first record over the table below the rows CountHeaderRows finds.
 HeaderVerdict SniffHeaderRows(const std::vector<std::string_view>& records);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "HeaderSniff.h"
 #include "QuotingHabits.h"
 #include "SampleRecords.h"
 
@@ -56,6 +57,11 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
     reading.read.steady = static_cast<std::size_t>(std::count_if(
         records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
         [&](std::string_view record) { return CountFields(record) == reading.read.fields; }));
+    // A header of another width only by its empty names fits the table.
+    if (first < records.size() && CountFields(records[first]) != reading.read.fields &&
+        HeaderOfWidth(records[first], reading.read.fields)) {
+        ++reading.read.steady;
+    }
     if (reading.read.records != 0) {
         reading.share =
             static_cast<double>(reading.read.steady) / static_cast<double>(reading.read.records);

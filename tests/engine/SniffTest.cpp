@@ -362,8 +362,9 @@ TEST(HeaderSniff, FindsTheRowsOfAHeader) {
 // judged on it.
 TEST(TableInTheFile, FindsTheTableBelowABlock) {
     const auto booking = [](int i) {
-        return "2019-07-0" + std::to_string(i) + ";2019-07-0" + std::to_string(i) + ";-" +
-               std::to_string(100 + i) + ",50;RUB;Shop " + std::to_string(i) + ", Moscow\r\n";
+        const std::string n = std::to_string(i);
+        return std::string("2019-07-0") + n + ";2019-07-0" + n + ";-" + std::to_string(100 + i) +
+               ",50;RUB;Shop " + n + ", Moscow\r\n";
     };
     const std::string keys =
         "Account;40817810000000000001\r\nOwner;Ivanov\r\nCurrency;RUB\r\n"
@@ -396,6 +397,46 @@ TEST(TableInTheFile, FindsTheTableBelowABlock) {
         EXPECT_EQ(sniffed.separator.fields, c.fields);
         EXPECT_TRUE(sniffed.format.header);
     }
+}
+
+// A header of another width only by its empty names (padded by a
+// spreadsheet; or without the separator that ends every record) is the
+// table's: the separator is judged with it, and it is surely a header; names
+// that are not empty make no such header.
+TEST(HeaderSniff, AHeaderOfAnotherWidthByEmptyNames) {
+    const auto booking = [](int i) {
+        const std::string n = std::to_string(i);
+        return n + "0.07.2019;Netto " + n + ";-12" + n + ",50;28" + n + ",00;Done";
+    };
+    const struct {
+        const char* what;
+        std::string header;
+        std::string end;  // of each record
+        bool fits;
+    } cases[] = {
+        {"two empty names more", "Date;Text;Amount;Balance;State;;\n", "\n", true},
+        {"a separator ending each record", "Date;Text;Amount;Balance;State\n", ";\n", true},
+        {"two names more", "Date;Text;Amount;Balance;State;Card;Note\n", "\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.header;
+        for (int i = 1; i <= 4; ++i) text += booking(i) + c.end;
+        const SniffedInput sniffed = SniffInput(text, true);
+        if (!c.fits) {
+            EXPECT_FALSE(sniffed.format.header);
+            continue;
+        }
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, ';');
+        EXPECT_EQ(sniffed.separator.steady, sniffed.separator.records);
+        EXPECT_TRUE(sniffed.format.header);
+    }
+    // The header as converted, over records of 5 fields.
+    EXPECT_TRUE(HeaderOfWidth("a\tb\tc\td\te\t\t", 5));
+    EXPECT_TRUE(HeaderOfWidth("a\tb\tc\td", 5));
+    EXPECT_FALSE(HeaderOfWidth("a\tb\tc\td\te\tf\t", 5));
+    EXPECT_FALSE(HeaderOfWidth("a\tb\tc", 5));
 }
 
 // A title padded with separators holds empty fields that are none of the

@@ -141,6 +141,44 @@ TEST_P(WrongTableTest, AllowedWithoutTheGuard) {
     EXPECT_GE(outcome.setAside.front().count, c.stops ? c.setAside : 1u);
 }
 
+// A header whose width is another only by empty names is the table's: names
+// past the records' fields all empty, or a separator ending every record but
+// the header. The first record after it tells; later ones of the header's
+// width are misfits.
+TEST(HeaderWidthTest, EmptyNamesMakeOneTable) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::string output;
+        std::uint64_t setAside;
+    } cases[] = {
+        {"names padded with empties", "a;b;c;;\n1;2;3\n4;5;6\n", "1\t2\t3\r\n4\t5\t6\r\n", 0},
+        {"a separator ending every record", "a;b\n1;2;\n3;4;\n", "1\t2\t\r\n3\t4\t\r\n", 0},
+        {"a later record as wide as the header", "a;b;;\n1;2\n3;4\n5;6;;\n", "1\t2\r\n3\t4\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        FaultyFiles files;
+        const std::string input = folder / "in.csv";
+        std::string output = folder / "out.tab";
+        WriteBytes(input, c.input);
+        ConversionOptions options;
+        dialects::Separator(dialects::Quoted(), ';').SetIn(options);
+        options.input.codePage = CodePage::FromNumber(1252);
+        options.input.header = true;
+        options.header = HeaderPolicy::Skip;
+        options.checkFields = true;
+        options.rejectsPath = folder / "rejects.csv";
+        options.stopAtWrongTable = true;
+        options.widthByEmptyNames = true;
+        const ConversionOutcome outcome = ConvertFiles({input}, output, files, options);
+        ASSERT_TRUE(outcome.completed) << outcome.problem;
+        EXPECT_EQ(ReadBytes(output), c.output);
+        EXPECT_EQ(outcome.setAside.empty() ? 0 : outcome.setAside.front().count, c.setAside);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WrongTableTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<WrongTableCase>& param) {
                              return std::string(param.param.name);
