@@ -191,8 +191,8 @@ std::string Table(const LeadingLines& leading) {
                                   : "lines 1 to " + Grouped(leading.lines) + " above it are";
     const std::string what =
         leading.why == LeadingLines::Why::HeaderBelowBlock
-            ? " no part of it (lines of other widths: keys and values, notes, a format line), and "
-              "its header stands over records of " +
+            ? " no part of it (keys and values, notes, a balance, a format line), and its header "
+              "stands over records of " +
                   CountOf(leading.fields, "field", "fields") + " to the end"
             : " no part of it (a title, a date, notes, blank lines)";
     return "begins on line " + Grouped(leading.lines + 1) + ": " + lines + what +

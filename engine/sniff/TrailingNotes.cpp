@@ -46,9 +46,35 @@ bool PaddedNote(const LastRecords::Record& record) {
 // The words a totals row begins with, in the languages of the exports met
 // (in UTF-8; a single-byte page's letters are not matched).
 constexpr std::string_view kTotalWords[] = {
-    "total", "totals",  "grand total", "sum",   "summe",  "gesamt", "insgesamt", "gesamtsumme",
-    "suma",  "iš viso", "viso",        "итого", "всего",  "合計",   "合计",      "总计",
-    "총계",  "합계",    "小計",        "小计",  "totaal", "totale", "somme",
+    "total",
+    "totals",
+    "grand total",
+    "sum",
+    "summe",
+    "gesamt",
+    "insgesamt",
+    "gesamtsumme",
+    "suma",
+    "iš viso",
+    "viso",
+    "итого",
+    "всего",
+    "合計",
+    "合计",
+    "总计",
+    "총계",
+    "합계",
+    "小計",
+    "小计",
+    "totaal",
+    "totale",
+    "somme",
+    // A closing balance, where a statement writes it below its bookings.
+    "balance",
+    "solde",
+    "saldo",
+    "kontostand",
+    "остаток",
 };
 
 // ASCII letters folded to small ones; Cyrillic capitals of UTF-8 too.

@@ -385,6 +385,13 @@ TEST(TableInTheFile, FindsTheTableBelowABlock) {
          3, 5},
         {"a format line wider than a title, above the header",
          Rows(3, "\"EXTF\";700;21;\"Buchungsstapel\"\r\n" + header, booking), 1, 5},
+        {"key and value lines and a balance padded to the table's width",
+         Rows(4,
+              "Bank : 10101;Agency : 00100;From : 01/04/2020;;\r\nAccount : 0808;Owner : X;;;\r\n"
+              ";;;;\r\nBalance at end;;+31070,11;;\r\n" +
+                  header,
+              booking),
+         4, 5},
         {"no header over the run: none", Rows(4, keys, booking), 0, 2},
     };
     for (const auto& c : cases) {
