@@ -271,6 +271,9 @@ std::string TableFound(StandardStreams& files, const std::string& path,
         options += " --skip-lines " +
                    std::to_string(commandLine.inputFormat.skipLines + sniffed.format.skipLines);
     }
+    if (sniffed.format.header && sniffed.format.headerRows != commandLine.inputFormat.headerRows) {
+        options += " --header-rows " + std::to_string(sniffed.format.headerRows);
+    }
     return options;
 }
 
