@@ -311,6 +311,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         error = "--schema needs --quoted-fields (the table is made for the fields it reads)";
         return std::nullopt;
     }
+    if (commandLine.inputFormat.headerRows != 1 && commandLine.header != HeaderPolicy::Skip) {
+        error = "--header-rows goes with --skip-header";
+        return std::nullopt;
+    }
     if (commandLine.maxRejects && commandLine.rejects.empty()) {
         error = "--max-rejects goes with --rejects FILE";
         return std::nullopt;

@@ -1,5 +1,8 @@
 #include "FailureMessage.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "CodePageWords.h"
@@ -30,6 +33,18 @@ std::string WhyItDoesNotFit(const SetAside& record) {
     return "has " + std::to_string(record.fields) + (record.fields == 1 ? " field" : " fields") +
            " where the " + (record.header ? "header" : "first record") + " has " +
            std::to_string(record.expected);
+}
+
+// "10 fields", "10 or 11 fields", "9, 10 or 11 fields": the widths of records set aside.
+std::string Widths(const std::map<std::size_t, std::uint64_t>& byFields) {
+    std::string text;
+    std::size_t left = byFields.size();
+    for (const auto& [fields, count] : byFields) {
+        text += std::to_string(fields);
+        --left;
+        text += left == 0 ? "" : left == 1 ? " or " : ", ";
+    }
+    return text + (byFields.size() == 1 && byFields.begin()->first == 1 ? " field" : " fields");
 }
 
 }  // namespace
@@ -91,6 +106,8 @@ std::string FailureMessage(const ConversionOutcome& outcome, bool schema) {
             return record + ", and --max-rejects allows no more records set aside: the run " +
                    "stopped there" + (schema ? " and wrote no --schema script" : "");
         }
+        case ConversionProblem::WrongTable:
+            return WrongTableMessage(outcome, schema, "");
         case ConversionProblem::Misread: {
             // The file, not a record, is read wrong: the command that reads it right.
             const std::string page = std::to_string(outcome.readsAs);
@@ -124,6 +141,38 @@ std::string InnerMarksMessage(const InnerMarksFound& marks, bool headers) {
            " with a byte-order mark, as where files were joined: the mark is dropped and the "
            "text after it read as another input's" +
            (headers ? ", its first record a header" : "");
+}
+
+std::string WrongTableMessage(const ConversionOutcome& outcome, bool schema,
+                              const std::string& found) {
+    const SetAside& seen = outcome.wrongTable;
+    const std::string stopped = std::string(", so the run stopped and wrote no table") +
+                                (schema ? " and no --schema script" : "");
+    std::string text;
+    if (outcome.keptRecords == 0) {
+        text = InputName(seen.file) + ": the first record after the header, on line " +
+               std::to_string(seen.firstLine) + ", has " + std::to_string(seen.fields) +
+               (seen.fields == 1 ? " field" : " fields") + " where the header has " +
+               std::to_string(seen.expected) + ": the header is not the table's" + stopped;
+    } else {
+        const std::string count =
+            seen.count == 1 ? "1 record" : std::to_string(seen.count) + " records";
+        text = InputName(seen.file) + ": " + count + " of " + Widths(seen.byFields) +
+               " would be set aside and " + std::to_string(outcome.keptRecords) + " of " +
+               std::to_string(seen.expected) + " fields kept: that is not the table" + stopped;
+    }
+    if (!found.empty()) return text + "; its table reads with" + found;
+    // Below records kept, the ones that end the file are notes or totals.
+    if (outcome.lastSetAside != 0 && outcome.keptRecords > 1) {
+        const std::string last = std::to_string(outcome.lastSetAside);
+        if (outcome.lastSetAside == 1) {
+            return text + "; the last one ends the file: --skip-last-lines 1 leaves it out";
+        }
+        return text + "; the last " + last + " end the file: --skip-last-lines " + last +
+               " leaves them out";
+    }
+    if (outcome.keptRecords == 0) return text + "; --max-rejects N sets such records aside";
+    return text + "; --max-rejects " + std::to_string(seen.count) + " sets them aside";
 }
 
 std::string SetAsideMessage(const SetAside& setAside, const std::string& rejectsPath) {

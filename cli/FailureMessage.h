@@ -10,6 +10,14 @@
 // write a --schema script, which it did not.
 std::string FailureMessage(const ConversionOutcome& outcome, bool schema = false);
 
+// The line for an input read as the wrong table (ConversionProblem::WrongTable):
+// what the run saw and what would read the table: `found`, the options a
+// sniff finds that read it (" --skip-lines 11"), where it found any; else
+// --skip-last-lines for records set aside that end the file below records
+// kept, else --max-rejects.
+std::string WrongTableMessage(const ConversionOutcome& outcome, bool schema,
+                              const std::string& found);
+
 // The line kestrova prints for an input in which --to-utf8 met bytes that
 // are not text, each made U+FFFD: how many, in what, and the first line.
 std::string ReplacementMessage(const Replacements& replaced);

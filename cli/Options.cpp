@@ -156,6 +156,16 @@ bool SetSkipLastLines(CommandLine& commandLine, const std::string& value, std::s
     return true;
 }
 
+bool SetHeaderRows(CommandLine& commandLine, const std::string& value, std::string& error) {
+    std::uint64_t rows = 0;
+    if (!ReadCount(value, rows) || rows == 0) {
+        error = "--header-rows needs a number of records (1 or more), not " + QuotedName(value);
+        return false;
+    }
+    commandLine.inputFormat.headerRows = rows;
+    return true;
+}
+
 bool SetMaxRejects(CommandLine& commandLine, const std::string& value, std::string& error) {
     std::uint64_t most = 0;
     if (!ReadCount(value, most)) {
@@ -288,6 +298,11 @@ constexpr Option kOptions[] = {
      [](CommandLine& commandLine, const std::string&, std::string& error) {
          return SetHeader(commandLine, Header::Once, error);
      }},
+    {"--header-rows", '\0', "N", "a number",
+     "with --skip-header: the header takes each INPUT's first N records (1 by default), and "
+     "each column's name joins their names top down with _ (a name over empty fields to its "
+     "right stands over them too)",
+     SetHeaderRows},
     {"--codepage", '\0', "N", "a code page",
      "read the input in Windows code page N (437, 850, 932, 1250 to 1258, 28591, 65001, ...), "
      "or a name iconv knows (shift_jis, cp1252, utf-8, latin1, ...); 0 (the default) takes the "

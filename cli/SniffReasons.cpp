@@ -337,6 +337,10 @@ std::string HeaderReason(const HeaderVerdict& verdict) {
         case Why::TooLong:
             return "every column is text, and the first record's field in " + column +
                    " is too long for a name";
+        case Why::RowsAbove:
+            return std::to_string(verdict.rows) +
+                   " rows: the records under the first are text in columns of numbers or dates "
+                   "below them, as a header's rows of names are; each column's name joins theirs";
     }
     return "";
 }

@@ -203,9 +203,28 @@ std::string Table(const LeadingLines& leading) {
     const std::string lines = leading.lines == 1
                                   ? "line 1 above it is"
                                   : "lines 1 to " + Grouped(leading.lines) + " above it are";
-    return "begins on line " + Grouped(leading.lines + 1) + ": " + lines +
-           " no part of it (a title, a date, notes, blank lines): --skip-lines " +
-           std::to_string(leading.lines);
+    const std::string what =
+        leading.why == LeadingLines::Why::HeaderBelowBlock
+            ? " no part of it (keys and values, notes, a balance, a format line), and its header "
+              "stands over records of " +
+                  CountOf(leading.fields, "field", "fields") + " to the end"
+            : " no part of it (a title, a date, notes, blank lines)";
+    return "begins on line " + Grouped(leading.lines + 1) + ": " + lines + what +
+           ": --skip-lines " + std::to_string(leading.lines);
+}
+
+// A header whose empty names make its width another than its records': read as one table.
+std::string HeaderWidth(const InputSurvey& survey) {
+    const std::string header = "the header has " + CountOf(survey.headerFields, "name", "names");
+    if (survey.headerFields > survey.fields) {
+        return header + ", its last " + Grouped(survey.headerFields - survey.fields) +
+               " empty, over records of " + CountOf(survey.fields, "field", "fields") +
+               ": read as one table of " + Grouped(survey.fields) + " columns";
+    }
+    return header + " and every record one more, empty (a separator that ends each line): read " +
+           "as one table of " + Grouped(survey.fields) +
+           " columns, the last one's named by the "
+           "schema";
 }
 
 std::string FieldCounts(const InputSurvey& survey) {
@@ -250,7 +269,8 @@ std::string FieldCounts(const InputSurvey& survey) {
 std::string NotesBelow(std::uint64_t lines) {
     return (lines == 1 ? std::string("the last line follows")
                        : "the last " + Grouped(lines) + " lines follow") +
-           " the table, padded to its width (a source, a note, an empty row): --skip-last-lines " +
+           " the table, padded to its width (a source, a note, totals, an empty row): "
+           "--skip-last-lines " +
            std::to_string(lines) + " holds " + (lines == 1 ? "it" : "them") +
            " back, and the rejects file gets " + (lines == 1 ? "it" : "them");
 }
@@ -268,6 +288,17 @@ std::string Choice(const std::string& option, const std::vector<std::string>& va
 }
 
 // The last line where the sniff cannot tell what a run needs.
+// Read as told, the input's records are mostly of another width than its
+// first's (its header's), or the first after the header is: no table.
+std::string WrongTable(const InputSurvey& survey) {
+    const std::uint64_t kept = survey.records - survey.misfits.count;
+    return "no command: read so, " + CountOf(survey.misfits.count, "record", "records") +
+           " of another width than the " + CountOf(survey.fields, "field", "fields") + " of " +
+           (kept == 1 ? "the first" : "the " + Grouped(kept) + " kept") +
+           " would be set aside (the fields line says where), so this is not the table; " +
+           "give -d C, --skip-lines N or --header-rows N where they read it whole";
+}
+
 std::string NoCommand(const SniffedInput& sniffed) {
     std::vector<std::string> wanted;
     const CodePageVerdict& page = sniffed.codePage;
@@ -397,10 +428,13 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
     } else {
         std::string records = Grouped(survey.records);
         if (command.inputFormat.header && survey.records != 0) {
-            records += ", the header included";
+            const std::uint64_t rows = command.inputFormat.headerRows;
+            records += rows > 1 ? ", the header's " + std::to_string(rows) + " rows included"
+                                : ", the header included";
         }
         report += Line("records", records);
         report += Line("fields", FieldCounts(survey));
+        if (survey.headerFields != 0) report += Line("widths", HeaderWidth(survey));
         if (survey.lastLines != 0) report += Line("notes", NotesBelow(survey.lastLines));
         // Set aside is no failure: the report says how many the command sets aside, and where.
         if (survey.misfits.count != 0 && !command.rejects.empty() && !sniffed.Undecided()) {
@@ -421,8 +455,10 @@ std::string SniffReport(const std::string& path, const SniffedInput& sniffed,
                            survey.names[c] + " " + TypeText(survey, c));
         }
     }
-    report += (sniffed.Undecided() ? NoCommand(sniffed) : CommandText(command)) + "\n";
-    return report;
+    if (sniffed.Undecided()) return report + NoCommand(sniffed) + "\n";
+    // A command whose run would stop at the wrong table is none.
+    if (survey.outcome.completed && survey.wrongTable) return report + WrongTable(survey) + "\n";
+    return report + CommandText(command) + "\n";
 }
 
 const char kTableToName[] = "TABLE";
@@ -477,6 +513,9 @@ std::string CommandText(const CommandLine& command) {
         given["--skip-last-lines"] = std::to_string(command.inputFormat.skipLastLines);
     }
     if (command.inputFormat.header && command.header == HeaderPolicy::Skip) given["--skip-header"];
+    if (command.inputFormat.header && command.inputFormat.headerRows > 1) {
+        given["--header-rows"] = std::to_string(command.inputFormat.headerRows);
+    }
     if (command.inputFormat.header && command.header == HeaderPolicy::Once) given["--header-once"];
     if (command.codePage != 0) given["--codepage"] = std::to_string(command.codePage);
     if (command.toUtf8) given["--to-utf8"];

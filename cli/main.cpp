@@ -124,6 +124,9 @@ ConversionOptions OptionsFor(const CommandLine& commandLine, const CodePage& cod
     options.replace = commandLine.replace;
     options.rejectsPath = commandLine.rejects;
     if (commandLine.maxRejects) options.mostSetAside = *commandLine.maxRejects;
+    // Records set aside by the hundred are a table misread, unless allowed.
+    options.stopAtWrongTable = !commandLine.maxRejects;
+    options.widthByEmptyNames = !commandLine.maxRejects;
     options.rejectsHeldBytes =
         !commandLine.rejects.empty() && OutputHoldsBytes(commandLine.rejects);
     options.checkFields = !commandLine.schema.empty() || !commandLine.rejects.empty();
@@ -249,6 +252,32 @@ std::string BetterPage(StandardStreams& files, const std::string& path, unsigned
     return "; it " + told + ": try --codepage " + std::to_string(instead.codePage);
 }
 
+// After an input read as the wrong table: the options that read the table
+// the sniff finds in it, where they add to those given (" --skip-lines 11"); "" for none.
+std::string TableFound(StandardStreams& files, const std::string& path,
+                       const CommandLine& commandLine) {
+    if (path == "-") return "";  // its start is gone
+    std::string start;
+    std::string reason;
+    bool whole = false;
+    bool opened = false;
+    if (!files.ReadStart(path, kSniffedStart, start, whole, opened, reason)) return "";
+    GivenFormat given;
+    given.codePage = commandLine.codePage;
+    given.separator = commandLine.inputFormat.separator;
+    const SniffedInput sniffed =
+        SniffInput(AfterSkippedLines(start, commandLine.inputFormat.skipLines), whole, given);
+    std::string options;
+    if (sniffed.format.skipLines != 0) {
+        options += " --skip-lines " +
+                   std::to_string(commandLine.inputFormat.skipLines + sniffed.format.skipLines);
+    }
+    if (sniffed.format.header && sniffed.format.headerRows != commandLine.inputFormat.headerRows) {
+        options += " --header-rows " + std::to_string(sniffed.format.headerRows);
+    }
+    return options;
+}
+
 // Says what a conversion met: text altered, records set aside, what stopped
 // it, and the hint for a plain run; the exit status so far.
 int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
@@ -269,7 +298,12 @@ int SayOutcome(const ConversionOutcome& outcome, const CommandLine& commandLine,
         if (!rejectsFailed) Complain(SetAsideMessage(setAside, outcome.rejectsPath));
     }
     if (!outcome.completed) {
-        Complain(FailureMessage(outcome, !commandLine.schema.empty()));
+        if (outcome.kind == ConversionProblem::WrongTable) {
+            Complain(WrongTableMessage(outcome, !commandLine.schema.empty(),
+                                       TableFound(files, outcome.wrongTable.file, commandLine)));
+        } else {
+            Complain(FailureMessage(outcome, !commandLine.schema.empty()));
+        }
         return 1;
     }
     if (!outcome.quotedFieldsIn.empty()) {
@@ -324,7 +358,9 @@ int Sniff(const CommandLine& commandLine) {
         }
         SetAsideMisfits(command, path, survey);
         if (Show(SniffReport(path, sniffed.front(), survey, command)) != 0) return 1;
-        if (sniffed.front().Undecided() || !survey.outcome.completed) status = 1;
+        if (sniffed.front().Undecided() || !survey.outcome.completed || survey.wrongTable) {
+            status = 1;
+        }
     }
     return status;
 }

@@ -71,6 +71,17 @@ struct ConversionOptions {
     bool checkFields = false;
     std::string rejectsPath = {};
     std::uint64_t mostSetAside = std::numeric_limits<std::uint64_t>::max();
+    // With checkFields: an input whose records are mostly set aside for their
+    // number of fields, or whose first record after the header is, was read
+    // as the wrong table (a title's line taken for the header, a second
+    // header row, totals): the run stops rather than load it.
+    bool stopAtWrongTable = false;
+    // With a header: where the first input's header is wider than the first
+    // record after it by empty names alone, or one narrower where that
+    // record ends with an empty field (a separator ending each record), the
+    // record's width is the table's: one table, where the guard above would
+    // stop at that record.
+    bool widthByEmptyNames = false;
     // The rejects file held bytes before the run; with `replace` it is a new file all the same.
     bool rejectsHeldBytes = false;
     // A record with a NUL byte does not fit either (PostgreSQL stores none).

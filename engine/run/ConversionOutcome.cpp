@@ -157,6 +157,24 @@ ConversionOutcome Misfit(const SetAside& misfit) {
     return outcome;
 }
 
+ConversionOutcome WrongTable(const SetAside& setAside, std::uint64_t kept, std::uint64_t last) {
+    const std::string widths = std::to_string(setAside.expected) + " fields";
+    ConversionOutcome outcome = ReadingFailure(
+        kept == 0 ? "The first record after the header of " + Quoted(setAside.file) + ", on line " +
+                        std::to_string(setAside.firstLine) + ", has " +
+                        std::to_string(setAside.fields) + " fields where the header has " + widths +
+                        ": the header is not the table's. The conversion stopped."
+                  : std::to_string(setAside.count) + " records of " + Quoted(setAside.file) +
+                        " do not have the " + widths + " of the " + std::to_string(kept) +
+                        " kept: this is not the table. The conversion stopped.",
+        ConversionProblem::WrongTable, setAside.file, "");
+    outcome.line = setAside.firstLine;
+    outcome.wrongTable = setAside;
+    outcome.keptRecords = kept;
+    outcome.lastSetAside = last;
+    return outcome;
+}
+
 ConversionOutcome MisreadInput(const std::string& path, std::uint64_t line,
                                const std::string& encoding, unsigned readsAs) {
     ConversionOutcome outcome = ReadingFailure(

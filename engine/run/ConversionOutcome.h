@@ -27,6 +27,9 @@ enum class ConversionProblem {
     // With checkText: a record is not text in the encoding the output is
     // declared in, and the input's start reads as another code page.
     Misread,
+    // With stopAtWrongTable: the input's records are mostly set aside for
+    // their number of fields, or its first record after the header is.
+    WrongTable,
 };
 
 // The records of one input that did not fit the table and were set aside (or,
@@ -115,7 +118,14 @@ struct ConversionOutcome {
     std::string rejectsPath;  // where they went
     // Every input converted so far that had byte-order marks inside, in order.
     std::vector<InnerMarksFound> innerMarks;
-    SetAside misfit;  // with Misfit: the record that stopped the run, set aside nowhere
+    SetAside misfit;          // with Misfit: the record that stopped the run, set aside nowhere
+    // With WrongTable: the records set aside for their number of fields (the
+    // one that stopped the run, where it stopped at the first after the
+    // header), the records kept, and of those set aside the ones that end the
+    // input one after the other (totals, notes), 0 where its last was kept.
+    SetAside wrongTable;
+    std::uint64_t keptRecords = 0;
+    std::uint64_t lastSetAside = 0;
 };
 
 ConversionOutcome Completed();
@@ -148,5 +158,10 @@ ConversionOutcome Misfit(const SetAside& misfit);
 // Nothing from that record on was written, and no script.
 ConversionOutcome MisreadInput(const std::string& path, std::uint64_t line,
                                const std::string& encoding, unsigned readsAs);
+// The input `setAside.file` is read as the wrong table: more of its records
+// set aside for their number of fields than the `kept` kept, or its first
+// record after the header is, where `kept` is 0 and `setAside` names that
+// record; the last `last` of them end the input. Nothing was kept, and no script.
+ConversionOutcome WrongTable(const SetAside& setAside, std::uint64_t kept, std::uint64_t last);
 // KESTROVA_KERNEL names a conversion kernel that this process will not use.
 ConversionOutcome KernelRefused(const std::string& problem);

@@ -184,6 +184,10 @@ public:
         if (!FinalStep()) return Stopped();
         // After every record, and every record set aside, of the input.
         if (m_trailing && !SetAsideLastLines()) return Stopped();
+        if (m_pipeline.m_records && m_pipeline.m_records->Guards() &&
+            m_pipeline.m_records->WrongTable()) {
+            return WrongTableRead();
+        }
         ConversionOutcome outcome = Completed();
         if (m_notice && m_notice->Found()) outcome.quotedFieldsIn = m_inputPath;
         // Without the record check, the record cut short is written as read;
@@ -454,6 +458,7 @@ private:
             dropUnfinished = verdict.dropUnfinished;
             if (!Locate(verdict, before, raw, rawSize, final)) return false;
             m_misfit = verdict.stop && !verdict.misread;
+            m_wrongTable = verdict.wrongTable;
             stopped = verdict.stop;
             const std::vector<MisfitRecord>& misfits = verdict.misfits;
             if (!misfits.empty() && misfits.front().cutShort &&
@@ -482,11 +487,16 @@ private:
         RejectsFile* const rejects = pipeline.m_rejects.get();
         std::vector<typename RawRecords<Converter>::Target> targets;
         const bool header = pipeline.m_options.Headers() != HeaderPolicy::Keep;
-        if (rejects && header && !pipeline.m_headerKept && before == 0 && verdict.recordEnds != 0) {
-            pipeline.m_headerKept = true;
-            // A header cut short is set aside itself: the rejects file has no other.
-            if (verdict.misfits.empty() || verdict.misfits.front().ordinal != 0) {
-                targets.push_back({0, &pipeline.m_headerBytes});
+        const std::uint64_t rows = pipeline.m_options.input.headerRows;
+        if (rejects && header && pipeline.m_headerRowsKept < rows &&
+            before == pipeline.m_headerRowsKept) {
+            for (std::uint64_t row = 0; row < verdict.recordEnds && before + row < rows; ++row) {
+                ++pipeline.m_headerRowsKept;
+                // A header cut short is set aside itself: the rejects file has no other.
+                const bool setAside =
+                    std::any_of(verdict.misfits.begin(), verdict.misfits.end(),
+                                [&](const MisfitRecord& misfit) { return misfit.ordinal == row; });
+                if (!setAside) targets.push_back({row, &pipeline.m_headerBytes});
             }
         }
         for (const MisfitRecord& misfit : verdict.misfits) {
@@ -569,6 +579,16 @@ private:
         }
     }
 
+    // The input's records were mostly set aside for their number of fields:
+    // those set aside, the records kept, and how many set aside end it.
+    ConversionOutcome WrongTableRead() const {
+        const RecordCheck& records = *m_pipeline.m_records;
+        const SetAside::Run& run = m_setAside.lastRun;
+        const std::uint64_t last =
+            run.count != 0 && run.record + run.count == records.RecordsOfInput() ? run.count : 0;
+        return Counted(WrongTable(m_setAside, records.KeptOfInput(), last));
+    }
+
     // Nothing of this input was committed: what the writer holds is whole.
     ConversionOutcome Stopped() {
         if (m_headerDiffers) {
@@ -588,6 +608,7 @@ private:
             if (!spill.empty()) return Counted(CannotWriteOutput(spill, m_rawReason));
             return Counted(CannotReadInput(m_inputPath, m_rawReason, true));
         }
+        if (m_wrongTable) return Counted(WrongTable(m_stopper, 0, 0));
         if (m_misfit) return Counted(Misfit(m_stopper));
         if (m_misreadLine != 0) {
             return Counted(MisreadInput(m_inputPath, m_misreadLine, TextName(), *m_instead));
@@ -669,6 +690,7 @@ private:
     std::string m_rawReason;
     bool m_headerDiffers = false;
     bool m_misfit = false;
+    bool m_wrongTable = false;
     bool m_rejectsFailed = false;
     bool m_rawFailed = false;
 };
@@ -691,6 +713,7 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
                                               m_writtenFields ? &*m_writtenFields : nullptr)),
       m_headers(options.Headers(), options.headerWritten),
       m_files(files) {
+    m_headers.Rows(options.input.headerRows);
     if (options.output.emptyQuotedNulls) m_emptyNulls.emplace();
     if (options.checkFields) {
         // Decoded, the text is UTF-8 by making; its replacements are checked instead.
@@ -700,6 +723,9 @@ ConversionPipeline::ConversionPipeline(const std::string& outputName, FileSystem
             options.checkText && !options.toUtf8 ? TextCheck::For(options.input.codePage)
                                                  : std::nullopt);
         m_records->Locate(options.locateRecords);
+        m_records->HeaderRows(options.input.headerRows);
+        if (options.stopAtWrongTable) m_records->GuardTable();
+        if (options.widthByEmptyNames) m_records->WidthByEmptyNames();
     }
     if (!options.rejectsPath.empty()) {
         m_rejects =

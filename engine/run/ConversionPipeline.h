@@ -54,10 +54,14 @@ public:
     // With ConversionOptions::checkFields: the number of fields of every
     // record kept, and the first input's header fields as written.
     std::size_t Fields() const { return m_records ? m_records->Fields() : 0; }
+    // The header's own number of fields where the table's is another (RecordCheck::HeaderFields).
+    std::size_t HeaderFields() const { return m_records ? m_records->HeaderFields() : 0; }
     const std::vector<std::string>& Header() const;
     // With ConversionOptions::checkFields: the records of the latest input
     // that ended, its header included.
     std::uint64_t RecordsOfInput() const { return m_records ? m_records->RecordsOfInput() : 0; }
+    // The current input reads as the wrong table (RecordCheck::WrongTable).
+    bool ReadsWrongTable() const { return m_records && m_records->WrongTable(); }
     // With `types`: the records written to the output, its header line not
     // counted; whole once Finish returns.
     std::uint64_t TableRecords() const { return m_writtenFields ? m_writtenFields->Records() : 0; }
@@ -85,8 +89,8 @@ private:
     std::optional<EmptyFieldNulls> m_emptyNulls;
     std::optional<RecordCheck> m_records;
     std::unique_ptr<RejectsFile> m_rejects;
-    KeptBytes m_headerBytes;    // the first input's header as read, for the rejects file
-    bool m_headerKept = false;  // it was looked for
+    KeptBytes m_headerBytes;             // the first input's header as read, for the rejects file
+    std::uint64_t m_headerRowsKept = 0;  // of its rows, those looked for
     FileSystem& m_files;
     bool m_finished = false;  // the writer was finished after a failed read
 };

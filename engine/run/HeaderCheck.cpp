@@ -20,13 +20,13 @@ void HeaderCheck::NextInput(const std::string& path) {
 }
 
 void HeaderCheck::NextJoinedInput() {
-    m_inHeader = m_rule != HeaderPolicy::Keep;
+    m_rowsLeft = m_rule != HeaderPolicy::Keep ? m_rows : 0;
     m_isFirst = !m_haveFirst;
     m_current = Header{};
 }
 
 void HeaderCheck::SetAside() {
-    m_inHeader = false;
+    m_rowsLeft = 0;
     m_current = Header{};
     if (!m_isFirst) return;
     m_haveFirst = false;
@@ -35,11 +35,18 @@ void HeaderCheck::SetAside() {
 }
 
 bool HeaderCheck::Filter(char* out, std::size_t& size) {
-    if (!m_inHeader || size == 0) return true;
-    const void* const lineFeed = std::memchr(out, '\n', size);
-    const std::size_t part =
-        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - out) + 1 : size;
-    m_inHeader = lineFeed == nullptr;
+    if (m_rowsLeft == 0 || size == 0) return true;
+    // The header's bytes at the start of `out`: its rows up to each one's LF.
+    std::size_t part = 0;
+    while (m_rowsLeft != 0 && part < size) {
+        const void* const lineFeed = std::memchr(out + part, '\n', size - part);
+        if (lineFeed == nullptr) {
+            part = size;
+            break;
+        }
+        part = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - out) + 1;
+        --m_rowsLeft;
+    }
     if (m_rule == HeaderPolicy::Once && m_isFirst) {
         m_haveFirst = true;
         m_firstPath = m_currentPath;
@@ -48,7 +55,7 @@ bool HeaderCheck::Filter(char* out, std::size_t& size) {
         if (!m_written) return true;
     } else if (m_rule == HeaderPolicy::Once) {
         m_current.Add(out, part);
-        if (!m_inHeader && !(m_current == m_first)) return false;
+        if (m_rowsLeft == 0 && !(m_current == m_first)) return false;
     }
     std::memmove(out, out + part, size - part);
     size -= part;

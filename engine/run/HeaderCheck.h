@@ -6,7 +6,8 @@
 
 #include "HeaderPolicy.h"
 
-// The first record of each input, for a run that skips it or writes it once.
+// The first record of each input (or its first few, a header of several
+// rows), for a run that skips it or writes it once.
 // It sees the converted bytes as they are made, and only the first record's
 // need it: in the converted text a record ends at its first LF, since an LF
 // inside a field goes out escaped. Memory stays bounded whatever a header's
@@ -15,6 +16,8 @@ class HeaderCheck {
 public:
     // `written`: with HeaderPolicy::Once, the output holds the header already.
     HeaderCheck(HeaderPolicy rule, bool written);
+    // Each input's header takes its first `rows` records (1 unless told).
+    void Rows(std::uint64_t rows) { m_rows = rows; }
 
     // A new input, named `path`, begins.
     void NextInput(const std::string& path);
@@ -48,9 +51,10 @@ private:
 
     HeaderPolicy m_rule;
     bool m_written;
-    bool m_inHeader = false;   // the current input's header is not complete yet
-    bool m_haveFirst = false;  // an input's header was seen
-    bool m_isFirst = false;    // the current input's header is the first one
+    std::uint64_t m_rows = 1;
+    std::uint64_t m_rowsLeft = 0;  // of the current input's header, the rows not complete yet
+    bool m_haveFirst = false;      // an input's header was seen
+    bool m_isFirst = false;        // the current input's header is the first one
     std::string m_currentPath;
     std::string m_firstPath;
     Header m_first;

@@ -58,6 +58,7 @@ ConversionOptions LookingOnly(ConversionOptions options) {
     options.rejectsHeldBytes = true;
     options.schema.reset();
     options.replace = false;
+    options.stopAtWrongTable = false;  // what a wrong table holds is what is looked for
     return options;
 }
 
@@ -104,6 +105,8 @@ InputSurvey Survey(const std::string& path, FileSystem& files, const ConversionO
     survey.outcome = pipeline.Finish(outcome);
     survey.records = pipeline.RecordsOfInput();
     survey.fields = pipeline.Fields();
+    survey.headerFields = pipeline.HeaderFields();
+    survey.wrongTable = pipeline.ReadsWrongTable();
     if (!survey.outcome.setAside.empty()) survey.misfits = survey.outcome.setAside.front();
     // Notes below a table are a few lines, fewer than the records above them.
     const SetAside::Run& run = survey.misfits.lastRun;

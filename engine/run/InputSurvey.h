@@ -18,6 +18,13 @@ struct InputSurvey {
     std::uint64_t records = 0;  // the header included
     std::size_t fields = 0;     // every record's: the first one's (the header's)
     SetAside misfits;           // the records with another number of fields
+    // Its first record after the header, or more records than were kept, are
+    // such: a run that guards against the wrong table stops (stopAtWrongTable).
+    bool wrongTable = false;
+    // The header's number of fields, where its empty names made it another
+    // than the table's (`fields`): trailing empty names, or one fewer than a
+    // separator that ends every record gives; 0 where it is the table's.
+    std::size_t headerFields = 0;
     // Of them, the ones that end the input after the last record that fits
     // (notes, sources or totals below the table): a few, fewer than the
     // records that fit; none where none fits.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ColumnNames.h"
+
 namespace {
 
 // The first `byte` in [from, to), or null.
@@ -29,8 +31,13 @@ RecordCheck::RecordCheck(HeaderPolicy header, bool refuseNul, std::uint64_t most
       m_findRecordEnds(recordEnds) {}
 
 void RecordCheck::NextInput(std::function<bool()> misread) {
+    // An input shorter than its header: the rows it had name the columns.
+    if (!m_rows.empty() && !m_headerDone) NameColumns();
     m_recordsOfInput = 0;
     m_joinedAt = 0;
+    m_keptOfInput = 0;
+    m_misfitsOfInput = 0;
+    m_firstMisfit = false;
     m_tabs = 0;
     m_nul = false;
     m_notText = false;
@@ -67,7 +74,8 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             const char* const lineFeed = out + m_recordEnds[i];
             const std::size_t fields = earlier + inStep + m_tabCounts[i] + 1;
             const bool firstOfStep = at == out;
-            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput == m_joinedAt;
+            const bool header = m_rule != HeaderPolicy::Keep && m_recordsOfInput >= m_joinedAt &&
+                                m_recordsOfInput - m_joinedAt < m_headerRows;
             const bool nul = m_nul || (nuls && Find(at, lineFeed, '\0') != nullptr);
             const std::uint64_t ordinal = verdict.recordEnds++;
             const auto lineFeedAt = static_cast<std::size_t>(lineFeed - out);
@@ -88,6 +96,11 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             const char* const next = lineFeed + 1;
             const bool cutShort = step.lastCutShort && next == end;
             bool keep = true;
+            if (m_widthByEmptyNames && !header && m_headerDone && !m_widthTold && !nul &&
+                !cutShort && !notText) {
+                m_widthTold = true;
+                TellWidth(fields, ContentEnd(at, lineFeed));
+            }
             const bool fits =
                 !header && (m_fields == 0 || fields == m_fields) && !nul && !cutShort && !notText;
             // Every record kept is counted; 0 is none of them.
@@ -97,24 +110,34 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
             if (header && !cutShort) {
                 // Each input's header, whatever bytes it holds (names are
                 // mended); the first one's names the columns.
-                if (m_fields == 0) {
-                    m_fields = fields;
+                if (!m_headerDone) {
+                    if (m_fields == 0) m_fields = fields;
                     m_headerText.append(at, lineFeed);
                     KeepHeader();
                 }
             } else if (fits && !located) {
                 if (m_fields == 0) m_fields = fields;
+                ++m_keptOfInput;
             } else {
                 // A first record with a NUL byte still tells the number of
                 // fields; one cut short tells nothing, nor names columns.
-                if (cutShort && header && m_fields == 0) m_headerText.clear();
+                if (cutShort && header && !m_headerDone) {
+                    m_headerText.clear();
+                    if (!m_rows.empty()) NameColumns();
+                }
                 if (!cutShort && m_fields == 0) m_fields = fields;
                 keep = false;
                 verdict.misfits.push_back({ordinal, fields, nul, cutShort, notText, located});
                 verdict.dropUnfinished =
                     verdict.dropUnfinished || (firstOfStep && step.unfinishedHeld);
                 verdict.misread = notText && m_misread && m_misread();
-                if (m_setAside++ == m_mostSetAside || verdict.misread) {
+                // Only its number of fields keeps it out of the table.
+                const bool otherWidth = !header && !nul && !cutShort && !notText && !located;
+                if (otherWidth) ++m_misfitsOfInput;
+                m_firstMisfit = m_firstMisfit || (otherWidth && m_rule != HeaderPolicy::Keep &&
+                                                  m_recordsOfInput - m_joinedAt == m_headerRows + 1);
+                verdict.wrongTable = m_guard && m_firstMisfit;
+                if (m_setAside++ == m_mostSetAside || verdict.misread || verdict.wrongTable) {
                     // Nothing from the misfit on is written.
                     verdict.stop = true;
                     size = static_cast<std::size_t>(write - out);
@@ -143,17 +166,40 @@ RecordVerdict RecordCheck::Scan(char* out, std::size_t& size, const ScannedStep&
     return verdict;
 }
 
+void RecordCheck::TellWidth(std::size_t fields, const char* contentEnd) {
+    m_headerFields = m_fields;
+    if (fields < m_fields &&
+        std::all_of(
+            m_header.begin() + static_cast<std::ptrdiff_t>(std::min(fields, m_header.size())),
+            m_header.end(), [](const std::string& name) { return name.empty(); })) {
+        m_fields = fields;
+        m_header.resize(std::min(fields, m_header.size()));
+    } else if (fields == m_fields + 1 && contentEnd[-1] == '\t') {
+        m_fields = fields;
+        m_header.resize(fields);  // a name the schema makes
+    }
+}
+
 bool RecordCheck::GathersHeader() const {
-    return m_rule != HeaderPolicy::Keep && m_recordsOfInput == 0 && m_fields == 0;
+    return m_rule != HeaderPolicy::Keep && m_recordsOfInput < m_headerRows && !m_headerDone;
 }
 
 void RecordCheck::KeepHeader() {
     const char* const start = m_headerText.data();
     const char* const end = ContentEnd(start, start + m_headerText.size());
+    std::vector<std::string>& row = m_rows.emplace_back();
     for (const char* field = start;;) {
         const char* const tab = Find(field, end, '\t');
-        m_header.emplace_back(field, tab == nullptr ? end : tab);
-        if (tab == nullptr) return;
+        row.emplace_back(field, tab == nullptr ? end : tab);
+        if (tab == nullptr) break;
         field = tab + 1;
     }
+    m_headerText.clear();
+    if (m_rows.size() == m_headerRows) NameColumns();
+}
+
+void RecordCheck::NameColumns() {
+    m_header = m_rows.size() == 1 ? m_rows.front() : JoinHeaderRows(m_rows);
+    m_rows.clear();
+    m_headerDone = true;
 }

@@ -44,6 +44,9 @@ struct RecordVerdict {
     bool dropUnfinished = false;        // the first misfit began before the bytes scanned
     bool stop = false;     // the last misfit is one more than may be set aside: the run stops
     bool misread = false;  // it stops at a record that is not text, in an input misread whole
+    // It stops at the first record after a header, which has another number
+    // of fields: the header is not this table's (see GuardTable).
+    bool wrongTable = false;
 };
 
 // Checks each converted record as it is made: counts its fields (every TAB
@@ -74,13 +77,35 @@ public:
     // kept that are no header, over all inputs) are taken out as misfits too,
     // marked located, so that the run finds where in their input they began.
     void Locate(std::vector<std::uint64_t> records) { m_locate = std::move(records); }
+    // Each input's header takes its first `rows` records (1 unless told); the
+    // first input's names join theirs (JoinHeaderRows).
+    void HeaderRows(std::uint64_t rows) { m_headerRows = rows; }
+    // No wrong table passes for the input's: with a header, the first record
+    // after it that has another number of fields stops the run, as a misfit
+    // past those allowed does; and WrongTable tells, at the input's end,
+    // whether more records were set aside for their fields than kept.
+    void GuardTable() { m_guard = true; }
+    bool Guards() const { return m_guard; }
+    // The first record after the first input's header may set the table's
+    // width (TellWidth).
+    void WidthByEmptyNames() { m_widthByEmptyNames = true; }
+    // The current input reads as the wrong table, guarded or not: its first
+    // record after the header, or more of its records than were kept, set
+    // aside for their number of fields alone.
+    bool WrongTable() const { return m_firstMisfit || m_misfitsOfInput > m_keptOfInput; }
+    // The records of the current input kept so far, no header among them.
+    std::uint64_t KeptOfInput() const { return m_keptOfInput; }
     // Scans the `size` converted bytes at `out`, taking the misfits out of
     // them and shrinking `size`.
     RecordVerdict Scan(char* out, std::size_t& size, const ScannedStep& step);
 
     // The number of fields every record must have; 0 before the first record.
     std::size_t Fields() const { return m_fields; }
-    // The first input's header fields, as written; empty without a header rule.
+    // The first input's header's number of fields, where the first record
+    // after it told another width for the table (HeaderWidth); else 0.
+    std::size_t HeaderFields() const { return m_headerFields != m_fields ? m_headerFields : 0; }
+    // The first input's header fields, as written (of a header of several rows,
+    // the names joined); empty without a header rule.
     const std::vector<std::string>& Header() const { return m_header; }
     // The records of the current input that ended so far, its header included.
     std::uint64_t RecordsOfInput() const { return m_recordsOfInput; }
@@ -88,8 +113,18 @@ public:
 private:
     // The first input's header is still being gathered.
     bool GathersHeader() const;
-    // Splits the first input's header, gathered whole, into its fields.
+    // Splits a row of the first input's header, gathered whole, into its
+    // fields; after its last row, the names are kept.
     void KeepHeader();
+    // The first input's header rows kept so far are its names.
+    void NameColumns();
+    // The first record after the first input's header, of `fields` fields and
+    // its bytes ending at `contentEnd`, sets the table's width where the
+    // header's is off by names that are empty: trailing empty names (a
+    // spreadsheet's padding) more than it has fields, or one name fewer, its
+    // last field empty (a separator that ends every line, which the header
+    // lacks). One table then, not a header over misfits.
+    void TellWidth(std::size_t fields, const char* contentEnd);
 
     HeaderPolicy m_rule;
     bool m_refuseNul;
@@ -99,6 +134,16 @@ private:
     std::vector<std::string> m_header;
     std::uint64_t m_recordsOfInput = 0;
     std::uint64_t m_joinedAt = 0;  // of them, those before the input joined last
+    bool m_guard = false;
+    std::uint64_t m_headerRows = 1;
+    bool m_headerDone = false;  // the first input's header is kept whole
+    bool m_widthByEmptyNames = false;
+    bool m_widthTold = false;  // the first record after it was met
+    std::size_t m_headerFields = 0;
+    std::vector<std::vector<std::string>> m_rows;  // of the first input's header, those kept
+    std::uint64_t m_keptOfInput = 0;               // no header among them
+    std::uint64_t m_misfitsOfInput = 0;            // set aside for their number of fields alone
+    bool m_firstMisfit = false;  // the first record after the header is one of them
     std::vector<std::uint64_t> m_locate;
     std::size_t m_located = 0;         // of m_locate, those met
     std::uint64_t m_tableRecords = 0;  // kept so far, no header among them

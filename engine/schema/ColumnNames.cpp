@@ -1,5 +1,6 @@
 #include "ColumnNames.h"
 
+#include <algorithm>
 #include <set>
 
 #include "CodePage.h"
@@ -208,4 +209,33 @@ std::string QuotedIdentifier(const std::string& name, SqlSyntax syntax, unsigned
     }
     quoted += quote;
     return quoted;
+}
+
+std::vector<std::string> JoinHeaderRows(const std::vector<std::vector<std::string>>& rows) {
+    std::size_t width = 0;
+    for (const std::vector<std::string>& row : rows) width = std::max(width, row.size());
+    std::vector<std::string> names(width);
+    // Where the spans of the rows above end: a column where one of them has a name.
+    std::vector<bool> spanStarts(width, false);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool upper = r + 1 < rows.size();
+        std::string carried;
+        std::vector<bool> starts = spanStarts;
+        for (std::size_t c = 0; c < width; ++c) {
+            std::string part = c < rows[r].size() ? rows[r][c] : std::string();
+            if (part == "\\N") part.clear();  // NULL
+            if (spanStarts[c]) carried.clear();
+            if (!part.empty()) {
+                carried = part;
+                starts[c] = true;
+            } else if (upper) {
+                part = carried;
+            }
+            if (part.empty()) continue;
+            if (!names[c].empty()) names[c] += '_';
+            names[c] += part;
+        }
+        spanStarts = starts;
+    }
+    return names;
 }

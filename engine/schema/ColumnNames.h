@@ -20,3 +20,10 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
 
 // `name` (bytes in code page `codePage`) as a quoted identifier of `syntax`.
 std::string QuotedIdentifier(const std::string& name, SqlSyntax syntax, unsigned codePage);
+
+// The names of a header of several rows (`rows`, top down, each its fields as
+// written): each column's name joins its rows' names top down with '_',
+// leaving empty ones out. In every row but the last, a name stands over the
+// empty fields to its right too, as far as the name above it reaches: a
+// spreadsheet writes a name that spans columns once. As wide as the widest row.
+std::vector<std::string> JoinHeaderRows(const std::vector<std::vector<std::string>>& rows);

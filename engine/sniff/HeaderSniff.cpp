@@ -89,6 +89,72 @@ struct Column {
 
 }  // namespace
 
+namespace {
+
+// The most rows a header is looked for in.
+constexpr std::size_t kMostHeaderRows = 3;
+// The fewest records below a header of several rows that tell its columns.
+constexpr std::size_t kFewestBelowRows = 2;
+
+bool Typed(const std::optional<Kind>& kind) {
+    return kind && (*kind == Kind::Numbers || *kind == Kind::Dates);
+}
+
+// Whether `row` is a row of names over the columns of `columns`: text in
+// some column of numbers or dates, and no number or date in any.
+bool NamesOver(std::string_view row, const std::vector<Column>& columns) {
+    const std::vector<std::string_view> fields = SplitFields(row);
+    bool text = false;
+    for (std::size_t c = 0; c < columns.size() && c < fields.size(); ++c) {
+        if (!Typed(columns[c].kind)) continue;
+        const std::optional<Kind> kind = KindOf(fields[c]);
+        if (!kind) continue;
+        if (*kind != Kind::Text) return false;
+        text = true;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::size_t CountHeaderRows(const std::vector<std::string_view>& records) {
+    for (std::size_t rows = kMostHeaderRows; rows > 1; --rows) {
+        if (records.size() < rows + kFewestBelowRows) continue;
+        const std::size_t width = CountFields(records[rows]);
+        std::vector<Column> columns(width);
+        for (std::size_t r = rows; r < records.size(); ++r) {
+            const std::vector<std::string_view> fields = SplitFields(records[r]);
+            if (fields.size() != width) continue;
+            for (std::size_t c = 0; c < width; ++c) columns[c].Add(fields[c]);
+        }
+        bool names = true;
+        for (std::size_t r = 1; r < rows && names; ++r) names = NamesOver(records[r], columns);
+        if (names) return rows;
+    }
+    return 1;
+}
+
+bool HeaderOfWidth(std::string_view header, std::size_t fields) {
+    const std::vector<std::string_view> names = SplitFields(header);
+    if (names.size() + 1 == fields) return true;
+    return names.size() > fields &&
+           std::all_of(names.begin() + static_cast<std::ptrdiff_t>(fields), names.end(),
+                       [](std::string_view name) { return name.empty(); });
+}
+
+HeaderVerdict SniffHeaderRows(const std::vector<std::string_view>& records) {
+    const std::size_t rows = CountHeaderRows(records);
+    if (rows == 1) return SniffHeader(records);
+    std::vector<std::string_view> table{records.front()};
+    table.insert(table.end(), records.begin() + static_cast<std::ptrdiff_t>(rows), records.end());
+    HeaderVerdict verdict = SniffHeader(table);
+    verdict.header = true;
+    verdict.sure = true;
+    verdict.why = Why::RowsAbove;
+    verdict.rows = rows;
+    return verdict;
+}
+
 HeaderVerdict SniffHeader(const std::vector<std::string_view>& records) {
     HeaderVerdict verdict;
     if (records.size() < 2) {
@@ -104,7 +170,9 @@ HeaderVerdict SniffHeader(const std::vector<std::string_view>& records) {
     std::vector<Column> columns(first.size());
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string_view> fields = SplitFields(records[r]);
-        if (fields.size() < first.size() || fields.size() > width) continue;
+        // A separator that ends every record gives each one more, empty.
+        const bool trailing = fields.size() == width + 1 && fields.back().empty();
+        if (fields.size() < first.size() || (fields.size() > width && !trailing)) continue;
         for (std::size_t c = 0; c < first.size(); ++c) columns[c].Add(fields[c]);
     }
     std::set<std::string_view> names;

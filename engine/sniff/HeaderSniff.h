@@ -25,6 +25,9 @@ struct HeaderVerdict {
         EmptyName,   // none likely: a field of it is empty
         ComesAgain,  // none likely: a field of it comes again in its column below
         TooLong,     // none likely: a field too long for a name
+        // sure: the header takes `rows` records, those under the first text
+        // where the columns below hold numbers or dates
+        RowsAbove,
     };
     Why why = Why::NoRecord;
 
@@ -40,6 +43,9 @@ struct HeaderVerdict {
     bool lettersOverDigits = false;
     // Names that the first record has more than once (the schema mends them).
     std::size_t repeated = 0;
+    // The records the header takes: more than one where rows of names stand
+    // under the first (a unit, a quality flag, Q1 under 2019).
+    std::size_t rows = 1;
 };
 
 // Looks at the first record of `records` (converted, fields joined by TAB)
@@ -48,3 +54,19 @@ struct HeaderVerdict {
 // of another shape (Code over 001, State over CA), that never come again
 // below; names alone make one likely, not sure.
 HeaderVerdict SniffHeader(const std::vector<std::string_view>& records);
+
+// How many of the first records of `records` are the header's rows: 2 or 3
+// where each record under the first up to the table is text in some column
+// that holds numbers or dates below, and nothing of their kind in any such
+// column; else 1.
+std::size_t CountHeaderRows(const std::vector<std::string_view>& records);
+
+// Whether `header` is a header over records of `fields` fields, though its
+// own number is another: names past them all empty (a spreadsheet pads a
+// header to its widest row), or one name fewer, where a separator ends every
+// record but the header.
+bool HeaderOfWidth(std::string_view header, std::size_t fields);
+
+// SniffHeader, where the header may take several rows: its verdict on the
+// first record over the table below the rows CountHeaderRows finds.
+HeaderVerdict SniffHeaderRows(const std::vector<std::string_view>& records);

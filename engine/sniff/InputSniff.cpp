@@ -153,10 +153,11 @@ SniffedInput SniffInput(std::string_view start, bool wholeInput, const GivenForm
         sniffed.quoting =
             CountQuotingHabits(PastLines(text, sniffed.leading.lines), taken, codePage);
     }
-    sniffed.header = SniffHeader(std::vector<std::string_view>(
+    sniffed.header = SniffHeaderRows(std::vector<std::string_view>(
         sample.records.begin() + static_cast<std::ptrdiff_t>(sniffed.leading.records),
         sample.records.end()));
     format.header = sniffed.header.header && sniffed.header.sure;
+    format.headerRows = sniffed.header.rows;
     // Text in ASCII alone reads as UTF-8, and so does UTF-16 once its mark was read.
     if (number == 20127 || number == 1200 || number == 1201) {
         format.codePage = CodePage::FromNumber(65001);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "HeaderSniff.h"
 #include "QuotingHabits.h"
 #include "SampleRecords.h"
 
@@ -35,11 +36,18 @@ void Measure(Reading& reading) {
     reading.read.fields = MostFields(reading.sample);
     // The lines above the table are no part of it.
     reading.read.leading = FindLeadingLines(reading.sample, reading.read.fields);
+    // A short table below a longer block: judged on the table.
+    if (reading.read.leading.fields != 0) reading.read.fields = reading.read.leading.fields;
     const std::size_t first = reading.read.leading.records;
     reading.read.records = records.size() - first;
     reading.read.steady = static_cast<std::size_t>(std::count_if(
         records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
         [&](std::string_view record) { return CountFields(record) == reading.read.fields; }));
+    // A header of another width only by its empty names fits the table.
+    if (first < records.size() && CountFields(records[first]) != reading.read.fields &&
+        HeaderOfWidth(records[first], reading.read.fields)) {
+        ++reading.read.steady;
+    }
     if (reading.read.records != 0) {
         reading.share =
             static_cast<double>(reading.read.steady) / static_cast<double>(reading.read.records);

@@ -9,7 +9,8 @@
 #include "FieldSink.h"
 
 // Notes below a table that a spreadsheet padded with separators to the
-// table's width: a source, a note, an empty row. They have the table's number
+// table's width: a source, a note, an empty row; and rows of totals
+// (Total: ..., Summe, 合計, Итого) with their values. They have the table's number
 // of fields, so no record check sets them aside; only their place and their
 // shape tell them. This keeps what tells them of the last records of a table:
 // the first field, cut to a few bytes, and how many of the others hold a
@@ -20,6 +21,7 @@ public:
         std::string first;
         std::size_t fields = 0;
         std::size_t filled = 0;  // fields after the first that hold a value
+        std::string label;       // the first field that holds a value, cut as `first` is
     };
 
     void Fields(std::size_t firstColumn, const char* base, const std::uint32_t* tabs,
@@ -43,6 +45,9 @@ private:
 // are all empty (or spaces) and whose first is empty or reads as a note (a
 // label and a colon, "Source: ...", or four words or more) where none of the
 // records above holds such a first field, below a record that holds values in
-// most of those columns. None where the table has fewer than three columns,
-// or the notes are all there is.
+// most of those columns; and, from the end too, each row of totals, whose
+// first field begins with a totals word (Total:, Summe, 合計, Итого), with its
+// values (the word may stand after empty fields: ;Summe;-19000,00), below any
+// record. None where the table has fewer than three
+// columns, or the notes are all there is.
 std::size_t CountTrailingNotes(const std::deque<LastRecords::Record>& records);

@@ -28,6 +28,9 @@ struct InputFormat {
     // Every input's first record is a header; HeaderPolicy says what a run
     // does with it.
     bool header = false;
+    // With a header: how many records it takes (a header of several rows,
+    // each column's name joined from them).
+    std::uint64_t headerRows = 1;
     // Lines at the start of every input that are no records (a report's title,
     // its date, a blank line): left out whole before anything is read as a
     // record, so that a quote in them opens nothing. A line ends at LF, CR LF or

@@ -66,7 +66,7 @@ TEST(CompletionTest, OffersTheHelpsOptionsRealCodePagesAndFiles) {
     EXPECT_EQ(HelpOptionNames(), TableOptionNames());
     EXPECT_EQ(Offered("--q"), (std::set<std::string>{"--quiet", "--quote", "--quoted-fields"}));
     EXPECT_EQ(Offered("--quote "), (std::set<std::string>{"none", "lenient"}));
-    EXPECT_EQ(Offered("--h"), (std::set<std::string>{"--help", "--header-once"}));
+    EXPECT_EQ(Offered("--h"), (std::set<std::string>{"--help", "--header-once", "--header-rows"}));
     EXPECT_EQ(Offered("-d "), (std::set<std::string>{"auto", "tab"}));
     EXPECT_EQ(Offered("--delimiter "), (std::set<std::string>{"auto", "tab"}));
     EXPECT_EQ(Offered("--delimiter=t"), (std::set<std::string>{"tab"}));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "FailureMessage.h"
@@ -160,3 +163,80 @@ TEST(FailureMessageTest, HintNamesTheFileAndTheSeparatorInUse) {
 }
 
 }  // namespace
+
+// An input read as the wrong table: what the run saw, and what reads the table.
+TEST(FailureMessageTest, AWrongTableSaysWhatItSawAndWhatReadsIt) {
+    const struct {
+        const char* name;
+        std::uint64_t kept;
+        std::uint64_t count;
+        std::map<std::size_t, std::uint64_t> byFields;
+        std::uint64_t last;
+        std::string found;
+        std::string said;
+    } cases[] = {
+        {"header of another width",
+         0,
+         1,
+         {{10, 1}},
+         0,
+         "",
+         "'s.csv': the first record after the header, on line 2, has 10 fields where the header "
+         "has 12: the header is not the table's, so the run stopped and wrote no table; "
+         "--max-rejects N sets such records aside"},
+        {"a title block the sniff finds",
+         0,
+         1,
+         {{10, 1}},
+         0,
+         " --skip-lines 11",
+         "'s.csv': the first record after the header, on line 2, has 10 fields where the header "
+         "has 12: the header is not the table's, so the run stopped and wrote no table; its "
+         "table reads with --skip-lines 11"},
+        {"totals below records",
+         20,
+         34,
+         {{1, 30}, {3, 4}},
+         34,
+         "",
+         "'s.csv': 34 records of 1 or 3 fields would be set aside and 20 of 12 fields kept: that "
+         "is not the table, so the run stopped and wrote no table; the last 34 end the file: "
+         "--skip-last-lines 34 leaves them out"},
+        {"strays all over",
+         2,
+         5,
+         {{1, 1}, {3, 2}, {4, 2}},
+         1,
+         "",
+         "'s.csv': 5 records of 1, 3 or 4 fields would be set aside and 2 of 12 fields kept: "
+         "that is not the table, so the run stopped and wrote no table; the last one ends the "
+         "file: --skip-last-lines 1 leaves it out"},
+        {"the first record alone kept",
+         1,
+         4,
+         {{1, 4}},
+         4,
+         "",
+         "'s.csv': 4 records of 1 field would be set aside and 1 of 12 fields kept: that is not "
+         "the table, so the run stopped and wrote no table; --max-rejects 4 sets them aside"},
+    };
+    for (const auto& c : cases) {
+        ConversionOutcome outcome;
+        outcome.kind = ConversionProblem::WrongTable;
+        outcome.wrongTable.file = "s.csv";
+        outcome.wrongTable.firstLine = 2;
+        outcome.wrongTable.fields = c.byFields.begin()->first;
+        outcome.wrongTable.expected = 12;
+        outcome.wrongTable.count = c.count;
+        outcome.wrongTable.byFields = c.byFields;
+        outcome.keptRecords = c.kept;
+        outcome.lastSetAside = c.last;
+        EXPECT_EQ(WrongTableMessage(outcome, false, c.found), c.said) << c.name;
+        if (c.found.empty()) {
+            EXPECT_EQ(FailureMessage(outcome), c.said) << c.name;
+        }
+        const std::string withScript = WrongTableMessage(outcome, true, c.found);
+        EXPECT_NE(withScript.find("wrote no table and no --schema script"), std::string::npos)
+            << c.name;
+    }
+}

@@ -229,6 +229,10 @@ TEST_F(KestrovaTest, BadUsageSaysWhatIsWrongAndPointsToTheHelp) {
         {{"--quoted-fields", "--nulls=all", input},
          "--nulls takes no value but empty (--nulls=empty), not 'all'"},
         {{"--rejects", "-", input}, "--rejects needs a file name"},
+        {{"--header-rows", "2", input}, "--header-rows goes with --skip-header"},
+        {{"--header-once", "--header-rows", "2", input}, "--header-rows goes with --skip-header"},
+        {{"--skip-header", "--header-rows", "0", input},
+         "--header-rows needs a number of records (1 or more), not '0'"},
         {{"--max-rejects", "3", input, output}, "--max-rejects goes with --rejects FILE"},
         {{"--rejects", "r.csv", "--max-rejects", "x", input},
          "--max-rejects needs a number of records (0 or more), not 'x'"},
@@ -766,8 +770,10 @@ TEST_F(KestrovaTest, SchemaRejectsAndReplace) {
     const std::string second = folder / "second.csv";
     WriteBytes(input, "id,name\r\n1,x\r\n2,\"y\r\ny\",EXTRA\r\n3,z\r\n");
     WriteBytes(second, "id,name\n4\n");
+    // The second input's only record does not fit: allowed, it is no wrong table.
     const std::vector<std::string> options = {
-        "--quoted-fields", "--skip-header", "--schema", script, "--rejects", rejects};
+        "--quoted-fields", "--skip-header", "--schema",      script,
+        "--rejects",       rejects,         "--max-rejects", "2"};
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"-o", output, input, second});
     const std::string setAside = "kestrova: '" + input + "': 1 record set aside in '" + rejects +
@@ -939,6 +945,58 @@ TEST_F(KestrovaTest, RejectsAreAppendedToUnlessReplaced) {
     EXPECT_EQ(clean.exitCode, 0);
     EXPECT_EQ(clean.errors, "");
     EXPECT_FALSE(std::filesystem::exists(rejects));
+}
+
+// A table misread (the lines above it taken for its header, totals that
+// outnumber its records) is never loaded with exit status 0: the run stops,
+// leaves no table, and says what would read it; --max-rejects lets it through.
+TEST_F(KestrovaTest, AWrongTableStopsTheRun) {
+    const std::string rejects = folder / "rejects.csv";
+    const std::string name = "kestrova: '" + input + "': ";
+    const struct {
+        const char* text;
+        std::vector<std::string> options;
+        int exitCode;
+        std::string said;  // the run's last line
+    } cases[] = {
+        {"Konto;DE12\nVon;2019-07-07\n\nDatum;Text;Betrag\n01.07.2019;Miete;-500\n"
+         "02.07.2019;Lohn;2000\n03.07.2019;Lohn;2000\n",
+         {"-d", ";"},
+         1,
+         name + "5 records of 1 or 3 fields would be set aside and 2 of 2 fields kept: that is "
+                "not the table, so the run stopped and wrote no table; its table reads with "
+                "--skip-lines 3"},
+        {"a;b;c;d;e\n1;2;3\n4;5;6\n",
+         {"-d", ";", "--skip-header"},
+         1,
+         name + "the first record after the header, on line 2, has 3 fields where the header "
+                "has 5: the header is not the table's, so the run stopped and wrote no table; "
+                "--max-rejects N sets such records aside"},
+        {"a;b\n1;2\n3;4\nTotal: 7;x;y\nTotal: 9;x;y\nTotal: 3;x;y\n",
+         {"-d", ";", "--skip-header"},
+         1,
+         name + "3 records of 3 fields would be set aside and 2 of 2 fields kept: that is not "
+                "the table, so the run stopped and wrote no table; the last 3 end the file: "
+                "--skip-last-lines 3 leaves them out"},
+        {"a;b;c;d;e\n1;2;3\n4;5;6\n",
+         {"-d", ";", "--skip-header", "--max-rejects", "2"},
+         0,
+         name + "2 records set aside in '" + rejects +
+             "', the first on line 2: it has 3 fields where the header has 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteBytes(input, c.text);
+        std::vector<std::string> arguments = {"--replace", "--rejects", rejects};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {input, output});
+        const ProgramRun run = RunKestrova(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        std::string errors = WithoutCr(run.errors);
+        if (!errors.empty()) errors.pop_back();
+        EXPECT_EQ(errors.substr(errors.rfind('\n') + 1), c.said);
+        EXPECT_EQ(std::filesystem::exists(output), c.exitCode == 0);
+    }
 }
 
 // --max-rejects N: up to N records set aside over the run are no failure; the
@@ -1349,7 +1407,8 @@ TEST_F(KestrovaTest, SniffHoldsBackNotesPaddedToTheTablesWidth) {
     for (const std::string& line : std::vector<std::string>{
              "\n  records     21, the header included\n  fields      3 fields in every record\n",
              "\n  notes       the last 2 lines follow the table, padded to its width (a source, a "
-             "note, an empty row): --skip-last-lines 2 holds them back, and the rejects file "
+             "note, totals, an empty row): --skip-last-lines 2 holds them back, and the rejects "
+             "file "
              "gets them\n"}) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\nin\n" << said;
     }

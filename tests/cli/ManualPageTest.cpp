@@ -139,14 +139,15 @@ TEST(ManualPageTest, EverySpellingOfEveryOptionIsTaken) {
         for (const std::vector<std::string>& spelling : spellings) {
             // --nulls and --schema need --quoted-fields, --sql and --table need --schema,
             // which needs OUTPUT to be a file, --max-rejects needs --rejects; the others
-            // take them too, but --append and the timeouts, which need --load. --sniff takes
-            // only files.
+            // take them too, but --append and the timeouts, which need --load, and
+            // --header-rows, which needs --skip-header. --sniff takes only files.
             std::vector<std::string> arguments{"--quoted-fields", "--schema", "load.sql",
                                                "--rejects", "set-aside.csv"};
             if (GoesWithLoad(spelling[0].substr(0, spelling[0].find('=')))) {
                 arguments.push_back("--load=mariadb://db/shop");
             }
             if (spelling[0] == "--sniff") arguments.clear();
+            if (spelling[0].starts_with("--header-rows")) arguments.push_back("--skip-header");
             arguments.insert(arguments.end(), spelling.begin(), spelling.end());
             arguments.push_back("in.csv");
             if (option.shortName != 'o' && spelling[0] != "--sniff") arguments.push_back("out.tab");

@@ -151,3 +151,40 @@ TEST(ColumnNamesTest, Names) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HeaderRowsCase {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;  // top down, as written
+    std::vector<std::string> names;
+};
+
+const HeaderRowsCase kHeaderRowsCases[] = {
+    {"one row is its names", {{"a", "", "c"}}, {"a", "", "c"}},
+    {"a name spanning columns stands over the empty fields to its right",
+     {{"", "2019", "", "2020", ""}, {"id", "Q1", "Q2", "Q1", "Q2"}},
+     {"id", "2019_Q1", "2019_Q2", "2020_Q1", "2020_Q2"}},
+    {"the last row's empty fields stay empty",
+     {{"東京", "東京", "東京"}, {"平均気温", "平均気温", "平均気温"}, {"", "品質情報", ""}},
+     {"東京_平均気温", "東京_平均気温_品質情報", "東京_平均気温"}},
+    {"a span in a middle row ends where the row above begins a name",
+     {{"", "A", "", "B", ""}, {"date", "x", "", "", ""}, {"", "1", "2", "3", "4"}},
+     {"date", "A_x_1", "A_x_2", "B_3", "B_4"}},
+    {"empty parts are left out, a column named by no row stays empty; no span reaches past a "
+     "name above",
+     {{"", "", "count"}, {"", "code", ""}, {"", "", ""}},
+     {"", "code", "count"}},
+    {"NULL is no name", {{"\\N", "a"}, {"x", "\\N"}}, {"x", "a"}},
+    {"rows of other widths: as wide as the widest",
+     {{"Seoul"}, {"date", "in", "out"}},
+     {"Seoul_date", "Seoul_in", "Seoul_out"}},
+};
+
+TEST(ColumnNamesTest, HeaderRowsJoinTopDown) {
+    for (const HeaderRowsCase& c : kHeaderRowsCases) {
+        EXPECT_EQ(JoinHeaderRows(c.rows), c.names) << c.what;
+    }
+}
+
+}  // namespace

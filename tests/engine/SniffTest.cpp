@@ -317,6 +317,147 @@ TEST(TableInTheFile, SkipsTheLinesAboveTheTable) {
     }
 }
 
+// A header of several rows: the records under the first are names (a unit, a
+// quality flag, an hour's in and out) where the columns below hold numbers or
+// dates; a record of the table is none, nor is a row with a number in them.
+TEST(HeaderSniff, FindsTheRowsOfAHeader) {
+    const auto day = [](int i) {
+        return "2023/1/" + std::to_string(i) + "," + std::to_string(i) + ".5,8," +
+               std::to_string(100 + i) + "\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t rows;
+        std::uint64_t skipped;
+        bool header = true;  // sure
+    } cases[] = {
+        {"three rows under two lines of download notes",
+         Rows(10,
+              "Downloaded: 2023/05/01 10:00\r\n\r\n,Tokyo,Tokyo,Tokyo\r\n"
+              "date,mean temp,mean temp,count\r\n,,quality,\r\n",
+              day),
+         3, 2},
+        {"hours over in and out, the first row's corner empty",
+         Rows(10, "station,05-06,,06-07\r\n,in,out,in\r\n",
+              [](int i) {
+                  return "Seoul " + std::to_string(i) + "," + std::to_string(i * 3) + "," +
+                         std::to_string(i * 5) + "," + std::to_string(i * 7) + "\r\n";
+              }),
+         2, 0},
+        {"units under the names", Rows(10, "date,mean,quality,count\r\n,degC,,n\r\n", day), 2, 0},
+        {"one row of names", Rows(10, "date,mean,quality,count\r\n", day), 1, 0},
+        {"a second row with a number is a record",
+         Rows(10, "date,mean,quality,count\r\ntotal,55,8,1055\r\n", day), 1, 0},
+        {"a second row of text where the columns are text is a record",
+         Rows(10, "name,city\r\nAnn,Rome\r\n",
+              [](int i) { return std::to_string(i) + "P," + std::to_string(i) + "C\r\n"; }),
+         1, 0, false},
+        {"too few records below", "date,mean\r\n,degC\r\n2023/1/1,5.5\r\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_EQ(sniffed.header.rows, c.rows);
+        EXPECT_EQ(sniffed.format.headerRows, c.rows);
+        EXPECT_EQ(sniffed.format.skipLines, c.skipped);
+        EXPECT_EQ(sniffed.format.header, c.header);
+        if (c.rows > 1) {
+            EXPECT_EQ(sniffed.header.why, HeaderVerdict::Why::RowsAbove);
+        }
+    }
+}
+
+// A block of lines of other widths above a short table (a statement's key
+// and value lines, download notes, a format line) outnumbers its records:
+// the table is the run of one width under a header, and the separator is
+// judged on it.
+TEST(TableInTheFile, FindsTheTableBelowABlock) {
+    const auto booking = [](int i) {
+        const std::string n = std::to_string(i);
+        return std::string("2019-07-0") + n + ";2019-07-0" + n + ";-" + std::to_string(100 + i) +
+               ",50;RUB;Shop " + n + ", Moscow\r\n";
+    };
+    const std::string keys =
+        "Account;40817810000000000001\r\nOwner;Ivanov\r\nCurrency;RUB\r\n"
+        "Period start;2019-07-07\r\nPeriod end;2019-08-07\r\nOpening;1000,00\r\n"
+        "Closing;2500,50\r\nIn;5000,00\r\nOut;3499,50\r\nMade;2019-08-08\r\nBank;VTB\r\n";
+    const std::string header = "Date;Booked;Amount;Currency;Text\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::uint64_t skipped;  // 0: no table below a block
+        std::size_t fields;
+    } cases[] = {
+        {"eleven key and value lines over four bookings", Rows(4, keys + header, booking), 11, 5},
+        {"key and value lines, a blank line, then the table",
+         Rows(3,
+              "Konto;DE12500105170648489890\r\nZeitraum;01.07.2019 - 31.07.2019\r\n\r\n" + header,
+              booking),
+         3, 5},
+        {"a format line wider than a title, above the header",
+         Rows(3, "\"EXTF\";700;21;\"Buchungsstapel\"\r\n" + header, booking), 1, 5},
+        {"key and value lines and a balance padded to the table's width",
+         Rows(4,
+              "Bank : 10101;Agency : 00100;From : 01/04/2020;;\r\nAccount : 0808;Owner : X;;;\r\n"
+              ";;;;\r\nBalance at end;;+31070,11;;\r\n" +
+                  header,
+              booking),
+         4, 5},
+        {"no header over the run: none", Rows(4, keys, booking), 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SniffedInput sniffed = SniffInput(c.text, true);
+        EXPECT_EQ(sniffed.format.skipLines, c.skipped);
+        if (c.skipped == 0) continue;
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, ';');
+        EXPECT_EQ(sniffed.separator.fields, c.fields);
+        EXPECT_TRUE(sniffed.format.header);
+    }
+}
+
+// A header of another width only by its empty names (padded by a
+// spreadsheet; or without the separator that ends every record) is the
+// table's: the separator is judged with it, and it is surely a header; names
+// that are not empty make no such header.
+TEST(HeaderSniff, AHeaderOfAnotherWidthByEmptyNames) {
+    const auto booking = [](int i) {
+        const std::string n = std::to_string(i);
+        return n + "0.07.2019;Netto " + n + ";-12" + n + ",50;28" + n + ",00;Done";
+    };
+    const struct {
+        const char* what;
+        std::string header;
+        std::string end;  // of each record
+        bool fits;
+    } cases[] = {
+        {"two empty names more", "Date;Text;Amount;Balance;State;;\n", "\n", true},
+        {"a separator ending each record", "Date;Text;Amount;Balance;State\n", ";\n", true},
+        {"two names more", "Date;Text;Amount;Balance;State;Card;Note\n", "\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.header;
+        for (int i = 1; i <= 4; ++i) text += booking(i) + c.end;
+        const SniffedInput sniffed = SniffInput(text, true);
+        if (!c.fits) {
+            EXPECT_FALSE(sniffed.format.header);
+            continue;
+        }
+        EXPECT_TRUE(sniffed.separator.decided);
+        EXPECT_EQ(sniffed.separator.separator, ';');
+        EXPECT_EQ(sniffed.separator.steady, sniffed.separator.records);
+        EXPECT_TRUE(sniffed.format.header);
+    }
+    // The header as converted, over records of 5 fields.
+    EXPECT_TRUE(HeaderOfWidth("a\tb\tc\td\te\t\t", 5));
+    EXPECT_TRUE(HeaderOfWidth("a\tb\tc\td", 5));
+    EXPECT_FALSE(HeaderOfWidth("a\tb\tc\td\te\tf\t", 5));
+    EXPECT_FALSE(HeaderOfWidth("a\tb\tc", 5));
+}
+
 // A title padded with separators holds empty fields that are none of the
 // table's: \N below it still says how the table writes NULL.
 TEST(TableInTheFile, ReadsHowNullsAreWrittenBelowTheLinesSkipped) {

@@ -27,7 +27,8 @@ import meaning
 import schema_load
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real-files")
-DECISIONS = ["code page", "separator", "quoting", "header", "lines skipped", "notes held back"]
+DECISIONS = ["code page", "separator", "quoting", "header", "header rows", "lines skipped",
+             "notes held back"]
 ASCII = 20127
 UTF8 = 65001
 BOM = b"\xef\xbb\xbf"
@@ -68,9 +69,27 @@ def option(words, name):
     return None
 
 
+def stated_options(report):
+    """Where the report gives no command because the records, read as it found, are not one
+    table (mostly of another width than the header): the options its lines state, as the words
+    of a command, for the decisions it made all the same; None otherwise."""
+    if not report.rstrip("\n").split("\n")[-1].startswith("no command: read so"):
+        return None
+    lines = report_lines(report)
+    words = ["kestrova"]
+    for name in ("quoting", "table", "notes"):
+        for found in re.finditer(r"(--[a-z-]+)(?: ('[^']*'|[^\s,)]+))?", lines.get(name, "")):
+            words += [found[1]] + (shlex.split(found[2]) if found[2] else [])
+    header = re.match(r"yes: (?:(\d+) rows)?", lines.get("header", ""))
+    if header:
+        words += ["--skip-header"] + (["--header-rows", header[1]] if header[1] else [])
+    return words
+
+
 def decisions(report, words):
     """Each decision as the report and its command state it: a value, or None for undecided."""
     lines = report_lines(report)
+    words = words if words is not None else stated_options(report)
     told = {}
     page = lines.get("code page", "")
     if page.startswith("cannot tell") or not page:
@@ -84,7 +103,7 @@ def decisions(report, words):
     quoted = re.match(r"'(.)':", separator)
     told["separator"] = ("\t" if separator.startswith("TAB") else quoted[1] if quoted else None)
     if words is None:
-        told["quoting"] = told["header"] = told["lines skipped"] = None
+        told["quoting"] = told["header"] = told["header rows"] = told["lines skipped"] = None
         told["notes held back"] = None
         return told
     if option(words, "--escape") == "\\":
@@ -100,6 +119,8 @@ def decisions(report, words):
         told["header"] = True
     else:
         told["header"] = False if header.startswith(("yes", "no")) else None
+    # The records the header takes: only a header the command skips takes more than one.
+    told["header rows"] = None if told["header"] is None else header_rows(words)
     skipped = option(words, "--skip-lines")
     told["lines skipped"] = int(skipped) if skipped and skipped.isdigit() else 0
     last = option(words, "--skip-last-lines")
@@ -107,9 +128,16 @@ def decisions(report, words):
     return told
 
 
+def header_rows(words):
+    """The records the command's header takes: --header-rows N, or 1."""
+    rows = option(words, "--header-rows")
+    return int(rows) if rows and rows.isdigit() else 1
+
+
 def truth_value(truth, decision):
     return {"code page": truth["code_page"], "separator": truth["separator"],
             "quoting": truth["quoting"], "header": truth["header"],
+            "header rows": truth.get("header_rows", 1) if truth["header"] else 1,
             "lines skipped": truth["skip_lines"],
             "notes held back": truth["trailing_lines"]}[decision]
 
@@ -139,6 +167,9 @@ def score(truth, told):
         elif decision == "notes held back" and value == 0 and not padded_notes(truth):
             # Notes of another width are set aside as misfits: holding none back is right.
             scores[decision] = "right"
+        elif decision == "header rows" and value == 1 and want > 1:
+            # The rows under the first stay records, which drops nothing: not told.
+            scores[decision] = "undecided"
         elif decision == "header" and told["lines skipped"] not in (None, truth["skip_lines"]):
             # The command starts at another line than the truth's header, a line that is none.
             scores[decision] = "wrong" if value else "right"
@@ -280,17 +311,43 @@ def reads_alike(truth, quoting):
             == [fields(record, other) for record in parts(other)[1]])
 
 
-def expected(truth, header_kept=False):
+def joined_names(rows):
+    """The names of a header of several rows (each a list of values, top down), as a reader
+    would write them by hand: each column's parts top down joined with '_', empty parts left
+    out; in every row but the last an empty value takes the name to its left in that row, as
+    far as that name's own columns reach (up to where a row above begins a name)."""
+    width = max(len(row) for row in rows)
+    names = [[] for _ in range(width)]
+    begins = [False] * width  # where a row above begins a name
+    for number, row in enumerate(rows):
+        upper = number + 1 < len(rows)
+        carried, began = None, list(begins)
+        for column in range(width):
+            value = row[column] if column < len(row) else ""
+            value = value or ""  # a NULL is no name
+            if begins[column]:
+                carried = None
+            if value:
+                carried, began[column] = value, True
+            elif upper and carried:
+                value = carried
+            if value:
+                names[column].append(value)
+        begins = began
+    return ["_".join(parts) for parts in names]
+
+
+def expected(truth, header_kept=False, rows_of_header=1):
     """What a load of the file must hold: the header's names (or None), the rows, and the bytes
     that must have been set aside (stray records, trailing notes and the record a cut-short
     file ends inside, after the byte-order mark and the header line of a new rejects file).
     With header_kept the header is a row like the others, as a command that could not tell it
     from data loads it (and a rejects file has no header line)."""
     bom, records, trailing, cut = parts(truth)
-    header = records[0] if truth["header"] else None
+    header = b"".join(records[:rows_of_header]) if truth["header"] else None
     reference = len(fields(records[0], truth))
     rows, aside = [], []
-    for record in records[1 if header else 0:]:
+    for record in records[rows_of_header if header else 0:]:
         values = fields(record, truth)
         (rows if len(values) == reference else aside).append(values if len(values) == reference
                                                               else record)
@@ -305,10 +362,12 @@ def expected(truth, header_kept=False):
     aside = [record if record.endswith((b"\n", b"\r")) or k + 1 == len(aside)
              else record + line_end for k, record in enumerate(aside)]
     rejects = (bom + (b"" if header_kept else header or b"") + b"".join(aside)) if aside else b""
-    assert len(rows) == truth["records"], \
+    assert len(rows) + rows_of_header - 1 == truth["records"], \
         f"{truth['file']}: {len(rows)} records read, the truth says {truth['records']}"
-    names = fields(header, truth) if header else None
-    check_columns(truth, names, reference)
+    names = fields(records[0], truth) if header else None
+    check_columns(truth, names, reference)  # by the first row's names, as the truth keys them
+    if header and rows_of_header > 1:
+        names = joined_names([fields(record, truth) for record in records[:rows_of_header]])
     if header_kept and names is not None:
         return None, [names] + rows, rejects
     return names, rows, rejects
@@ -350,7 +409,8 @@ def load(database, kestrova, truth, place, words, told):
     converted = subprocess.run(command, cwd=place, timeout=120, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     said = converted.stdout.decode("utf-8", "replace").strip()
-    names, rows, rejects = expected(truth, header_kept=told["header"] is None)
+    names, rows, rejects = expected(truth, header_kept=told["header"] is None,
+                                    rows_of_header=header_rows(words))
     if converted.returncode != 0:
         return "refused", f"the conversion exited with {converted.returncode}: {said[-400:]}", []
     if truth.get("cut_short") and f"opened on line {truth['cut_line']}, never closes" not in said:
@@ -401,7 +461,9 @@ def load(database, kestrova, truth, place, words, told):
             faults.append(f"row {number + 1}: (file, table) by field {differ!r}")
             break
     header_kept = told["header"] is None and truth["header"]
-    typed = typed_as_meant(truth, rows[0] if header_kept else names, kinds,
+    # The truth's columns are named by the header's first row.
+    first = fields(parts(truth)[1][0], truth) if names is not None else names
+    typed = typed_as_meant(truth, rows[0] if header_kept else first, kinds,
                            rows[1:] if header_kept else rows, header_kept)
     outcome = ("changed", "; ".join(faults)) if faults else ("equal", f"{len(rows)} rows")
     return outcome + (typed,)

@@ -415,11 +415,13 @@ def expected_names(header, dialect):
             result.append((None, None))
             continue
         name = cut_name(name, dialect)
-        if dialect == MARIADB and name.endswith(" "):
-            result.append((None, name.rstrip(" ")))
-            continue
-        if key(name) in taken:
+        # Cut, a name may be an earlier one's: kestrova chooses another, which may lose more.
+        if key(name) in taken or key(name.rstrip(" ")) in taken:
             result.append((None, None))
+            continue
+        if dialect == MARIADB and name.endswith(" "):
+            taken.add(key(name.rstrip(" ")))
+            result.append((None, name.rstrip(" ")))
             continue
         taken.add(key(name))
         result.append((name, None))
