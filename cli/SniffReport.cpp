@@ -352,6 +352,11 @@ const char* TextReasonText(TextReason reason) {
         case TextReason::CodeDigits:
             return "digits of one width in every value, as codes are written (postcodes, "
                    "identifiers): one of the same kind may begin with 0";
+        case TextReason::ShortYearsSpread:
+            return "two-digit years 50 or more years apart: some may be meant a century off";
+        case TextReason::CommaDecimalsUndecided:
+            return "numbers such as \"1,5\" between commas: a decimal comma or a list; only "
+                   "amounts with two decimals in every value tell";
     }
     return nullptr;
 }

@@ -10,15 +10,23 @@ std::string DatePattern(const Spelling& s) {
     const std::string day = s.dayPadded ? "DD" : "D";
     const std::string month = s.monthPadded ? "MM" : "M";
     const std::string sep(1, s.dateSeparator);
+    const std::string year = s.shortYear ? "YY" : "YYYY";
     switch (s.order) {
         case DateOrder::YearMonthDay:
-            return "YYYY" + sep + month + sep + day;
+            return year + sep + month + sep + day;
         case DateOrder::DayMonthYear:
-            return day + sep + month + sep + "YYYY";
+            return day + sep + month + sep + year;
         case DateOrder::MonthDayYear:
-            return month + sep + day + sep + "YYYY";
+            return month + sep + day + sep + year;
     }
     return {};
+}
+
+// Which years a two-digit year was read as.
+std::string ShortYearWindow(const Spelling& s) {
+    if (!s.shortYear) return {};
+    return ", years " + std::to_string(kShortYearFirst) + "-" +
+           std::to_string(kShortYearFirst + 99);
 }
 
 std::string TimePattern(const Spelling& s) {
@@ -130,7 +138,7 @@ std::string SpellingText(const ColumnType& type) {
         case ColumnKind::Numeric:
             return NumberSpelling(s);
         case ColumnKind::Date:
-            return DatePattern(s);
+            return DatePattern(s) + ShortYearWindow(s);
         case ColumnKind::Time:
             return TimePattern(s);
         case ColumnKind::Timestamp:

@@ -51,6 +51,11 @@ enum class ZoneForm : unsigned char { None, Z, Hours, HoursColonMinutes, HoursMi
 enum class BooleanWords : unsigned char { TF, TrueFalse, YesNo };
 enum class LetterCase : unsigned char { Lower, Capital, Upper };
 
+// The years a two-digit year stands for, and how far apart the years of one
+// column may be: further apart, some might be meant a century off.
+inline constexpr int kShortYearFirst = 1950;
+inline constexpr int kShortYearSpread = 50;
+
 // How the file spells a column's values, in so far as it is not how the
 // database reads and prints them: what a column comment says, from which the
 // file's bytes can be written again from the loaded values.
@@ -60,6 +65,7 @@ struct Spelling {
     char dateSeparator = '-';
     bool dayPadded = true;  // a day below 10 written with a 0 before it
     bool monthPadded = true;
+    bool shortYear = false;  // two digits, in the 100 years from kShortYearFirst
     // Times, and the time of a timestamp.
     char timeSeparator = ' ';  // between a timestamp's date and time: ' ' or 'T'
     bool hourPadded = true;
@@ -92,6 +98,12 @@ enum class TextReason : unsigned char {
     // as postcodes and other codes are written; they identify, and a code of
     // the same kind may begin with 0
     CodeDigits,
+    // 01.02.49 beside 01.02.51: two-digit years 50 or more apart (2049 and
+    // 1951), some of which may be meant a century off
+    ShortYearsSpread,
+    // "1,5" in a file separated by commas: a decimal comma, or a list; only
+    // amounts with two decimals in every value ("-12,50") tell
+    CommaDecimalsUndecided,
 };
 
 // A column's type, decided once from every value of it, and how its values

@@ -63,8 +63,10 @@ ColumnTypes::ColumnTypes(SqlSyntax syntax, TypeRule rule, char separator)
       m_rule(rule),
       m_formats(NumberFormat::Separated(separator)),
       m_commaSeparated(separator == ','),
-      // With a point between groups the decimal mark is a comma.
-      m_groupsWithPoint((m_formats & NumberFormat::Bit(1, NumberFormat::kPointGroup)) != 0) {}
+      // With a point between groups the decimal mark is a comma; between commas
+      // only amounts of two decimals have one, and 1.250 is none of them.
+      m_groupsWithPoint(!m_commaSeparated &&
+                        (m_formats & NumberFormat::Bit(1, NumberFormat::kPointGroup)) != 0) {}
 
 // Narrows what `c` allows by one more value: a handful of ANDs and MAXes, since
 // it runs for every field of a column that is not text yet.
@@ -266,7 +268,7 @@ std::vector<ColumnType> ColumnTypes::Types() const {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
         types.push_back(m_rule == TypeRule::Exact ? ExactType(c) : MeaningType(i));
-        if (m_rule == TypeRule::Meaning && CodeDigits(c, types.back())) {
+        if (m_rule == TypeRule::Meaning && CodeDigits(c, m_spelled[i], types.back())) {
             types.back() = ColumnType{};
             types.back().textReason = TextReason::CodeDigits;
         }
@@ -340,11 +342,16 @@ ColumnType ColumnTypes::ExactType(const Column& c) const {
     return type;
 }
 
-bool ColumnTypes::CodeDigits(const Column& c, const ColumnType& type) {
+bool ColumnTypes::CodeDigits(const Column& c, const SpelledValues& spelled,
+                             const ColumnType& type) {
     constexpr std::size_t kCodeDigits = 5;
-    const bool integers = type.kind == ColumnKind::Integer || type.kind == ColumnKind::BigInt;
-    // No sign, nothing but digits: the widest value is as long as its digits.
-    return integers && c.values >= 2 && c.digits >= kCodeDigits && c.longest == c.digits &&
+    const bool number = type.kind == ColumnKind::Integer || type.kind == ColumnKind::BigInt ||
+                        type.kind == ColumnKind::Numeric;
+    // Integers as written, however many digits (20 of an account number are
+    // no int64), and no value read by meaning but empty fields; no sign,
+    // nothing but digits: the widest value is as long as its digits.
+    return number && c.Allows(Column::kInteger) && spelled.Seen() == spelled.Empties() &&
+           c.values >= 2 && c.digits >= kCodeDigits && c.longest == c.digits &&
            c.shortest == c.longest;
 }
 

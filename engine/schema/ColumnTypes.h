@@ -79,7 +79,8 @@ private:
     ColumnType ExactType(const Column& column) const;
     ColumnType MeaningType(std::size_t column) const;
     // By meaning: integers that are all digits of one width, five or more, are a code.
-    static bool CodeDigits(const Column& column, const ColumnType& type);
+    static bool CodeDigits(const Column& column, const SpelledValues& spelled,
+                           const ColumnType& type);
     // MariaDB's text types of the text columns, within its and InnoDB's row sizes.
     // `seen`: the column holds a value, an empty one included (a column of
     // NULLs alone stays TEXT).

@@ -43,7 +43,15 @@ char* Date(const Spelling& s, const char* p, std::size_t size, std::size_t& end,
     const auto part = [&](int i, std::size_t width, char* to) {
         return Padded(p + starts[i], p + ends[i], width, to);
     };
-    out = part(year, 4, out);
+    if (s.shortYear && ends[year] - starts[year] == 2) {
+        // 50 to 99 are the 1900s, 00 to 49 the 2000s (kShortYearFirst).
+        const bool early = p[starts[year]] >= '0' + kShortYearFirst / 10 % 10;
+        *out++ = early ? '1' : '2';
+        *out++ = early ? '9' : '0';
+        out = part(year, 2, out);
+    } else {
+        out = part(year, 4, out);
+    }
     *out++ = '-';
     out = part(month, 2, out);
     *out++ = '-';
@@ -115,7 +123,7 @@ std::size_t RespellField(const ColumnType& type, SqlSyntax syntax, const char* f
             return Number(s, field, size, out);
         case ColumnKind::Date: {
             // Most dates have two-digit parts: their bytes only move.
-            if (size == 10 && s.order != DateOrder::YearMonthDay) {
+            if (size == 10 && s.order != DateOrder::YearMonthDay && !s.shortYear) {
                 const bool dayFirst = s.order == DateOrder::DayMonthYear;
                 std::memcpy(out, field + 6, 4);
                 out[4] = out[7] = '-';

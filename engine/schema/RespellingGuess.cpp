@@ -38,8 +38,9 @@ char* Part(const char* digits, bool padded, char* out) {
 std::size_t DateBack(const Spelling& s, const char* iso, char* out) {
     char* at = out;
     const auto year = [&] {
-        std::memcpy(at, iso, 4);
-        at += 4;
+        const std::size_t digits = s.shortYear ? 2 : 4;
+        std::memcpy(at, iso + 4 - digits, digits);
+        at += digits;
     };
     const auto month = [&] { at = Part(iso + 5, s.monthPadded, at); };
     const auto day = [&] { at = Part(iso + 8, s.dayPadded, at); };
@@ -164,7 +165,7 @@ bool RespellsAlike(const ColumnType& a, const ColumnType& b) {
     };
     if (family(a.kind) != family(b.kind)) return false;
     if (a.kind == ColumnKind::Date || family(a.kind) == ColumnKind::Timestamp) {
-        return a.spelling.order == b.spelling.order;
+        return a.spelling.order == b.spelling.order && a.spelling.shortYear == b.spelling.shortYear;
     }
     return true;
 }

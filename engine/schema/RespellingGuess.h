@@ -35,6 +35,7 @@ std::size_t RespellGuessed(const ColumnType& guess, SqlSyntax syntax, const char
 // nothing written, for any other field); a number with a decimal comma and
 // no group marks (false, part written, for one that holds a point).
 inline bool TenByteDate(const Spelling& s, const char* p) {
+    if (s.shortYear) return false;
     const bool yearFirst = s.order == DateOrder::YearMonthDay;
     const std::size_t first = yearFirst ? 4 : 2;
     const std::size_t second = yearFirst ? 7 : 5;

@@ -75,6 +75,11 @@ void SpelledValues::Add(const ValueReading& value) {
             }
             [[fallthrough]];
         case ValueFamily::Date:
+            if (value.date.shortYear) {
+                ++m_shortYears;
+                m_lowestYear = std::min(m_lowestYear, value.date.year);
+                m_highestYear = std::max(m_highestYear, value.date.year);
+            }
             AddDate(value.date);
             if (value.family == ValueFamily::Date) return;
             [[fallthrough]];
@@ -131,6 +136,13 @@ ColumnType SpelledValues::Number(const ExactValues& exact, SqlSyntax syntax) con
         if (exact.decimals) formats &= kDecimalPoint;
         if (exact.digits >= 4) formats &= kUngrouped;
         lowest = std::min(lowest, exact.sameScale ? exact.scale : 0);
+    }
+    // Between commas, "1,5" may be a list: a decimal comma only in amounts with
+    // two decimals each ("-12,50", "1.234,56"), and in every value.
+    if (m_commaSeparated && !(m_cents && exact.values == 0 && m_values != 0)) {
+        const bool commas = (formats & kDecimalPoint) == 0 && formats != 0;
+        formats &= kDecimalPoint;
+        if (commas) return TextBecause(TextReason::CommaDecimalsUndecided);
     }
     if (formats == 0) return TextBecause(TextReason::SpellingsVary);
     // 1.234 is a thousand or a little more than one: the other values must tell.
@@ -210,7 +222,9 @@ bool SpelledValues::DateSpelling(const ExactValues& exact, ColumnType& type) con
         firstPadded = firstPadded || exact.smallMonth;
         secondPadded = secondPadded || exact.smallDay;
     }
-    if (m_dateSeparators || (orders == 0 && !(m_dayFirst && m_monthFirst))) {
+    // A two-digit year beside a year in full is a spelling that varies.
+    const bool shortAndFull = m_shortYears != 0 && (m_shortYears != m_values || exact.values != 0);
+    if (m_dateSeparators || shortAndFull || (orders == 0 && !(m_dayFirst && m_monthFirst))) {
         type = TextBecause(TextReason::SpellingsVary);
         return false;
     }
@@ -226,7 +240,12 @@ bool SpelledValues::DateSpelling(const ExactValues& exact, ColumnType& type) con
         type = TextBecause(TextReason::SpellingsVary);
         return false;
     }
+    if (m_shortYears != 0 && m_highestYear - m_lowestYear >= kShortYearSpread) {
+        type = TextBecause(TextReason::ShortYearsSpread);
+        return false;
+    }
     Spelling& s = type.spelling;
+    s.shortYear = m_shortYears != 0;
     s.dateSeparator = m_values == 0 ? '-' : m_dateSeparator;
     s.order = orders == DateOrders::kYmd   ? DateOrder::YearMonthDay
               : orders == DateOrders::kDmy ? DateOrder::DayMonthYear

@@ -52,6 +52,7 @@ public:
     unsigned char Families() const { return m_values == 0 ? Families::kAll : m_families; }
     // The values and empty fields added.
     std::uint64_t Seen() const { return m_values + m_empties; }
+    std::uint64_t Empties() const { return m_empties; }
 
     // The column's type in `syntax`, its values being these and `exact`.
     ColumnType Decide(const ExactValues& exact, SqlSyntax syntax) const;
@@ -79,6 +80,7 @@ private:
     unsigned char m_formats;
     bool m_commaSeparated;
     bool m_groupedFraction = false;        // a value with group marks and a fraction
+    bool m_cents = true;                   // every one with a decimal comma and two decimals
     bool m_ambiguous[2] = {false, false};  // 1.234 and 1,234
     std::size_t m_ambiguousDigits[2] = {0, 0};
     bool m_ambiguousZero[2] = {false, false};
@@ -95,6 +97,8 @@ private:
     bool m_firstPadded = false, m_firstUnpadded = false;
     bool m_secondPadded = false, m_secondUnpadded = false;
     bool m_beforeYear1000 = false;
+    std::uint64_t m_shortYears = 0;              // dates with a two-digit year
+    int m_lowestYear = 9999, m_highestYear = 0;  // theirs, as read
     // Times, and timestamps' times.
     bool m_hourPadded = false, m_hourUnpadded = false;
     bool m_withSeconds = false, m_withoutSeconds = false;
@@ -115,6 +119,7 @@ private:
 // Inline: they run for every value of a column read by meaning.
 inline void SpelledValues::AddNumber(const NumberReading& n) {
     m_formats &= n.formats;
+    m_cents = m_cents && n.scale == 2 && (n.formats & NumberFormat::kDecimalPoint) == 0;
     if (n.ambiguousMark != 0) {
         const int mark = n.ambiguousMark == ',' ? 1 : 0;
         m_ambiguous[mark] = true;

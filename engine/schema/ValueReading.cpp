@@ -142,6 +142,16 @@ bool ReadDate(const char* p, std::size_t size, DateReading& date) {
         first = 0;
         if (RealDay(year, parts[1], parts[0])) date.orders |= DateOrders::kDmy;
         if (sep == '/' && RealDay(year, parts[0], parts[1])) date.orders |= DateOrders::kMdy;
+    } else if (lengths[0] == 2 && lengths[1] == 2 && lengths[2] == 2 && sep != '-') {
+        // A two-digit year only last, after day and month of two digits each:
+        // 05.12.25 is never the 25th of December 2005.
+        year = kShortYearFirst / 100 * 100 + parts[2];
+        if (year < kShortYearFirst) year += 100;
+        first = 0;
+        date.shortYear = true;
+        date.year = year;
+        if (RealDay(year, parts[1], parts[0])) date.orders |= DateOrders::kDmy;
+        if (sep == '/' && RealDay(year, parts[0], parts[1])) date.orders |= DateOrders::kMdy;
     }
     if (date.orders == 0) return false;
     const auto small = [&](std::size_t i, bool& padded, bool& unpadded) {
@@ -262,10 +272,7 @@ unsigned char Without(char mark) {
     return formats;
 }
 
-unsigned char Separated(char separator) {
-    return separator == ',' ? static_cast<unsigned char>(Without(',') | Bit(0, kCommaGroup))
-                            : Without(separator);
-}
+unsigned char Separated(char separator) { return separator == ',' ? kAll : Without(separator); }
 
 }  // namespace NumberFormat
 
@@ -312,7 +319,8 @@ ValueReading ReadValue(const char* field, std::size_t size, unsigned char format
         return value;
     }
     value.timeSeparator = field[dateEnd];
-    if (!ReadDate(field, dateEnd, value.date)) return value;
+    // A timestamp's date with its year in full.
+    if (!ReadDate(field, dateEnd, value.date) || value.date.shortYear) return value;
     // A T only in ISO's own order.
     if (value.timeSeparator == 'T' &&
         (value.date.orders != DateOrders::kYmd || value.date.separator != '-')) {

@@ -30,9 +30,10 @@ inline constexpr unsigned char kDecimalComma =
 inline constexpr unsigned char kUngrouped = Bit(0, kNoGroup) | Bit(1, kNoGroup);
 // The formats that use neither `mark` as a decimal mark nor between groups.
 unsigned char Without(char mark);
-// The formats a number in a file separated by `separator` may have: in one
-// separated by commas a comma is no decimal mark ("1,5" is a near miss), and
-// stands between groups only where a value shows it (SpelledValues).
+// The formats a number in a file separated by `separator` may have: those
+// that use the separator as no mark. In one separated by commas a comma in a
+// field may be either mark, but counts only where the column's values show it
+// (SpelledValues): "1,5" may as well be a list.
 unsigned char Separated(char separator);
 char DecimalMark(int format);  // of the format with bit `format`
 char GroupMark(int format);    // 0: none
@@ -64,6 +65,10 @@ struct DateReading {
     bool firstPadded = false, firstUnpadded = false;
     bool secondPadded = false, secondUnpadded = false;
     bool beforeYear1000 = false;
+    // DD.MM.YY, DD/MM/YY, MM/DD/YY: the year in two digits, read in the window
+    // of kShortYearFirst to kShortYearFirst + 99 as `year`.
+    bool shortYear = false;
+    int year = 0;
 };
 
 struct TimeReading {

@@ -82,12 +82,59 @@ TEST(MeaningTypesTest, Dates) {
         {{"29/02/2023", "13/01/2024"}, "text", "", "text", ""},
         {{"2024-13-01"}, "text", "", "text", ""},
         {{"2024.03.01"}, "text", "", "text", ""},
-        {{"31/12/24"}, "text", "", "text", ""},
+        {{"31/12/124"}, "text", "", "text", ""},
         {{"31/12-2024"}, "text", "", "text", ""},
         {{"31/12/2024", "2024-12-31"}, "text", "", "text", ""},
         {{"31/12/2024", "x"}, "text", "", "text", ""},
         {{"31/12/0999", "13/01/2024"}, "date", "DD/MM/YYYY", "text", ""},
     });
+}
+
+// A two-digit year, after day and month of two digits each, stands for a year
+// of 1950-2049, and the column's years lie within 50 years of each other: the
+// comment names the window.
+TEST(MeaningTypesTest, TwoDigitYears) {
+    Check({
+        {{"05.12.25", "22.07.21", ""},
+         "date",
+         "DD.MM.YY, years 1950-2049",
+         "DATE",
+         "DD.MM.YY, years 1950-2049"},
+        {{"31/12/24", "01/02/25"},
+         "date",
+         "DD/MM/YY, years 1950-2049",
+         "DATE",
+         "DD/MM/YY, years 1950-2049"},
+        {{"12/31/99", "01/02/03"},
+         "date",
+         "MM/DD/YY, years 1950-2049",
+         "DATE",
+         "MM/DD/YY, years 1950-2049"},
+        // The order as with four digits: undecided, or contradicted.
+        {{"01/02/24", "03/04/25"}, "text", "", "text", ""},
+        {{"31/12/24", "12/31/24"}, "text", "", "text", ""},
+        // 50 years apart or more: one of them may be meant a century off.
+        {{"01.01.00", "31.12.49"},
+         "date",
+         "DD.MM.YY, years 1950-2049",
+         "DATE",
+         "DD.MM.YY, years 1950-2049"},
+        {{"01.01.99", "01.01.49"}, "text", "", "text", ""},
+        {{"31.12.49", "01.01.50"}, "text", "", "text", ""},
+        // Real days in the window's years: 2000 is a leap year, 1950 none.
+        {{"29.02.00"}, "date", "DD.MM.YY, years 1950-2049", "DATE", "DD.MM.YY, years 1950-2049"},
+        {{"29.02.50"}, "text", "", "text", ""},
+        // Spellings that vary, and forms that are none.
+        {{"05.12.25", "05.12.2025"}, "text", "", "text", ""},
+        {{"05.12.25", "2025-12-05"}, "text", "", "text", ""},
+        {{"5.12.25", "15.12.25"}, "text", "", "text", ""},
+        {{"05-12-25"}, "text", "", "text", ""},
+        {{"05.12.25 10:30"}, "text", "", "text", ""},
+    });
+    EXPECT_EQ(TypeOf({"01.01.99", "01.01.49"}, SqlSyntax::PostgreSql, ';').textReason,
+              TextReason::ShortYearsSpread);
+    EXPECT_EQ(TypeOf({"01/02/24", "03/04/25"}, SqlSyntax::PostgreSql, ';').textReason,
+              TextReason::DateOrderUndecided);
 }
 
 TEST(MeaningTypesTest, TimesAndTimestamps) {
@@ -189,6 +236,27 @@ TEST(MeaningTypesTest, Numbers) {
          ','},
         {{"1,234"}, "text", "", "text", "", ','},
         {{"1,234", "1,234,567"}, "text", "", "text", "", ','},
+        // There a comma is a decimal mark where every value is an amount with
+        // two decimals after it.
+        {{"-12,50", "1.234,56", "0,00"},
+         "numeric",
+         "decimal comma, thousands point",
+         "DECIMAL(6,2)",
+         "decimal comma, thousands point",
+         ','},
+        {{"-12,50", "", "3,99"}, "numeric", "decimal comma", "DECIMAL(4,2)", "decimal comma", ','},
+        {{"1 234,56", "7,00"},
+         "numeric",
+         "decimal comma, thousands space",
+         "DECIMAL(6,2)",
+         "decimal comma, thousands space",
+         ','},
+        {{"12,50", "3,5"}, "text", "", "text", "", ','},
+        {{"12,50", "3"}, "text", "", "text", "", ','},
+        {{"12,50", "3.50"}, "text", "", "text", "", ','},
+        {{"12,50", "1,234"}, "text", "", "text", "", ','},
+        {{"1.234.567"}, "text", "", "text", "", ','},
+        {{"-0,00"}, "text", "", "text", "", ','},
         // Thousands separators where the values tell which mark is which.
         {{"1.234,56", "12,5"},
          "numeric",
@@ -299,9 +367,31 @@ TEST(MeaningTypesTest, DigitsOfOneWidthAreACode) {
         {{"-1234", "-5678"}, "integer", "", "INT", ""},
         {{"50569"}, "integer", "", "INT", ""},
         {{"1949", "2021"}, "integer", "", "INT", ""},
+        // However many digits: beyond int64 too (account numbers), and in a
+        // file separated by commas.
+        {{"12345678901234567890", "98765432109876543210"}, "text", "", "text", ""},
+        {{"9223372036854775808", "9999999999999999999"}, "text", "", "text", ""},
+        {{"1234567890123456789", "9876543210987654321"}, "text", "", "text", ""},
+        {{"123456789012345678", "876543210987654321", ""}, "text", "", "text", "", ','},
+        {{"12345678901234567890", "1234567890123456789"}, "numeric", "", "DECIMAL(20,0)", ""},
+        {{"12345678901234567890"}, "numeric", "", "DECIMAL(20,0)", ""},
+        {{"-12345678901234567890", "-98765432109876543210"}, "numeric", "", "DECIMAL(20,0)", ""},
+        {{"12345678901234567890", "1234567890123456789,5"},
+         "numeric",
+         "decimal comma",
+         "DECIMAL(21,1)",
+         "decimal comma, no trailing zeros"},
+        {{"12345678901234567890", "123456789012345678,9"},
+         "numeric",
+         "decimal comma",
+         "DECIMAL(21,1)",
+         "decimal comma, no trailing zeros"},
     });
     EXPECT_EQ(TypeOf({"50569", "50667"}, SqlSyntax::PostgreSql, ';').textReason,
               TextReason::CodeDigits);
+    EXPECT_EQ(
+        TypeOf({"12345678901234567890", "98765432109876543210"}, SqlSyntax::MySql, ';').textReason,
+        TextReason::CodeDigits);
 }
 
 // The rule by meaning takes whole records too, whose common values are taken
@@ -318,22 +408,29 @@ TEST(MeaningTypesTest, WholeRecordsDecideAsSingleValues) {
         {"1", "2", "", "3"},
         {"2024-01-01 10:00:00", "2024-01-01T10:00:00"},
         {"t", "f", "yes"},
+        {"05.12.25", "", "31.12.98"},
+        {"05.12.25", "05.12.2025"},
+        {"12345678901234567890", "98765432109876543210", ""},
+        {"-12,50", "1.234,56", ""},
+        {"-12,50", "1,5"},
     };
     for (const std::vector<std::string>& fields : columns) {
         for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
-            ColumnTypes one(syntax, TypeRule::Meaning, ';');
-            ColumnTypes records(syntax, TypeRule::Meaning, ';');
-            for (const std::string& field : fields) {
-                one.Add(1, field.data(), field.size());
-                const std::string record = "x\t" + field;
-                const std::uint32_t tab = 1;
-                records.Fields(0, record.data(), &tab, 1, 0, record.size());
+            for (const char separator : {';', ','}) {
+                ColumnTypes one(syntax, TypeRule::Meaning, separator);
+                ColumnTypes records(syntax, TypeRule::Meaning, separator);
+                for (const std::string& field : fields) {
+                    one.Add(1, field.data(), field.size());
+                    const std::string record = "x\t" + field;
+                    const std::uint32_t tab = 1;
+                    records.Fields(0, record.data(), &tab, 1, 0, record.size());
+                }
+                const ColumnType a = one.Types().at(1);
+                const ColumnType b = records.Types().at(1);
+                EXPECT_EQ(TypeName(a, syntax), TypeName(b, syntax)) << Shown(fields);
+                EXPECT_EQ(SpellingText(a), SpellingText(b)) << Shown(fields);
+                EXPECT_EQ(a.respelled, b.respelled) << Shown(fields);
             }
-            const ColumnType a = one.Types().at(1);
-            const ColumnType b = records.Types().at(1);
-            EXPECT_EQ(TypeName(a, syntax), TypeName(b, syntax)) << Shown(fields);
-            EXPECT_EQ(SpellingText(a), SpellingText(b)) << Shown(fields);
-            EXPECT_EQ(a.respelled, b.respelled) << Shown(fields);
         }
     }
 }
@@ -341,7 +438,7 @@ TEST(MeaningTypesTest, WholeRecordsDecideAsSingleValues) {
 // The commonest values are read in a few steps: as ReadValue reads them, or
 // not at all.
 TEST(MeaningTypesTest, CommonValuesReadAsAnyOther) {
-    for (const unsigned char formats : {NumberFormat::kAll, NumberFormat::Separated(',')}) {
+    for (const unsigned char formats : {NumberFormat::kAll, NumberFormat::kDecimalPoint}) {
         int taken = 0;
         for (const std::string value : {"31/12/2024", "01/02/2024",
                                         "12/31/2024", "31.12.2024",
@@ -443,6 +540,7 @@ TEST(MeaningTypesTest, RespelledValues) {
         std::vector<std::string> fields;
         std::vector<std::string> postgres = {};  // empty: text or not respelled there
         std::vector<std::string> mysql = {};     // empty: as in PostgreSQL
+        char separator = ';';
     };
     const Case cases[] = {
         {{"31/12/2024", "1/2/2024", ""}, {"2024-12-31", "2024-02-01", "\\N"}},
@@ -467,11 +565,14 @@ TEST(MeaningTypesTest, RespelledValues) {
         {{"1,234.5", "-7"}, {"1234.5", "-7"}},
         {{"1.234", "1.234.567"}, {"1234", "1234567"}},
         {{"1.234", "0,5"}, {"1234", "0.5"}},
+        {{"05.12.25", "31.12.98", ""}, {"2025-12-05", "1998-12-31", "\\N"}},
+        {{"12/31/49", "01/02/03"}, {"2049-12-31", "2003-01-02"}},
+        {{"-12,50", "1.234,56", ""}, {"-12.50", "1234.56", "\\N"}, {}, ','},
         {{"1", "", "\\N"}, {"1", "\\N", "\\N"}},
     };
     for (const Case& c : cases) {
         for (const SqlSyntax syntax : {SqlSyntax::PostgreSql, SqlSyntax::MySql}) {
-            const ColumnType type = TypeOf(c.fields, syntax, ';');
+            const ColumnType type = TypeOf(c.fields, syntax, c.separator);
             const std::vector<std::string>& want =
                 syntax == SqlSyntax::MySql && !c.mysql.empty() ? c.mysql : c.postgres;
             // "-": text in MariaDB, which keeps no zone.

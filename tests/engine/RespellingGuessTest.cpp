@@ -18,13 +18,15 @@ ColumnType Number(char decimal, char group) {
     return type;
 }
 
-ColumnType Date(DateOrder order, char separator, bool dayPadded, bool monthPadded) {
+ColumnType Date(DateOrder order, char separator, bool dayPadded, bool monthPadded,
+                bool shortYear = false) {
     ColumnType type;
     type.kind = ColumnKind::Date;
     type.spelling.order = order;
     type.spelling.dateSeparator = separator;
     type.spelling.dayPadded = dayPadded;
     type.spelling.monthPadded = monthPadded;
+    type.spelling.shortYear = shortYear;
     type.respelled = true;
     return type;
 }
@@ -48,7 +50,8 @@ std::string Part(int value, bool padded) {
 // A date in the type's own spelling, from the rule as the README states it.
 std::string Written(const ColumnType& type, int year, int month, int day) {
     const Spelling& s = type.spelling;
-    const std::string y = std::to_string(year);
+    // A two-digit year: its last two digits.
+    const std::string y = s.shortYear ? Part(year % 100, true) : std::to_string(year);
     const std::string m = Part(month, s.monthPadded);
     const std::string d = Part(day, s.dayPadded);
     const std::string sep(1, s.dateSeparator);
@@ -69,6 +72,9 @@ std::vector<ColumnType> Guesses() {
             }
         }
     }
+    guesses.push_back(Date(DateOrder::DayMonthYear, '.', true, true, true));
+    guesses.push_back(Date(DateOrder::DayMonthYear, '/', true, true, true));
+    guesses.push_back(Date(DateOrder::MonthDayYear, '/', true, true, true));
     for (const BooleanWords words :
          {BooleanWords::TF, BooleanWords::TrueFalse, BooleanWords::YesNo}) {
         for (const LetterCase letterCase :
@@ -119,7 +125,7 @@ std::vector<std::string> Fields() {
         for (const int day : {1, 9, 10, 28, 31}) {
             for (const int month : {1, 2, 12}) {
                 if (day == 31 && month == 2) continue;
-                for (const int year : {999, 2024})
+                for (const int year : {999, 1950, 2024})
                     fields.push_back(Written(type, year, month, day));
             }
         }
@@ -201,6 +207,7 @@ TEST(RespellingGuessTest, WhichFieldsAreTaken) {
     };
     const ColumnType dayFirst = Date(DateOrder::DayMonthYear, '/', true, true);
     const ColumnType unpadded = Date(DateOrder::DayMonthYear, '/', false, false);
+    const ColumnType shortYear = Date(DateOrder::DayMonthYear, '.', true, true, true);
     const Case cases[] = {
         {Number(',', 0), "1234,5", true},
         {Number(',', 0), "-0,25", true},
@@ -214,6 +221,12 @@ TEST(RespellingGuessTest, WhichFieldsAreTaken) {
         {unpadded, "1/2/2024", true},
         {unpadded, "01/02/2024", false},
         {unpadded, "10/11/2024", true},
+        {dayFirst, "31/12/24", false},
+        {shortYear, "05.12.25", true},
+        {shortYear, "31.12.98", true},
+        {shortYear, "05.12.2025", false},  // its year would come back in two digits
+        {shortYear, "5.12.25", false},
+        {shortYear, "05/12/25", false},
         {Boolean(BooleanWords::TrueFalse, LetterCase::Capital), "True", true},
         {Boolean(BooleanWords::TrueFalse, LetterCase::Capital), "true", false},
         {Boolean(BooleanWords::YesNo, LetterCase::Lower), "t", false},
@@ -277,6 +290,7 @@ TEST(RespellingGuessTest, RespellsAlike) {
         {integer, Number('.', 0), true},
         {dayFirst, Date(DateOrder::DayMonthYear, '.', false, false), true},
         {dayFirst, Date(DateOrder::MonthDayYear, '/', true, true), false},
+        {dayFirst, Date(DateOrder::DayMonthYear, '/', true, true, true), false},
         {dayFirst, timestamp, false},
         {timestamp, zoned, true},
         {Number(',', 0), unrespelled, false},

@@ -20,15 +20,27 @@ def two(number):
     return f"{number:02d}"
 
 
+# A year written in two digits is one of the hundred from this one on; the years of one column
+# lie less than SHORT_YEAR_SPREAD apart, or the column is text: some may be meant a century off.
+SHORT_YEAR_FIRST = 1950
+SHORT_YEAR_SPREAD = 50
+
+
 class DateSpelling:
-    """Day, month and year in an order, with a separator; D and M without a 0 before them."""
+    """Day, month and year in an order, with a separator; D and M without a 0 before them;
+    YY: the year in two digits, read in the hundred years from SHORT_YEAR_FIRST on (the text
+    names them)."""
     family = "date"
 
-    def __init__(self, order, separator, day_padded, month_padded):
+    def __init__(self, order, separator, day_padded, month_padded, short_year=False):
         self.order, self.separator = order, separator
         self.day_padded, self.month_padded = day_padded, month_padded
-        parts = {"Y": "YYYY", "M": "MM" if month_padded else "M", "D": "DD" if day_padded else "D"}
+        self.short_year = short_year
+        parts = {"Y": "YY" if short_year else "YYYY", "M": "MM" if month_padded else "M",
+                 "D": "DD" if day_padded else "D"}
         self.text = separator.join(parts[letter] for letter in order)
+        if short_year:
+            self.text += f", years {SHORT_YEAR_FIRST}-{SHORT_YEAR_FIRST + 99}"
 
     def parse(self, value):
         found = re.fullmatch(r"(\d{1,4})" + re.escape(self.separator) + r"(\d{1,4})"
@@ -36,13 +48,17 @@ class DateSpelling:
         if not found:
             return None
         parts = dict(zip(self.order, map(int, found.groups())))
+        if self.short_year:
+            # The one year of the window that ends in these two digits.
+            parts["Y"] = SHORT_YEAR_FIRST + (parts["Y"] - SHORT_YEAR_FIRST) % 100
         try:
             return datetime.date(parts["Y"], parts["M"], parts["D"])
         except ValueError:
             return None
 
     def format(self, day):
-        parts = {"Y": f"{day.year:04d}", "M": two(day.month) if self.month_padded else
+        year = two(day.year % 100) if self.short_year else f"{day.year:04d}"
+        parts = {"Y": year, "M": two(day.month) if self.month_padded else
                  str(day.month), "D": two(day.day) if self.day_padded else str(day.day)}
         return self.separator.join(parts[letter] for letter in self.order)
 
@@ -53,6 +69,10 @@ DATE_FORMS = [("YMD", "-"), ("YMD", "/"), ("DMY", "/"), ("MDY", "/"), ("DMY", ".
 DATE_SPELLINGS = [DateSpelling(order, separator, day, month) for order, separator in DATE_FORMS
                   for month in (True, False) for day in (True, False)]
 ISO_DATE = DATE_SPELLINGS[0]
+# Dates whose year has two digits, after day and month of two each: never first (05.12.25 is
+# the 5th of December 2025), and no part of a timestamp.
+SHORT_DATE_SPELLINGS = [DateSpelling(order, separator, True, True, True)
+                        for order, separator in (("DMY", "."), ("DMY", "/"), ("MDY", "/"))]
 
 
 class TimeSpelling:
@@ -243,12 +263,16 @@ NUMBER_FORMS = [(".", ""), (",", ""), (".", ","), (",", "."), (".", " "), (",", 
 
 def spellings(values, separator):
     """Every spelling a column may be in, in the order they are taken. Where commas separate
-    the fields a comma is no decimal mark, and one between groups counts only where a value
-    has a decimal point after them too (1,234.50): "1,234" alone may as well be a list."""
+    the fields, "1,5" and "1,234" may as well be lists: a comma is a decimal mark only where
+    every value is an amount with two digits after one (-12,50), and one between groups
+    counts only where a value has a decimal point after them too (1,234.50)."""
     proven = separator != "," or any(re.fullmatch(r"-?\d{1,3}(,\d{3})+\.\d+", v) for v in values)
+    cents = separator != "," or all(re.search(r",[0-9]{2}$", v) for v in values)
     yield from (NumberSpelling(d, g) for d, g in NUMBER_FORMS
-                if d != separator and (g != separator or (g == "," and proven)))
+                if (d != separator or (d == "," and cents))
+                and (g != separator or (g == "," and proven)))
     yield from DATE_SPELLINGS
+    yield from SHORT_DATE_SPELLINGS
     yield from TIME_SPELLINGS
     yield from timestamp_spellings(values)
     yield from BOOLEAN_SPELLINGS
@@ -286,7 +310,7 @@ class Column:
             return  # the values do not decide
         spelling = fitting[0]
         kind = self.kind_of(spelling, present, dialect)
-        if kind == ("text",):
+        if kind == ("text",) or is_code(present, family):
             return
         if family == "number" and dialect == MARIADB:
             scales = {max(0, -s.parse(v).as_tuple().exponent) for s, v in
@@ -327,6 +351,9 @@ class Column:
             return ("boolean",)
         years = [m.year for m in meanings if not isinstance(m, datetime.time)]
         if spelling.family == "date":
+            if getattr(spelling, "short_year", False) and \
+                    max(years) - min(years) >= SHORT_YEAR_SPREAD:
+                return ("text",)
             return ("date",) if postgres or min(years) >= 1000 else ("text",)
         if spelling.family == "time":
             return ("time",) if postgres else ("time", fraction_digits(values))
@@ -335,6 +362,14 @@ class Column:
         if postgres:
             return ("timestamp",)
         return ("timestamp", fraction_digits(values)) if min(years) >= 1000 else ("text",)
+
+
+def is_code(values, family):
+    """Digits alone, all of one width, five or more, in two values or more: postcodes and
+    identifiers, however many digits (an account number's 20 too); one of the kind may begin
+    with 0, and they count nothing."""
+    return (family == "number" and len(values) >= 2 and len({len(v) for v in values}) == 1
+            and all(re.fullmatch(r"[0-9]{5,}", v) for v in values))
 
 
 def fraction_digits(values):
@@ -399,7 +434,7 @@ def spelling_from_comment(kind, comment):
                          r"(Z|[+-]\d\d(?::?\d\d)?)?", comment)
     date_text, separator, time_text, zone = found.groups() if found else (comment, None, None,
                                                                           None)
-    date = next((d for d in DATE_SPELLINGS if d.text == date_text), None)
+    date = next((d for d in DATE_SPELLINGS + SHORT_DATE_SPELLINGS if d.text == date_text), None)
     if time_text is None:
         return date
     time = next(t for t in TIME_SPELLINGS if t.text == time_text)

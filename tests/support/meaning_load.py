@@ -47,6 +47,7 @@ def generated_columns(rows, seed):
 
     dates = {d.text: d for d in meaning.DATE_SPELLINGS}
     times = {t.text: t for t in meaning.TIME_SPELLINGS}
+    short = {d.text.split(",")[0]: d for d in meaning.SHORT_DATE_SPELLINGS}
     utc = meaning.TimestampSpelling(dates["YYYY-MM-DD"], "T", times["HH:MM:SS[.f]"], "Z", 0)
     berlin = meaning.TimestampSpelling(dates["DD.MM.YYYY"], " ", times["HH:MM:SS"],
                                        "HH:MM", 60)
@@ -65,6 +66,7 @@ def generated_columns(rows, seed):
         column(lambda: amount(2), meaning.NumberSpelling(".", ",")),
         column(lambda: draw.random() < 0.5, meaning.BooleanSpelling("Yes", "No")),
         column(lambda: amount(0), meaning.NumberSpelling(",", ""), 0.3),
+        column(day, short["DD.MM.YY"]),
     ]
 
 
@@ -110,7 +112,29 @@ HAND_COLUMNS = [
     ["+1", "2"],
     ["1", "", "2"],
     ["", ""],
+    ["05.12.25", "22.07.21", ""],
+    ["31/12/99", "01/02/03"],
+    ["12/31/49", "01/02/03"],
+    ["01/02/24", "03/04/25"],
+    ["01.01.99", "01.01.49"],
+    ["29.02.00", "31.12.49"],
+    ["05.12.25", "05.12.2025"],
+    ["12345678901234567890", "98765432109876543210", ""],
+    ["9223372036854775808", "9999999999999999999"],
+    ["50569", "50667"],
+    ["12345678901234567890", "1234567890123456789"],
+    ["12345678901234567890", "123456789012345678,9"],
 ]
+
+def amounts(rows, seed):
+    """Amounts to the cent with a decimal comma and thousands points, an empty field now and
+    then."""
+    draw = random.Random(seed)
+    spelling = meaning.NumberSpelling(",", ".")
+    return ["" if draw.random() < 0.1 else
+            spelling.format(decimal.Decimal(draw.randrange(-10**8, 10**8)).scaleb(-2))
+            for _ in range(rows)]
+
 
 def late_columns(rows):
     """Columns whose first MiB of records says one type, and their last records another: the
@@ -122,7 +146,15 @@ def late_columns(rows):
         return [f"{draw.randrange(low, 29):02}/{draw.randrange(high, 13):02}/20{draw.randrange(10, 26)}"
                 for _ in range(first)]
 
+    def short_dates():
+        return [f"{draw.randrange(1, 29):02}.{draw.randrange(1, 13):02}.{draw.randrange(10, 26):02}"
+                for _ in range(first)]
+
     return [
+        # Two-digit years, then one a century off (1960 beside 2025): text.
+        short_dates() + ["01.01.60", "05.12.25", "31.12.24"],
+        # Two-digit years, then one in full: text.
+        short_dates() + ["05.12.2025", "05.12.25", ""],
         # Padded, then both paddings: text.
         dates(1, 1) + ["01/02/2024", "1/2/2024", "03/04/2024"],
         # No day or month below 10, then one unpadded: D/M/YYYY.
@@ -147,7 +179,11 @@ CASES = [
     # between groups only where a value has a decimal point after them too.
     dict(name="a comma between fields", separator=",",
          columns=[["1,5", "2,25"], ["1.234", "5.5"], ["31/12/2024", ""], ["1,234.5", "12,345"],
-                  ["1,234"], ["229,932.50", "3,364.30", ""]]),
+                  ["1,234"], ["229,932.50", "3,364.30", ""],
+                  # Amounts with two decimals after a comma, as PayPal quotes them.
+                  ["-12,50", "1.234,56", "0,00", ""], ["1 234,56", "7,00"],
+                  ["12,50", "3,5"], ["12,50", "3"], ["123456789012345678", "876543210987654321"],
+                  amounts(300, 14)]),
 ]
 
 
