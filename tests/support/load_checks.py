@@ -561,9 +561,16 @@ def check_interruptions(server, kestrova, folder):
             (1, "SIGINT", lambda p, s: p.send_signal(signal.SIGINT), -signal.SIGINT,
              "interrupted"),
             (4, "the connections cut", lambda p, s: server.cut(s), 1, "nothing was loaded")):
-        status, errors, acted = during_load(
-            server, kestrova, ["--quoted-fields", "--skip-header", "--table", "stopped",
-                               "--load", server.url, big], act, forced(connections))
+        # A load that committed before the signal came is whole, and no verdict: on an
+        # idle machine one connection copies the file in a fraction of a second, so
+        # the case is tried again, up to three times in all.
+        for _ in range(3):
+            status, errors, acted = during_load(
+                server, kestrova, ["--quoted-fields", "--skip-header", "--table", "stopped",
+                                   "--load", server.url, big], act, forced(connections))
+            if status != 0 or "loaded 600,000 records" not in errors:
+                break
+            server.query("DROP TABLE stopped")
         fault = nothing_left(server, "stopped")
         if not acted or status != status_wanted or said not in errors or fault:
             return (f"{how}, {connections} connections: {'in time' if acted else 'too late'}, "
