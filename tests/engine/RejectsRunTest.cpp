@@ -770,7 +770,9 @@ TEST_F(RejectsRunTest, RandomRecordsSetAsideWhole) {
                     if (header != Header::Keep) expectedRejects += encode(headerRecord);
                 }
                 expectedRejects += owedLineEnd + encode(m.record);
-                owedLineEnd = m.ended ? "" : "?";
+                // Built in steps: GCC 12 for i686 misreads a literal assigned here (-Wrestrict).
+                owedLineEnd.clear();
+                if (!m.ended) owedLineEnd.push_back('?');
             }
             if (quoted && text != Text::Utf16 && pick(4) == 0)
                 all += std::string(1 + pick(3), '\x1A');
