@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "ColumnNames.h"
+
 namespace {
 
 // A type name as the servers write it: its name, the numbers in its
@@ -135,7 +137,7 @@ std::vector<ColumnRequest> RequestsFor(const std::vector<ExistingColumn>& table,
                                        const std::vector<std::string>& names, SqlSyntax syntax) {
     std::vector<ColumnRequest> requests;
     for (const std::string& name : names) {
-        const std::string key = ColumnKey(Unquoted(name), syntax);
+        const std::string key = ColumnKey(UnquotedIdentifier(name), syntax);
         ColumnRequest request;
         for (const ExistingColumn& column : table) {
             if (ColumnKey(column.name, syntax) == key) request = RequestFor(column.type, syntax);
@@ -143,15 +145,6 @@ std::vector<ColumnRequest> RequestsFor(const std::vector<ExistingColumn>& table,
         requests.push_back(request);
     }
     return requests;
-}
-
-std::string Unquoted(const std::string& quoted) {
-    std::string name;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        name += quoted[i];
-        if (quoted[i] == quoted[0]) ++i;
-    }
-    return name;
 }
 
 std::string ColumnKey(const std::string& name, SqlSyntax syntax) {

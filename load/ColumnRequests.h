@@ -20,9 +20,6 @@ ColumnRequest RequestFor(const std::string& type, SqlSyntax syntax);
 std::vector<ColumnRequest> RequestsFor(const std::vector<ExistingColumn>& table,
                                        const std::vector<std::string>& names, SqlSyntax syntax);
 
-// A quoted identifier's name: its quotes taken off, a doubled quote one.
-std::string Unquoted(const std::string& quoted);
-
 // A column's name as the server compares it: MariaDB's whatever the case of
 // its ASCII letters, which most headers are written in.
 std::string ColumnKey(const std::string& name, SqlSyntax syntax);

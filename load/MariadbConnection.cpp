@@ -19,6 +19,7 @@
 #include <vector>
 #include <thread>
 
+#include "ColumnNames.h"
 #include "OneLine.h"
 #include "SessionSettings.h"
 #include "WorkTable.h"
@@ -329,7 +330,7 @@ public:
         store = {};
         std::vector<std::vector<std::string>> rows;
         if (!Rows("SELECT DATABASE()", rows, problem)) return false;
-        std::vector<TableName> pending = {{rows.at(0).at(0), Unquoted(table)}};
+        std::vector<TableName> pending = {{rows.at(0).at(0), UnquotedIdentifier(table)}};
         std::set<TableName> seen;
         const std::string view = "a view whose tables kestrova cannot see";
         for (std::size_t depth = 0; !pending.empty(); ++depth) {
@@ -382,7 +383,7 @@ public:
     bool Dependents(const std::string& table, std::vector<Dependent>& dependents,
                     LoadProblem& problem) override {
         dependents.clear();
-        const std::string name = Unquoted(table);
+        const std::string name = UnquotedIdentifier(table);
         std::vector<std::vector<std::string>> rows;
         if (!Rows("SELECT CONSTRAINT_NAME, TABLE_NAME FROM "
                   "information_schema.REFERENTIAL_CONSTRAINTS "
@@ -551,16 +552,6 @@ private:
             }
         }
         return true;
-    }
-
-    // A quoted identifier's name: its quotes taken off, a doubled one one.
-    static std::string Unquoted(const std::string& table) {
-        std::string name;
-        for (std::size_t i = 1; i + 1 < table.size(); ++i) {
-            name += table[i];
-            if (table[i] == '`') ++i;
-        }
-        return name;
     }
 
     // `text` as a string literal of the session's character set.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ColumnNames.h"
 #include "OneLine.h"
 #include "SessionSettings.h"
 
@@ -43,17 +44,6 @@ struct Result {
     Result& operator=(const Result&) = delete;
     PGresult* result;
 };
-
-// A quoted identifier's name: its quotes taken off, a doubled one one. A
-// quote is never a byte of another character in PostgreSQL's client encodings.
-std::string Unquoted(const std::string& quoted) {
-    std::string name;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        name += quoted[i];
-        if (quoted[i] == '"') ++i;
-    }
-    return name;
-}
 
 // Whether an error of this SQLSTATE is the fault of the values of a record:
 // data exceptions (class 22: a value of the wrong form, a byte sequence of no
@@ -183,7 +173,7 @@ public:
         {
             const Result started(Exec(statement));
             if (PQresultStatus(started.result) != PGRES_COPY_IN) {
-                Succeeded(started.result, problem, Unquoted(table));
+                Succeeded(started.result, problem, UnquotedIdentifier(table));
                 return false;
             }
         }
@@ -226,7 +216,7 @@ public:
                 succeeded = true;
             } else if (!failed) {
                 failed = true;
-                Succeeded(next, problem, Unquoted(table));
+                Succeeded(next, problem, UnquotedIdentifier(table));
             }
         }
         if (!readFailure.empty()) {

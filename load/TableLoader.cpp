@@ -539,7 +539,7 @@ LoadResult TableLoader::Append(const TableLoad& table, const std::string& path, 
     std::string list;
     for (const TableColumn& column : TableColumns(table)) {
         quotedNames.push_back(column.name);
-        fileNames.push_back(Unquoted(column.name));
+        fileNames.push_back(UnquotedIdentifier(column.name));
         list += (list.empty() ? "" : ", ") + column.name;
     }
     for (const ExistingColumn& column : existing) tableNames.push_back(column.name);

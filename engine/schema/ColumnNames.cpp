@@ -197,6 +197,15 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
     return names;
 }
 
+std::string UnquotedIdentifier(const std::string& quoted) {
+    std::string name;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        name += quoted[i];
+        if (quoted[i] == quoted[0]) ++i;
+    }
+    return name;
+}
+
 std::string QuotedIdentifier(const std::string& name, SqlSyntax syntax, unsigned codePage) {
     const char quote = syntax == SqlSyntax::PostgreSql ? '"' : '`';
     const CodePageCharacters reader(codePage);

@@ -21,6 +21,11 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, std
 // `name` (bytes in code page `codePage`) as a quoted identifier of `syntax`.
 std::string QuotedIdentifier(const std::string& name, SqlSyntax syntax, unsigned codePage);
 
+// The name a quoted identifier of either syntax holds: its quotes taken off,
+// a doubled quote one. The quote is never a byte of another character in the
+// code pages the databases read.
+std::string UnquotedIdentifier(const std::string& quoted);
+
 // The names of a header of several rows (`rows`, top down, each its fields as
 // written): each column's name joins its rows' names top down with '_',
 // leaving empty ones out. In every row but the last, a name stands over the
