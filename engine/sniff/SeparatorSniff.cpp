@@ -77,16 +77,21 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
     // end at is data, and read as quoted it would take the lines after it.
     // Read without quotes too, and taken where that reads at least as many
     // records as steadily.
+    // The same records read another way, measured alike.
+    const auto readAs = [&](const InputFormat& other, Reading trial) {
+        trial.read.separator = separator;
+        trial.sample = ReadSample(sample, wholeInput, other);
+        trial.strayQuotes = habits.strayQuotes;
+        Measure(trial);
+        return trial;
+    };
     if (!reading.read.quotesAsData && habits.EscapesInsteadOfQuotes()) {
         InputFormat unquoted = format;
         unquoted.quotes = false;
         unquoted.escape = 0;
-        Reading trial;
-        trial.read.separator = separator;
-        trial.read.quotesAsData = true;
-        trial.sample = ReadSample(sample, wholeInput, unquoted);
-        trial.strayQuotes = habits.strayQuotes;
-        Measure(trial);
+        Reading asData;
+        asData.read.quotesAsData = true;
+        const Reading trial = readAs(unquoted, asData);
         if (trial.share >= reading.share && trial.read.records >= reading.read.records) {
             return trial;
         }
@@ -98,12 +103,9 @@ Reading Read(std::string_view sample, bool wholeInput, const CodePage& codePage,
     if (!reading.read.quotesAsData && habits.textAfterClosing != 0 && format.escape == 0) {
         InputFormat lenient = format;
         lenient.lenientQuotes = true;
-        Reading trial;
-        trial.read.separator = separator;
-        trial.read.lenientQuotes = true;
-        trial.sample = ReadSample(sample, wholeInput, lenient);
-        trial.strayQuotes = habits.strayQuotes;
-        Measure(trial);
+        Reading leniently;
+        leniently.read.lenientQuotes = true;
+        const Reading trial = readAs(lenient, leniently);
         if (!trial.sample.RunsToTheEnd() && trial.share >= reading.share) return trial;
     }
     return reading;
